@@ -1,0 +1,87 @@
+#pragma once
+// The label composer: turns the label settings, one data text and one title
+// text into the label image. Every label (preview, save, print, batch) is
+// composed here. It never touches widgets: the result says what the caller
+// must reflect in the window.
+
+#include "LabelSettings.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace bc {
+
+// What the vector writer (the zint program) needs to redraw the same symbol.
+struct VectorExportArgs {
+    int barType = 0;        // libzint symbology number
+    int heightRatio = 0;    // Trunc(bar_h * 100 / bar_w)
+    QString data;           // exactly the bytes the library was given, as text
+    QString fgColor;        // "RRGGBB", upper-case hex
+    bool showText = true;   // false only for "不显示"
+};
+
+struct ComposeResult {
+    enum class Status {
+        Ok,           // the label was composed (the symbol may still have failed: see encodeFailed)
+        NoSymbol,     // the library gave no symbol; nothing was drawn
+        BadNumber,    // a margin, spacing or font size is not a whole number; nothing was drawn
+        BadSize,      // the image size is zero, negative or too large to allocate
+    };
+    Status status = Status::Ok;
+    QString badField;          // objectName of the field that failed to parse (BadNumber)
+
+    // EAN-13 data that EAN-13 cannot carry is rendered as CODE-128: the caller
+    // selects list entry 4 without running the code-type handler.
+    bool fellBackToCode128 = false;
+    int symbology = 0;         // the current symbology after the call
+
+    bool encodeFailed = false;       // the library refused the data
+    QString libraryMessage;          // the library's own text (errors and warnings)
+    QString errorLine;               // text for lb_error; empty when the line is left alone
+    QString previewHint;             // hint for the preview; empty: clear and hide it
+
+    VectorExportArgs vector;
+
+    bool ok() const { return status == Status::Ok; }
+};
+
+// Largest label the composer allocates. A label beyond it is refused with
+// BadSize rather than exhausting memory.
+inline constexpr qint64 kMaxLabelPixels = 60'000'000;
+inline constexpr int kMaxLabelSide = 30'000;
+
+class Composer {
+public:
+    Composer();
+
+    // Composes one label. `settings` is read, and written back where the
+    // composer normalises a field (empty margins and spacings become "0",
+    // the EAN-13 fallback selects CODE-128); the caller mirrors those fields
+    // into its controls.
+    ComposeResult compose(LabelSettings& settings, int symbology, int width, int height,
+                          const QString& data, const QString& title);
+
+    // The composed label (24-bit RGB, white background, 96 dpi) and the
+    // library's raster of the last call.
+    const QImage& label() const { return label_; }
+    const QImage& symbol() const { return symbol_; }
+
+    // The label scaled to fit a preview area, never enlarged.
+    QImage preview(QSize area) const;
+
+private:
+    QImage label_;
+    QImage symbol_;
+};
+
+// Size of the preview of a label of size `label` in an area `area`: the label
+// itself when it fits, else scaled down keeping its proportions.
+QSize previewSize(QSize label, QSize area);
+
+// The text "生成失败，源码错误。请仔细检查 <type> 的编码规则" for a code type.
+QString encodeFailureHint(int codeIndex);
+// The error line text shown after the library refused the data.
+QString encodeFailureLine();
+
+} // namespace bc
