@@ -1,0 +1,72 @@
+#pragma once
+// EPS, SVG and PCX files come from zint's command-line program, started from
+// the executable's folder. The program gets an argument vector, never a
+// command line for a shell, so a data text or a path with blanks reaches it
+// as one argument each. The launch is not waited for.
+
+#include "Composer.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace bc {
+
+// Starts `program` with `arguments` and returns at once; false when the
+// program could not be started. Tests record or run the argv instead.
+using ProgramLauncher = std::function<bool(const QString& program, const QStringList& arguments)>;
+
+// The real launcher: QProcess::startDetached, no shell, no waiting.
+ProgramLauncher detachedLauncher();
+
+// File name of zint's command-line program inside the executable's folder.
+inline constexpr char kZintProgramName[] = "zint";
+// `programDir` is the executable's folder with or without its trailing '/'.
+QString zintProgramPath(const QString& programDir);
+
+// Bar colour as six upper-case hex digits, red, green, blue ("FF0010").
+// Parts outside 0-255 are clamped.
+QString fgColorText(int red, int green, int blue);
+
+// Trunc(barH * 100 / barW), in floating point. A width of 0 or less gives 0
+// and a ratio beyond int is held at the int limits; zint warns about a height
+// outside its range, ignores it and keeps its default.
+int heightRatio(int barW, int barH);
+
+// CreatePic's argument vector: "--scale=2" ["--notext"] "--height=N"
+// "--fg=RRGGBB" "-b" TYPE "-o" PATH "-d" DATA. An empty colour is "000000".
+QStringList createPicArguments(int barType, int heightRatio, const QString& fullPicName,
+                               const QString& sourceCode, const QString& fgcolor, bool showtext);
+
+// CreatePic: starts the program at `zintPath` with the arguments above.
+// Returns the launcher's answer; the caller does not wait for the file.
+bool createPic(const ProgramLauncher& launch, const QString& zintPath, int barType,
+               int heightRatio, const QString& fullPicName, const QString& sourceCode,
+               const QString& fgcolor, bool showtext);
+
+// Everything the vector step needs from its surroundings.
+struct VectorExportEnvironment {
+    QString programDir;                                // where zint is expected
+    ProgramLauncher launch;                            // detachedLauncher() in the program
+    std::function<void(const QString&)> showInformation;   // information box with an OK button
+};
+
+struct VectorExportOutcome {
+    bool refusedForBlank = false;   // IsAnySpace refused the path (message shown)
+    bool zintMissing = false;       // no zint program in the program folder
+    bool started = false;           // the launcher reported a start
+    QString program;                // what was started (empty when nothing was)
+    QStringList arguments;
+};
+
+// The vector file step for output format `picType` (4 EPS, 5 SVG, 6 PCX):
+// 1. IsAnySpace on `fullPicName` (without extension): a blank shows the
+//    message once and sets `stopRun`; the export still goes on.
+// 2. No zint in the program folder: `stopRun` is set, no message, and
+//    nothing is started.
+// 3. zint is started with `args` and fullPicName + ".eps"/".svg"/".pcx".
+// `stopRun` is the command's stop flag, read and raised here, never cleared.
+VectorExportOutcome exportVector(const VectorExportArgs& args, const QString& fullPicName,
+                                 int picType, bool& stopRun, const VectorExportEnvironment& env);
+
+} // namespace bc
