@@ -1,0 +1,73 @@
+#include "TfrmFolder.h"
+
+#include "FormControls.h"
+#include "RadioGroup.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+namespace bc {
+
+using forms::place;
+
+TfrmFolder::TfrmFolder(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmFolder"));
+    setWindowTitle(QStringLiteral("批量文件设置"));
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFixedSize(351, 132);
+
+    rg_folders = place<RadioGroup>(this, "rg_folders", 8, 8, 335, 52, QStringLiteral("文件保存选项"),
+                                   QStringList{QStringLiteral("每次都询问存储文件夹"), QStringLiteral("使用默认文件夹")}, 2);
+    rg_folders->setCurrentIndex(0);
+    btn_folder = place<QPushButton>(this, "btn_folder", 8, 68, 90, 25, QStringLiteral("选择文件夹"));
+    lb_folder = place<QLabel>(this, "lb_folder", 106, 73, 237, 16, QString::fromUtf8(kDefaultFolderPlaceholder));
+    btn_OK = place<QPushButton>(this, "btn_OK", 268, 100, 75, 25, QStringLiteral("确定"));
+    btn_OK->setDefault(true);
+
+    chooseFolder_ = [this](const QString& caption) { return QFileDialog::getExistingDirectory(this, caption); };
+
+    connect(btn_folder, &QPushButton::clicked, this, &TfrmFolder::btn_folderClick);
+    connect(btn_OK, &QPushButton::clicked, this, &TfrmFolder::btn_OKClick);
+
+    FolderLoad();
+}
+
+int TfrmFolder::folderOption() const { return rg_folders->currentIndex(); }
+
+QString TfrmFolder::defaultFolder() const { return lb_folder->text(); }
+
+void TfrmFolder::btn_folderClick()
+{
+    const QString chosen = chooseFolder_ ? chooseFolder_(QString::fromUtf8(kChooseFolderCaption)) : QString();
+    if (chosen.isEmpty() || !QFileInfo(chosen).isDir())
+        return;
+    // File names are appended to the folder text directly, so it must end
+    // in exactly one separator (the root folder already does).
+    QString folder = QDir::fromNativeSeparators(chosen);
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    lb_folder->setText(folder);
+}
+
+void TfrmFolder::btn_OKClick()
+{
+    FolderSave();
+    accept();
+}
+
+void TfrmFolder::FolderLoad()
+{
+    // Not built yet: reads the option and the folder from folder.dll.
+}
+
+void TfrmFolder::FolderSave()
+{
+    // Not built yet: writes the option and the folder to folder.dll.
+}
+
+} // namespace bc

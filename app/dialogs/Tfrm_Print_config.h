@@ -1,0 +1,128 @@
+#pragma once
+// The print settings dialog. It is created hidden at start and lives for the
+// whole run: its controls are the persistent print settings (the settings
+// binder finds them by objectName), and it keeps the derived print values
+// that the print commands read.
+//
+// Its one-shot timer `Timer_configload` fires about a second after start;
+// the main window connects `configLoadDue()` to the first settings load.
+
+#include "PrintSettings.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace bc {
+
+class LinkLabel;
+class RadioGroup;
+
+class Tfrm_Print_config : public QDialog {
+    Q_OBJECT
+
+public:
+    // Names of the installed printers in the platform's order; an empty list
+    // means no printer. Without one the dialog asks Qt's print support.
+    using PrinterLister = std::function<QStringList()>;
+
+    explicit Tfrm_Print_config(QWidget* parent = nullptr, PrinterLister listPrinters = {});
+
+    // The controls as one value, with the derived print values beside them.
+    PrintSettings settings() const;
+
+    // The derived values alone; the confirmation and the two list handlers
+    // keep them current.
+    const PrintSettings& derived() const { return derived_; }
+
+    // Rows and columns chosen for a sheet: the numbers the two grid lists
+    // show, 0 where a list has no selection.
+    int chosenSheetRows() const;
+    int chosenSheetCols() const;
+
+    // While the sheet preview runs the confirmation leaves the dialog open.
+    void setSheetPreviewRunning(bool running) { a4_preview_ = running; }
+
+    // Named controls, for the windows and the tests that drive this form.
+    QComboBox* cb_printers = nullptr;
+    QCheckBox* cb_a4 = nullptr;
+    QLineEdit* edt_page_w = nullptr;
+    QLineEdit* edt_page_h = nullptr;
+    QGroupBox* gb_not_a4 = nullptr;
+    QGroupBox* gb_a4 = nullptr;
+    QComboBox* cb_cols = nullptr;
+    QLineEdit* edt_print_w = nullptr;
+    QLineEdit* edt_print_h = nullptr;
+    QLineEdit* edt_print_L = nullptr;
+    QLineEdit* edt_print_r = nullptr;
+    QLineEdit* edt_print_t = nullptr;
+    QLineEdit* edt_print_b = nullptr;
+    QCheckBox* cb_centerPrinter = nullptr;
+    QCheckBox* cb_centerPrinterV = nullptr;
+    QComboBox* cb_print_freq = nullptr;
+    QComboBox* cb_a4_rows = nullptr;
+    QComboBox* cb_a4_cols = nullptr;
+    QLineEdit* edt_a4_left = nullptr;
+    QLineEdit* edt_a4_right = nullptr;
+    QLineEdit* edt_a4_top = nullptr;
+    QLineEdit* edt_a4_bot = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* btn_OK = nullptr;
+    LinkLabel* Lb_help = nullptr;
+    LinkLabel* Label1 = nullptr;
+    QLabel* lb_error = nullptr;
+    QLabel* Image_noa4 = nullptr;
+    QLabel* Image_a4 = nullptr;
+    QCheckBox* cb_90 = nullptr;
+    RadioGroup* rg_dir = nullptr;
+    QCheckBox* cb_a4_pic = nullptr;
+    QCheckBox* cb_no_single = nullptr;
+    QComboBox* cb_pic_type = nullptr;
+    QTimer* Timer_configload = nullptr;
+
+public slots:
+    void btn_OKClick();
+    void Button1Click();
+    void cb_a4Click();
+    void cb_colsChange();
+    void cb_print_freqChange();
+    void cb_printersChange();
+
+signals:
+    // The first tick of Timer_configload: time for the first settings load.
+    void configLoadDue();
+    // The user picked another printer: the image size should follow the paper.
+    void printerChanged();
+    // A tutorial link was clicked.
+    void tutorialRequested(const QString& topic);
+
+private:
+    void buildForm();
+    void FormCreate();
+    void fillPrinters();
+    void filterMillimetres(QLineEdit* field);
+
+    // Hooks for the parts of the confirmation and the sheet preview that
+    // need the printer, the main window's design and the composer; they do
+    // nothing yet.
+    void confirmPrintSettings();
+    void runSheetPreview();
+
+    PrinterLister listPrinters_;
+    PrintSettings derived_;
+    bool a4_preview_ = false;
+};
+
+// Topics of the two tutorial links.
+inline constexpr const char* kTutorialLabelPrinter = "label-printer";
+inline constexpr const char* kTutorialA4 = "a4-sheet";
+
+} // namespace bc
