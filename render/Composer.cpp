@@ -1,0 +1,387 @@
+#include "Composer.h"
+
+#include "CheckDigits.h"
+#include "LabelFonts.h"
+#include "SymbologyTable.h"
+#include "TextUtil.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <zint.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace bc {
+
+namespace {
+
+// One libzint symbol per call, released on every way out.
+struct SymbolDeleter {
+    void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
+};
+using SymbolPtr = std::unique_ptr<zint_symbol, SymbolDeleter>;
+
+int trunc(double v) { return static_cast<int>(std::trunc(v)); }
+// Halves go to the even neighbour, as the layout arithmetic expects.
+int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+int clampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+bool isEanFamily(int sym) { return sym == kSymEan13 || sym == kSymUpcA || sym == kSymUpcE || sym == kSymIsbn; }
+
+void prepareCanvas(QImage& img, int w, int h)
+{
+    if (img.width() != w || img.height() != h || img.format() != QImage::Format_RGB888) {
+        img = QImage(w, h, QImage::Format_RGB888);
+        img.setDotsPerMeterX(kDotsPerMeter96);
+        img.setDotsPerMeterY(kDotsPerMeter96);
+    }
+    img.fill(Qt::white);
+}
+
+// A text cell: an opaque white box the size of the measured text, the text
+// drawn in the bar colour with its top-left corner at (x, y).
+void drawCellText(QPainter& p, const QFontMetrics& fm, int x, int y, const QString& text)
+{
+    const int w = fm.horizontalAdvance(text);
+    p.fillRect(x, y, w, fm.height(), Qt::white);
+    p.drawText(x, y + fm.ascent(), text);
+}
+
+int alignedX(int align, int W, int L, int R, int textWidth)
+{
+    switch (align) {
+    case 1: return L;
+    case 2: return W - textWidth - R;
+    default: return L + trunc((W - textWidth - L - R) / 2.0);
+    }
+}
+
+// Draws `img` onto itself scaled into `target`; what falls outside is cut off.
+void restretchInPlace(QImage& img, const QRect& target)
+{
+    if (img.isNull() || target.width() <= 0 || target.height() <= 0)
+        return;
+    const QImage source = img.copy();
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.drawImage(target, source);
+}
+
+void copyRaster(const zint_symbol* sym, QImage& out)
+{
+    if (!sym->bitmap || sym->bitmap_width <= 0 || sym->bitmap_height <= 0)
+        return;
+    const int w = sym->bitmap_width;
+    const int h = sym->bitmap_height;
+    if (out.width() != w || out.height() != h || out.format() != QImage::Format_RGB888)
+        out = QImage(w, h, QImage::Format_RGB888);
+    const unsigned char* src = sym->bitmap;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out.scanLine(y), src + static_cast<size_t>(y) * w * 3, static_cast<size_t>(w) * 3);
+}
+
+void recolourBlack(QImage& img, int r, int g, int b)
+{
+    const int w = img.width();
+    for (int y = 0; y < img.height(); ++y) {
+        uchar* row = img.scanLine(y);
+        for (int x = 0; x < w; ++x, row += 3) {
+            if (row[0] == 0 && row[1] == 0 && row[2] == 0) {
+                row[0] = uchar(r);
+                row[1] = uchar(g);
+                row[2] = uchar(b);
+            }
+        }
+    }
+}
+
+QString hex2(int v)
+{
+    return QStringLiteral("%1").arg(clampByte(v), 2, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace
+
+QString encodeFailureLine()
+{
+    return QStringLiteral("源码格式有错误，请仔细检查");
+}
+
+QString encodeFailureHint(int codeIndex)
+{
+    return QStringLiteral("生成失败，源码错误。请仔细检查 ") + QString::fromUtf8(symbologyAt(codeIndex).listText)
+        + QStringLiteral(" 的编码规则");
+}
+
+QSize previewSize(QSize label, QSize area)
+{
+    const int W = label.width(), H = label.height();
+    const int IW = area.width(), IH = area.height();
+    if (W <= IW && H <= IH)
+        return label;
+    if (W <= 0 || H <= 0 || IW <= 0 || IH <= 0)
+        return {0, 0};
+    if (double(W) / H <= double(IW) / IH)
+        return {trunc(double(W) * IH / H), IH};
+    return {IW, trunc(double(H) * IW / W)};
+}
+
+Composer::Composer()
+{
+    installLabelFontSubstitutes();
+}
+
+QImage Composer::preview(QSize area) const
+{
+    const QSize size = previewSize(label_.size(), area);
+    if (size.isEmpty())
+        return {};
+    if (size == label_.size())
+        return label_;
+    return label_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, const QString& data,
+                                const QString& title)
+{
+    ComposeResult result;
+    int sym = symbology;
+    QString source = data;
+    bool showText = true;
+
+    if (W <= 0 || H <= 0 || W > kMaxLabelSide || H > kMaxLabelSide
+        || qint64(W) * qint64(H) > kMaxLabelPixels) {
+        result.status = ComposeResult::Status::BadSize;
+        result.badField = W <= 0 || W > kMaxLabelSide ? QStringLiteral("edt_w") : QStringLiteral("edt_h");
+        result.symbology = sym;
+        return result;
+    }
+
+    SymbolPtr zs(ZBarcode_Create());
+    if (!zs) {
+        result.status = ComposeResult::Status::NoSymbol;
+        result.symbology = sym;
+        return result;
+    }
+
+    // EAN-13 only carries 12 or 13 digits; anything else becomes CODE-128.
+    if (sym == kSymEan13 && (!isDigitText(source) || (source.size() != 12 && source.size() != 13))) {
+        s.cb_codetype = kCode128;
+        sym = kSymCode128;
+        result.fellBackToCode128 = true;
+    }
+    result.symbology = sym;
+
+    // Margins and spacings: empty becomes "0", then each must be a whole number.
+    struct Field { QString* text; const char* name; int value; };
+    Field fields[12] = {
+        {&s.edt_top, "edt_top", 0}, {&s.edt_bot, "edt_bot", 0}, {&s.edt_left, "edt_left", 0},
+        {&s.edt_right, "edt_right", 0}, {&s.edt_s[0], "edt_s1", 0}, {&s.edt_s[1], "edt_s2", 0},
+        {&s.edt_s[2], "edt_s3", 0}, {&s.edt_s[3], "edt_s4", 0}, {&s.edt_s[4], "edt_s5", 0},
+        {&s.edt_s[5], "edt_s6", 0}, {&s.edt_s[6], "edt_s7", 0}, {&s.edt_s[7], "edt_s8", 0},
+    };
+    for (Field& f : fields) {
+        if (f.text->isEmpty())
+            *f.text = QStringLiteral("0");
+    }
+    for (Field& f : fields) {
+        if (!parseWholeNumber(*f.text, &f.value)) {
+            result.status = ComposeResult::Status::BadNumber;
+            result.badField = QString::fromLatin1(f.name);
+            return result;
+        }
+    }
+    const int T = fields[0].value, Bm = fields[1].value, L = fields[2].value, R = fields[3].value;
+    const int s1 = fields[4].value, s2 = fields[5].value, s3 = fields[6].value, s4 = fields[7].value;
+    const int s5 = fields[8].value, s6 = fields[9].value, s7 = fields[10].value, s8 = fields[11].value;
+
+    int titleSize = 0, dataSize = 0;
+    if (s.cb_note && !parseWholeNumber(s.cb_size, &titleSize)) {
+        result.status = ComposeResult::Status::BadNumber;
+        result.badField = QStringLiteral("cb_size");
+        return result;
+    }
+    if (s.cb_type == 1 && !parseWholeNumber(s.cb_size1, &dataSize)) {
+        result.status = ComposeResult::Status::BadNumber;
+        result.badField = QStringLiteral("cb_size1");
+        return result;
+    }
+
+    prepareCanvas(label_, W, H);
+    if (symbol_.isNull())
+        prepareCanvas(symbol_, 1, 1);
+    else
+        symbol_.fill(Qt::white);
+
+    const QColor barColour(clampByte(s.tb_red), clampByte(s.tb_green), clampByte(s.tb_blue));
+    QPainter painter(&label_);
+    painter.setPen(barColour);
+
+    // Title line.
+    int th = 0;
+    if (s.cb_note) {
+        painter.setFont(labelFont(s.cb_name, titleSize));
+        const QFontMetrics fm(painter.font(), &label_);
+        const int tw = fm.horizontalAdvance(title);
+        th = fm.height();
+        drawCellText(painter, fm, alignedX(s.cb_align, W, L, R, tw), T + s1 + s2 + s3, title);
+    }
+    th = roundEven(th * 1.1);   // the title line includes a tenth of leading
+
+    // Data adjustments by code type.
+    if (sym == kSymEan14 || sym == kSymItf14) {
+        source = ean14Create(source);
+        if (sym == kSymEan14)
+            source = QStringLiteral("(01)") + source;
+    } else if (sym == kSymIsbn) {
+        source = ean13Create(source);
+    } else if (sym == kSymCode39 && !s.cb_code39_nostar) {
+        source = QLatin1Char('*') + source + QLatin1Char('*');
+    }
+
+    // Data text line.
+    int dh = 0;
+    zs->show_hrt = 1;
+    QFont dataFont;
+    if (s.cb_type == 1) {
+        QString remembered;
+        bool hasRemembered = false;
+        if (sym == kSymGs1_128 && s.cb_hide_gs1) {
+            remembered = source;
+            hasRemembered = true;
+            source.replace(QLatin1Char('('), QLatin1Char(' ')).replace(QLatin1Char(')'), QLatin1Char(' '));
+            source = trimControl(source);
+        }
+        if (s.cmb_space > 0)
+            source = spaceAdd(source, s.cmb_space);
+        dataFont = labelFont(s.cb_name1, dataSize);
+        painter.setFont(dataFont);
+        const QFontMetrics fm(dataFont, &label_);
+        const int dw = fm.horizontalAdvance(trimControl(source));
+        dh = fm.height();
+        zs->show_hrt = 0;
+        if (sym != kSymEan13 && sym != kSymUpcA && sym != kSymIsbn)
+            drawCellText(painter, fm, alignedX(s.cb_align1, W, L, R, dw), H - dh - s6 - s7 - s8 - Bm, source);
+        if (hasRemembered)
+            source = remembered;
+    } else if (s.cb_type == 2) {
+        zs->show_hrt = 0;
+        showText = false;
+    }
+
+    // The library's notation for GS1 application identifiers.
+    if (sym == kSymGs1_128)
+        source.replace(QLatin1Char('('), QLatin1Char('[')).replace(QLatin1Char(')'), QLatin1Char(']'));
+    // Letter spacing is for the eye only: every blank goes before encoding.
+    if (s.cmb_space > 0)
+        source = spaceRemove(source);
+
+    zs->symbology = sym;
+    if (sym == kSymEan14)
+        source = source.right(14);
+    if (sym == kSymCode39)
+        source.remove(QLatin1Char('*'));
+
+    QByteArray encoderData = trimControl(source).toUtf8();
+    // Leave the check digit to the library.
+    if ((sym == kSymEan14 || sym == kSymItf14) && encoderData.size() > 13)
+        encoderData.truncate(13);
+    else if (sym == kSymEan13 && encoderData.size() > 12)
+        encoderData.truncate(12);
+    else if (sym == kSymUpcA && encoderData.size() > 11)
+        encoderData.truncate(11);
+    else if (sym == kSymUpcE && encoderData.size() > 7)
+        encoderData.truncate(7);
+
+    // Encode. The EAN/UPC family without library text is rendered with its
+    // text and stretched down so the digits fall off the bottom, keeping the
+    // guard bars longer than the data bars.
+    const bool stretchEan = isEanFamily(sym) && zs->show_hrt == 0;
+    if (stretchEan)
+        zs->show_hrt = 1;
+    const int ret = ZBarcode_Encode_and_Buffer(
+        zs.get(), reinterpret_cast<const unsigned char*>(encoderData.constData()), encoderData.size(), 0);
+    // libzint reports warnings in errtxt too; only codes from ZINT_ERROR on are failures.
+    const bool failed = ret >= ZINT_ERROR;
+    if (!failed) {
+        copyRaster(zs.get(), symbol_);
+        if (stretchEan)
+            restretchInPlace(symbol_, QRect(QPoint(0, 0), QPoint(symbol_.width() - 1,
+                                                                  trunc(symbol_.height() * 1.3) - 1)));
+        if (sym == kSymItf14 && s.cb_itf14_noborder)
+            restretchInPlace(symbol_, QRect(QPoint(-20, -25), QPoint(symbol_.width() + 20 - 1,
+                                                                    symbol_.height() + 25 - 1)));
+    }
+
+    if (sym == kSymIsbn)
+        source = ean13Create(source);
+
+    // Place the symbol between the title and the data text, stretched.
+    const int symTop = T + s1 + s2 + s3 + th + s4;
+    const QRect symRect(QPoint(L, symTop), QPoint(W - R - 1, H - s5 - dh - s6 - s7 - s8 - Bm - 1));
+    if (!failed && symRect.width() > 0 && symRect.height() > 0)
+        painter.drawImage(symRect, symbol_);
+
+    // EAN-13, ISBN and UPC-A with custom text: digits between the guard bars.
+    const bool eanLayout = s.cb_type == 1 && (sym == kSymEan13 || sym == kSymIsbn || sym == kSymUpcA);
+    if (eanLayout) {
+        const int aw = W - L - R;
+        const int below = s6 + s7 + s8 + Bm;
+        const int y0 = H - dh - below;
+        const int zt = H - s5 - dh - below;
+        const int zb = H - below;
+        const QRect longBars(QPoint(L, symTop), QPoint(W - R - 1, H - s5 - trunc(dh / 2.0) - below - 1));
+        if (!failed && longBars.width() > 0 && longBars.height() > 0)
+            painter.drawImage(longBars, symbol_);
+        const bool upc = sym == kSymUpcA;
+        const double leftStart = upc ? 0.18 : 0.12;
+        const double fieldWidth = upc ? 0.30 : 0.36;
+        auto fillField = [&](double from, double to) {
+            const int x1 = L + trunc(aw * from), x2 = L + trunc(aw * to);
+            if (x2 > x1 && zb > zt)
+                painter.fillRect(QRect(x1, zt, x2 - x1, zb - zt), Qt::white);
+        };
+        fillField(leftStart, 0.48);
+        fillField(0.52, upc ? 0.82 : 0.88);
+
+        const QString digits = upc ? upcaCreate(source) : ean13Create(source);
+        source = digits;
+        painter.setFont(dataFont);
+        const QFontMetrics fm(dataFont, &label_);
+        const QString d1 = digits.left(1);
+        drawCellText(painter, fm, L + trunc(aw * 0.07 - fm.horizontalAdvance(d1)), y0, d1);
+        const QString g1 = spaceAdd(digits.mid(1, upc ? 5 : 6), s.cmb_space);
+        drawCellText(painter, fm, L + trunc(aw * leftStart + (aw * fieldWidth - fm.horizontalAdvance(g1)) / 2),
+                     y0, g1);
+        const QString g2 = spaceAdd(digits.mid(upc ? 6 : 7, upc ? 5 : 6), s.cmb_space);
+        drawCellText(painter, fm, L + trunc(aw * 0.52 + (aw * fieldWidth - fm.horizontalAdvance(g2)) / 2), y0,
+                     g2);
+        if (upc)
+            drawCellText(painter, fm, W - R - trunc(aw * 0.07), y0, digits.mid(11, 1));
+    }
+    painter.end();
+
+    // A colour above 20 in any part replaces the pure black of the bars.
+    if (s.tb_red > 20 || s.tb_green > 20 || s.tb_blue > 20)
+        recolourBlack(label_, barColour.red(), barColour.green(), barColour.blue());
+
+    result.vector.barType = sym;
+    result.vector.heightRatio = trunc(double(H) * 100.0 / double(W));
+    result.vector.data = QString::fromUtf8(encoderData);
+    result.vector.fgColor = hex2(s.tb_red) + hex2(s.tb_green) + hex2(s.tb_blue);
+    result.vector.showText = showText;
+
+    result.libraryMessage = QString::fromUtf8(zs->errtxt);
+    if (failed) {
+        result.encodeFailed = true;
+        result.errorLine = encodeFailureLine();
+        result.previewHint = encodeFailureHint(s.cb_codetype);
+    }
+    return result;
+}
+
+} // namespace bc

@@ -1,0 +1,409 @@
+#include "Composer.h"
+#include "Decoders.h"
+#include "LabelFonts.h"
+#include "SymbologyTable.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace bc;
+
+namespace {
+
+bool dark(const QImage& img, int x, int y)
+{
+    const QRgb p = img.pixel(x, y);
+    return qRed(p) < 128 || qGreen(p) < 128 || qBlue(p) < 128;
+}
+
+// Bounding box of the dark pixels inside `area` (empty when there are none).
+QRect darkBox(const QImage& img, QRect area)
+{
+    area = area.intersected(img.rect());
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (dark(img, x, y)) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+// A design with every offset different, so a wrong term shows.
+LabelSettings spacedDesign()
+{
+    LabelSettings s;
+    s.edt_top = "11";
+    s.edt_bot = "13";
+    s.edt_left = "17";
+    s.edt_right = "23";
+    s.edt_s = {"1", "2", "3", "4", "5", "6", "7", "8"};
+    s.cb_name = "Arial";
+    s.cb_name1 = "Arial";
+    s.cb_size = "20";
+    s.cb_size1 = "20";
+    return s;
+}
+
+// The text cell the composer draws: white box, text in black at (x, y).
+QImage cell(const QFont& font, const QString& text)
+{
+    QImage img(1, 1, QImage::Format_RGB888);
+    img.setDotsPerMeterX(kDotsPerMeter96);
+    img.setDotsPerMeterY(kDotsPerMeter96);
+    const QFontMetrics fm(font, &img);
+    QImage out(std::max(1, fm.horizontalAdvance(text)), fm.height(), QImage::Format_RGB888);
+    out.setDotsPerMeterX(kDotsPerMeter96);
+    out.setDotsPerMeterY(kDotsPerMeter96);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(0, fm.ascent(), text);
+    return out;
+}
+
+// True when the label holds exactly `text` as a cell at (x, y).
+::testing::AssertionResult hasTextCell(const QImage& label, const QFont& font, const QString& text, int x, int y)
+{
+    const QImage expected = cell(font, text);
+    const QImage actual = label.copy(x, y, expected.width(), expected.height());
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no cell \"" << text.toStdString() << "\" at " << x << "," << y;
+}
+
+class ComposerTest : public ::testing::Test {
+protected:
+    Composer composer;
+};
+
+} // namespace
+
+TEST_F(ComposerTest, SymbolFillsTheSpaceBetweenTitleAndTextExactly)
+{
+    LabelSettings s = spacedDesign();
+    s.cb_note = false;
+    s.cb_type = 2;
+    const int W = 600, H = 300;
+    const ComposeResult r = composer.compose(s, kSymCode128, W, H, "ABC", "");
+    ASSERT_TRUE(r.ok());
+    ASSERT_FALSE(r.encodeFailed) << r.libraryMessage.toStdString();
+    const int top = 11 + 1 + 2 + 3 + 0 + 4;
+    const int bottom = H - 5 - 0 - 6 - 7 - 8 - 13;   // exclusive
+    EXPECT_EQ(darkBox(composer.label(), composer.label().rect()), QRect(17, top, W - 23 - 17, bottom - top));
+    EXPECT_EQ(composer.label().size(), QSize(W, H));
+    EXPECT_EQ(composer.label().format(), QImage::Format_RGB888);
+    EXPECT_EQ(bctest::zxingDecode(composer.label()).text, "ABC");
+}
+
+TEST_F(ComposerTest, TitlePlacementFollowsAlignmentAndPushesTheSymbolDown)
+{
+    const int W = 800, H = 400;
+    const QString title = "Title 42";
+    for (int align = 0; align < 3; ++align) {
+        LabelSettings s = spacedDesign();
+        s.cb_type = 2;
+        s.cb_align = align;
+        const ComposeResult r = composer.compose(s, kSymCode128, W, H, "ABC", title);
+        ASSERT_TRUE(r.ok());
+        const QFont f = labelFont("Arial", 20);
+        const QSize ts = measureLabelText(f, title);
+        const int x = align == 1 ? 17 : align == 2 ? W - ts.width() - 23 : 17 + int((W - ts.width() - 17 - 23) / 2.0);
+        const int y = 11 + 1 + 2 + 3;
+        EXPECT_TRUE(hasTextCell(composer.label(), f, title, x, y)) << "align " << align;
+        // The title line is its cell height plus a tenth, rounded half to even.
+        const int th = int(std::nearbyint(ts.height() * 1.1));
+        const int symTop = y + th + 4;
+        EXPECT_TRUE(dark(composer.label(), W - 23 - 1, symTop)) << "align " << align;
+        EXPECT_FALSE(dark(composer.label(), W - 23 - 1, symTop - 1)) << "align " << align;
+    }
+}
+
+TEST_F(ComposerTest, CustomTextPlacementFollowsItsAlignment)
+{
+    const int W = 700, H = 300;
+    for (int align = 0; align < 3; ++align) {
+        LabelSettings s = spacedDesign();
+        s.cb_note = false;
+        s.cb_align1 = align;
+        s.cmb_space = 0;
+        ASSERT_TRUE(composer.compose(s, kSymCode128, W, H, "HELLO", "").ok());
+        const QFont f = labelFont("Arial", 20);
+        const QSize ds = measureLabelText(f, "HELLO");
+        const int x = align == 1 ? 17 : align == 2 ? W - ds.width() - 23 : 17 + int((W - ds.width() - 17 - 23) / 2.0);
+        const int y = H - ds.height() - 6 - 7 - 8 - 13;
+        EXPECT_TRUE(hasTextCell(composer.label(), f, "HELLO", x, y)) << "align " << align;
+    }
+}
+
+TEST_F(ComposerTest, CustomTextShowsWhatTheReaderExpects)
+{
+    struct Case {
+        int symbology;
+        const char* data;
+        int space;
+        bool hideGs1;
+        bool noStar;
+        const char* shown;
+        const char* encoded;
+    };
+    const Case cases[] = {
+        {kSymGs1_128, "(01)12345678901231", 0, true, false, "01 12345678901231", "[01]12345678901231"},
+        {kSymGs1_128, "(01)12345678901231", 0, false, false, "(01)12345678901231", "[01]12345678901231"},
+        {kSymCode39, "ABC", 0, false, false, "*ABC*", "ABC"},
+        {kSymCode39, "ABC", 0, false, true, "ABC", "ABC"},
+        {kSymEan14, "1234567890123", 0, false, false, "(01)12345678901231", "1234567890123"},
+        {kSymItf14, "1234567890123", 0, false, false, "12345678901231", "1234567890123"},
+        {kSymCode128, "AB C", 2, false, false, "A  B     C", "ABC"},
+    };
+    for (const Case& c : cases) {
+        LabelSettings s = spacedDesign();
+        s.cb_note = false;
+        s.cmb_space = c.space;
+        s.cb_hide_gs1 = c.hideGs1;
+        s.cb_code39_nostar = c.noStar;
+        const int W = 900, H = 300;
+        const ComposeResult r = composer.compose(s, c.symbology, W, H, c.data, "");
+        SCOPED_TRACE(c.data);
+        ASSERT_TRUE(r.ok());
+        EXPECT_FALSE(r.encodeFailed) << r.libraryMessage.toStdString();
+        EXPECT_EQ(r.vector.data, c.encoded);
+        const QFont f = labelFont("Arial", 20);
+        const QSize ds = measureLabelText(f, c.shown);
+        EXPECT_TRUE(hasTextCell(composer.label(), f, c.shown, 17 + int((W - ds.width() - 17 - 23) / 2.0),
+                                H - ds.height() - 6 - 7 - 8 - 13));
+    }
+}
+
+TEST_F(ComposerTest, Ean13CustomTextPutsDigitGroupsBetweenTheGuards)
+{
+    LabelSettings s = spacedDesign();
+    s.cb_note = false;
+    s.cmb_space = 1;
+    const int W = 1200, H = 720;
+    const ComposeResult r = composer.compose(s, kSymEan13, W, H, "6971234567891", "");
+    ASSERT_TRUE(r.ok());
+    EXPECT_FALSE(r.fellBackToCode128);
+    // Only twelve digits reach the library; the wrong 13th is neither encoded nor shown.
+    EXPECT_EQ(r.vector.data, "697123456789");
+    const QImage& img = composer.label();
+    const QFont f = labelFont("Arial", 20);
+    const int L = 17, R = 23, aw = W - L - R, below = 6 + 7 + 8 + 13;
+    const int dh = measureLabelText(f, "0").height();
+    const int y0 = H - dh - below;
+    auto w = [&](const QString& t) { return measureLabelText(f, t).width(); };
+    EXPECT_TRUE(hasTextCell(img, f, "6", L + int(aw * 0.07 - w("6")), y0));
+    const QString g1 = "9 7 1 2 3 4", g2 = "5 6 7 8 9 5";
+    EXPECT_TRUE(hasTextCell(img, f, g1, L + int(aw * 0.12 + (aw * 0.36 - w(g1)) / 2), y0));
+    EXPECT_TRUE(hasTextCell(img, f, g2, L + int(aw * 0.52 + (aw * 0.36 - w(g2)) / 2), y0));
+    // The centre guard reaches half a text line into the text row; the data bars stop above it.
+    const QRect centre(QPoint(L + int(aw * 0.48), y0 + 1), QPoint(L + int(aw * 0.52) - 1, y0 + dh / 2 - 2));
+    EXPECT_FALSE(darkBox(img, centre).isNull());
+    EXPECT_TRUE(darkBox(img, QRect(QPoint(L, H - 5 - dh / 2 - below + 1), QPoint(W - R - 1, y0 + dh - 1)))
+                    .isNull() == false);   // digits are there
+    EXPECT_EQ(bctest::zxingDecode(img).text, "6971234567895");
+}
+
+TEST_F(ComposerTest, UpcACustomTextShowsFirstAndLastDigitOutside)
+{
+    LabelSettings s = spacedDesign();
+    s.cb_note = false;
+    s.cmb_space = 0;
+    const int W = 1200, H = 600;
+    const ComposeResult r = composer.compose(s, kSymUpcA, W, H, "036000291452", "");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.vector.data, "03600029145");
+    const QFont f = labelFont("Arial", 20);
+    const int L = 17, R = 23, aw = W - L - R, below = 6 + 7 + 8 + 13;
+    const int y0 = H - measureLabelText(f, "0").height() - below;
+    EXPECT_TRUE(hasTextCell(composer.label(), f, "0", L + int(aw * 0.07 - measureLabelText(f, "0").width()), y0));
+    EXPECT_TRUE(hasTextCell(composer.label(), f, "2", W - R - int(aw * 0.07), y0));
+    EXPECT_EQ(bctest::zxingDecode(composer.label()).text, "036000291452");
+}
+
+TEST_F(ComposerTest, Ean13DataItCannotCarryBecomesCode128)
+{
+    for (const char* data : {"ABC123", "12345678901", "12345678901234", ""}) {
+        LabelSettings s;
+        s.cb_codetype = kEan13;
+        const ComposeResult r = composer.compose(s, kSymEan13, 1200, 720, data, "t");
+        SCOPED_TRACE(data);
+        ASSERT_TRUE(r.ok());
+        EXPECT_TRUE(r.fellBackToCode128);
+        EXPECT_EQ(r.symbology, kSymCode128);
+        EXPECT_EQ(s.cb_codetype, kCode128);
+        EXPECT_EQ(r.vector.barType, kSymCode128);
+    }
+    LabelSettings s;
+    composer.compose(s, kSymEan13, 1200, 720, "ABC123", "t");
+    const auto d = bctest::zxingDecode(composer.label());
+    EXPECT_EQ(d.format, "Code128");
+    EXPECT_EQ(d.text, "ABC123");
+}
+
+TEST_F(ComposerTest, BarColourReplacesBlackOnlyAboveTwenty)
+{
+    auto count = [](const QImage& img, QRgb c) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixel(x, y) == c;
+        return n;
+    };
+    LabelSettings s;
+    s.tb_red = 21;
+    ASSERT_TRUE(composer.compose(s, kSymEan13, 600, 300, "6971234567895", "标题").ok());
+    EXPECT_EQ(count(composer.label(), qRgb(0, 0, 0)), 0);
+    EXPECT_GT(count(composer.label(), qRgb(21, 0, 0)), 1000);
+
+    s.tb_red = s.tb_green = s.tb_blue = 20;
+    ASSERT_TRUE(composer.compose(s, kSymEan13, 600, 300, "6971234567895", "标题").ok());
+    EXPECT_GT(count(composer.label(), qRgb(0, 0, 0)), 1000);   // bars stay black
+    EXPECT_GT(count(composer.label(), qRgb(20, 20, 20)), 0);  // the title takes the colour
+}
+
+TEST_F(ComposerTest, VectorArguments)
+{
+    LabelSettings s;
+    s.tb_red = 255;
+    s.tb_blue = 16;
+    ComposeResult r = composer.compose(s, kSymEan13, 1200, 720, "6971234567895", "");
+    EXPECT_EQ(r.vector.heightRatio, 60);
+    EXPECT_EQ(r.vector.fgColor, "FF0010");
+    EXPECT_TRUE(r.vector.showText);
+    s.cb_type = 2;
+    r = composer.compose(s, kSymEan13, 500, 200, "6971234567895", "");
+    EXPECT_EQ(r.vector.heightRatio, 40);
+    EXPECT_FALSE(r.vector.showText);
+    EXPECT_EQ(bctest::zxingDecode(composer.label()).text, "6971234567895");
+}
+
+TEST(PreviewSize, FitsTheAreaKeepingProportions)
+{
+    struct Case { QSize label, area, expected; };
+    const Case cases[] = {
+        {{1200, 720}, {300, 128}, {213, 128}},
+        {{200, 100}, {300, 128}, {200, 100}},
+        {{300, 128}, {300, 128}, {300, 128}},
+        {{1000, 100}, {300, 128}, {300, 30}},
+        {{100, 1000}, {300, 128}, {12, 128}},
+        {{1200, 720}, {0, 0}, {0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(previewSize(c.label, c.area), c.expected) << c.label.width() << "x" << c.label.height();
+}
+
+TEST_F(ComposerTest, PreviewImageHasThePreviewSize)
+{
+    LabelSettings s;
+    composer.compose(s, kSymEan13, 1200, 720, "6971234567895", "");
+    EXPECT_EQ(composer.preview({300, 128}).size(), QSize(213, 128));
+}
+
+TEST_F(ComposerTest, RejectedDataGivesTheLabelWithoutSymbolAndTheErrorTexts)
+{
+    LabelSettings s = spacedDesign();
+    s.cb_codetype = kCode128;
+    const ComposeResult r = composer.compose(s, kSymCode128, 600, 300, "", "TITLE");
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.encodeFailed);
+    EXPECT_FALSE(r.libraryMessage.isEmpty());
+    EXPECT_EQ(r.errorLine, "源码格式有错误，请仔细检查");
+    EXPECT_EQ(r.previewHint, "生成失败，源码错误。请仔细检查 CODE-128 ( 快递物流仓储 ) 的编码规则");
+    // Title still drawn, nothing where the symbol would be.
+    EXPECT_FALSE(darkBox(composer.label(), QRect(0, 0, 600, 60)).isNull());
+    EXPECT_TRUE(darkBox(composer.label(), QRect(17, 80, 560, 150)).isNull());
+}
+
+TEST_F(ComposerTest, LibraryWarningsAreNotFailures)
+{
+    // A wrong check digit inside AI (01) is only a warning in libzint: the symbol is made.
+    LabelSettings s;
+    s.cb_codetype = kGs1_128;
+    const ComposeResult r = composer.compose(s, kSymGs1_128, 1200, 400, "(01)12345678901234", "");
+    ASSERT_TRUE(r.ok());
+    EXPECT_FALSE(r.libraryMessage.isEmpty());
+    EXPECT_FALSE(r.encodeFailed) << r.libraryMessage.toStdString();
+    EXPECT_TRUE(r.errorLine.isEmpty());
+    EXPECT_TRUE(r.previewHint.isEmpty());
+    EXPECT_EQ(bctest::zxingDecode(composer.label()).text, "0112345678901234");
+}
+
+TEST_F(ComposerTest, BadInputNeverCrashes)
+{
+    const QString inputs[] = {
+        QString(),
+        QString(10000, '7'),
+        QString(10000, 'x'),
+        QStringLiteral("\x01\x02\x1b""abc\x7f"),
+        QString::fromUtf8("\xff\xfe\x80\xc3(abc"),
+        QStringLiteral("条码数据"),
+        QStringLiteral("((((]]]]"),
+    };
+    for (int index = 0; index < kCodeTypeCount; ++index) {
+        for (const QString& data : inputs) {
+            for (int type = 0; type < 3; ++type) {
+                LabelSettings s;
+                s.cb_codetype = index;
+                s.cb_type = type;
+                const ComposeResult r = composer.compose(s, symbologyAt(index).symbology, 300, 150, data, data);
+                ASSERT_TRUE(r.ok());
+                EXPECT_EQ(composer.label().size(), QSize(300, 150));
+                if (r.encodeFailed) {
+                    EXPECT_FALSE(r.errorLine.isEmpty());
+                    EXPECT_FALSE(r.previewHint.isEmpty());
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ComposerTest, FieldsThatAreNotWholeNumbersEndTheCall)
+{
+    struct Case { const char* field; const char* value; };
+    const Case cases[] = {{"edt_top", "1 2"}, {"edt_left", "abc"}, {"edt_s5", "3x"}, {"cb_size", ""}, {"cb_size1", "x"}};
+    for (const Case& c : cases) {
+        LabelSettings s;
+        const QString v = c.value;
+        const std::string f = c.field;
+        if (f == "edt_top") s.edt_top = v;
+        if (f == "edt_left") s.edt_left = v;
+        if (f == "edt_s5") s.edt_s[4] = v;
+        if (f == "cb_size") s.cb_size = v;
+        if (f == "cb_size1") s.cb_size1 = v;
+        const ComposeResult r = composer.compose(s, kSymEan13, 600, 300, "6971234567895", "t");
+        EXPECT_EQ(r.status, ComposeResult::Status::BadNumber) << c.field;
+        EXPECT_EQ(r.badField, c.field);
+    }
+    // Empty margins and spacings are written back as "0" and render.
+    LabelSettings s;
+    s.edt_top = "";
+    s.edt_s[7] = "";
+    EXPECT_TRUE(composer.compose(s, kSymEan13, 600, 300, "6971234567895", "t").ok());
+    EXPECT_EQ(s.edt_top, "0");
+    EXPECT_EQ(s.edt_s[7], "0");
+}
+
+TEST_F(ComposerTest, SizesOutOfRangeAreRefusedBeforeAllocating)
+{
+    const QSize sizes[] = {{0, 720}, {1200, 0}, {-5, 10}, {9999999, 720}, {1200, 9999999}, {29000, 29000}};
+    for (const QSize& size : sizes) {
+        LabelSettings s;
+        const ComposeResult r = composer.compose(s, kSymEan13, size.width(), size.height(), "6971234567895", "");
+        EXPECT_EQ(r.status, ComposeResult::Status::BadSize) << size.width() << "x" << size.height();
+    }
+    // Tiny labels with huge fonts still render.
+    LabelSettings s;
+    s.cb_size = "500";
+    s.cb_size1 = "500";
+    EXPECT_TRUE(composer.compose(s, kSymEan13, 1, 1, "6971234567895", "标题").ok());
+    EXPECT_TRUE(composer.compose(s, kSymCode128, 1, 720, "ABC", "标题").ok());
+}

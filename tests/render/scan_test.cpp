@@ -1,0 +1,113 @@
+// Every code type, composed with sample data, is read back by an independent
+// decoder as the data the library was given.
+
+#include "CheckDigits.h"
+#include "CodeType.h"
+#include "Composer.h"
+#include "Decoders.h"
+#include "SymbologyTable.h"
+
+#include <gtest/gtest.h>
+#include <zint.h>
+
+using namespace bc;
+
+namespace {
+
+struct ScanCase {
+    int index;
+    const char* data;
+    const char* decoded;   // what a reader returns; nullptr: compare with libzint's own raster
+};
+
+const ScanCase kCases[] = {
+    {kChannelCode, "1234567", nullptr},
+    {kCodabar, "A1234B", "A1234B"},
+    {kCode39, "ABC-123", "ABC-123"},
+    {kCode93, "CODE93-TEST", "CODE93-TEST"},
+    {kCode128, "Ship-2024/abc", "Ship-2024/abc"},
+    {kCode128B, "abc-123", "abc-123"},
+    {kDun14, "1234567890123", "0112345678901231"},
+    {kEan13, "6971234567895", "6971234567895"},
+    {kEan14, "0697123456789", "0106971234567895"},
+    {kEanUcc128, "(01)12345678901231", "0112345678901231"},
+    {kGs1_128, "(01)12345678901231(10)ABC123", "011234567890123110ABC123"},
+    {kInd25, "123456", nullptr},
+    {kIsbn, "9787115428028", "9787115428028"},
+    {kItf14, "1234567890123", "12345678901231"},
+    {kItf25, "12345678", "12345678"},
+    {kScc14, "0697123456789", "06971234567895"},
+    {kPdf417, "PDF417-label-123", "PDF417-label-123"},
+    {kUpcA, "03600029145", "036000291452"},
+    {kUpcE, "0123456", "01234565"},
+};
+
+void PrintTo(const ScanCase& c, std::ostream* os)
+{
+    *os << symbologyAt(c.index).menuName << " " << c.data;
+}
+
+class ScanTest : public ::testing::TestWithParam<std::tuple<ScanCase, int>> {};
+
+QImage zintRaster(int symbology, const QByteArray& data)
+{
+    zint_symbol* zs = ZBarcode_Create();
+    zs->symbology = symbology;
+    zs->show_hrt = 0;
+    QImage out;
+    if (ZBarcode_Encode_and_Buffer(zs, reinterpret_cast<const unsigned char*>(data.constData()), data.size(), 0) < ZINT_ERROR) {
+        out = QImage(zs->bitmap_width, zs->bitmap_height, QImage::Format_RGB888);
+        for (int y = 0; y < zs->bitmap_height; ++y)
+            memcpy(out.scanLine(y), zs->bitmap + y * zs->bitmap_width * 3, zs->bitmap_width * 3);
+    }
+    ZBarcode_Delete(zs);
+    return out;
+}
+
+} // namespace
+
+TEST_P(ScanTest, LabelReadsBackAsTheEncodedData)
+{
+    const auto& [c, textMode] = GetParam();
+    LabelSettings s;
+    s.cb_type = textMode;
+    const CodeTypeApplication a = applyCodeType(c.index, c.data);
+    ASSERT_TRUE(a.message.isEmpty()) << a.message.toStdString();
+    s.cb_codetype = a.selectedIndex;
+    Composer composer;
+    // Wide enough that every module is several pixels.
+    const bool tall = c.index == kPdf417;
+    const ComposeResult r = composer.compose(s, a.symbology, 1600, tall ? 900 : 720, a.data.trimmed(), "样品");
+    ASSERT_TRUE(r.ok());
+    ASSERT_FALSE(r.encodeFailed) << r.libraryMessage.toStdString();
+
+    if (!c.decoded) {
+        // No decoder here reads this symbology: the label must carry the
+        // library's own raster, unchanged but for the stretch.
+        const QImage reference = zintRaster(a.symbology, r.vector.data.toUtf8());
+        ASSERT_FALSE(reference.isNull());
+        const QImage sym = composer.symbol().copy(0, 0, reference.width(), reference.height());
+        EXPECT_EQ(composer.symbol().width(), reference.width());
+        // Compare the first row (no text there in any mode).
+        for (int x = 0; x < reference.width(); ++x)
+            ASSERT_EQ(sym.pixel(x, 0), reference.pixel(x, 0)) << "column " << x;
+        return;
+    }
+    bctest::Decoded d = bctest::zxingDecode(composer.label());
+    if (!d.found || d.text != QString::fromUtf8(c.decoded)) {
+        const bctest::Decoded z = bctest::zbarDecode(composer.label());
+        if (z.found)
+            d = z;
+    }
+    ASSERT_TRUE(d.found) << "nothing decoded";
+    EXPECT_EQ(d.text.toStdString(), std::string(c.decoded)) << d.format.toStdString();
+}
+
+std::string scanCaseName(const ::testing::TestParamInfo<std::tuple<ScanCase, int>>& info)
+{
+    static const char* const modes[] = {"LibraryText", "CustomText", "NoText"};
+    return std::string(symbologyAt(std::get<0>(info.param).index).menuName) + "_" + modes[std::get<1>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCodeTypes, ScanTest,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(0, 1, 2)), scanCaseName);
