@@ -1,0 +1,142 @@
+#include "SettingsCommands.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+
+namespace bc {
+namespace {
+
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+ProgramFolder ProgramFolder::ofRunningProgram()
+{
+    return ProgramFolder{QCoreApplication::applicationDirPath()};
+}
+
+QString ProgramFolder::configPath() const
+{
+    return dir + QStringLiteral("/config.mdb");
+}
+
+QString ProgramFolder::factoryPath() const
+{
+    return dir + QStringLiteral("/ico/config_o.mdb");
+}
+
+QString ProgramFolder::backupDir() const
+{
+    return dir + QStringLiteral("/bk");
+}
+
+QString backupFileName(BackupKind kind, const QDateTime& when)
+{
+    const char* prefix = kind == BackupKind::Automatic ? settings_text::kAutomaticPrefix
+                                                       : settings_text::kManualPrefix;
+    // The C locale keeps the digits ASCII whatever the user's locale is.
+    return text(prefix) + QLocale::c().toString(when, QStringLiteral("yyyyMMdd-HHmmss"))
+        + text(settings_text::kBackupExtension);
+}
+
+QString withBackupExtension(const QString& chosenName)
+{
+    const QString extension = text(settings_text::kBackupExtension);
+    if (chosenName.right(4).toLower() == extension)
+        return chosenName;
+    return chosenName + extension;
+}
+
+bool copyFileOver(const QString& from, const QString& to)
+{
+    QFile source(from);
+    if (!QFileInfo(from).isFile() || !source.open(QIODevice::ReadOnly))
+        return false;
+    if (sameFile(from, to))
+        return true;
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 got = source.read(buffer, sizeof buffer);
+        if (got < 0) {
+            target.cancelWriting();
+            return false;
+        }
+        if (got == 0)
+            break;
+        if (target.write(buffer, got) != got) {
+            target.cancelWriting();
+            return false;
+        }
+    }
+    return target.commit();
+}
+
+bool BackupConfig(const ProgramFolder& folder, const SettingsCommandHooks& hooks)
+{
+    const QString config = folder.configPath();
+    if (!QFileInfo(config).isFile() || !hooks.copyFile)
+        return false;
+    const QDateTime now = hooks.now ? hooks.now() : QDateTime::currentDateTime();
+    return hooks.copyFile(config, folder.backupDir() + QLatin1Char('/')
+                                      + backupFileName(BackupKind::Automatic, now));
+}
+
+void manualBackup(const ProgramFolder& folder, const SettingsCommandHooks& hooks)
+{
+    if (!hooks.chooseSaveFile)
+        return;
+    const QDateTime now = hooks.now ? hooks.now() : QDateTime::currentDateTime();
+    const QString chosen = hooks.chooseSaveFile({folder.backupDir(),
+                                                 backupFileName(BackupKind::Manual, now),
+                                                 text(settings_text::kBackupFilter)});
+    if (chosen.isEmpty())
+        return;
+    const QString target = withBackupExtension(chosen);
+    if (hooks.saveSettings)
+        hooks.saveSettings();
+    const bool copied = hooks.copyFile && hooks.copyFile(folder.configPath(), target);
+    // Only a backup that exists is reported as made.
+    if (hooks.showMessage)
+        hooks.showMessage(text(copied ? settings_text::kBackupDone : settings_text::kBackupFailed));
+}
+
+void importSettings(const ProgramFolder& folder, const SettingsCommandHooks& hooks)
+{
+    if (!hooks.chooseOpenFile)
+        return;
+    const QString chosen = hooks.chooseOpenFile({folder.backupDir(), QString(),
+                                                 text(settings_text::kImportFilter)});
+    if (chosen.isEmpty() || !QFileInfo(chosen).isFile())
+        return;
+    if (hooks.importFrom)
+        hooks.importFrom(chosen);
+}
+
+void restoreDefaults(const ProgramFolder& folder, const SettingsCommandHooks& hooks)
+{
+    if (!hooks.askYesNo || !hooks.askYesNo(text(settings_text::kRestoreQuestion)))
+        return;
+    // A failed copy is not reported: the new instance simply starts with the
+    // settings that were there.
+    if (hooks.copyFile)
+        hooks.copyFile(folder.factoryPath(), folder.configPath());
+    if (hooks.restart)
+        hooks.restart();
+}
+
+} // namespace bc

@@ -1,0 +1,96 @@
+#pragma once
+// Backup, import and return to the factory settings: the settings file is
+// handled as a whole here. Dialogs, message boxes, the settings save/load of
+// the windows and the restart are reached through the hooks below, so the
+// commands run without a screen and the main window wires the real ones.
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+namespace bc {
+
+// The program folder and the files the commands work on.
+struct ProgramFolder {
+    QString dir; // the executable's folder
+
+    static ProgramFolder ofRunningProgram(); // QCoreApplication::applicationDirPath()
+
+    QString configPath() const;  // config.mdb
+    QString factoryPath() const; // ico/config_o.mdb
+    QString backupDir() const;   // bk (ships with the program, never created here)
+};
+
+enum class BackupKind { Automatic, Manual };
+
+// Program texts of the commands.
+namespace settings_text {
+inline constexpr char kAutomaticPrefix[] = "自动备份";
+inline constexpr char kManualPrefix[] = "手动备份";
+inline constexpr char kBackupExtension[] = ".mdb";
+inline constexpr char kBackupFilter[] = "设置文件|*.mdb";
+inline constexpr char kImportFilter[] = "设置文件 *.mdb|*.mdb";
+inline constexpr char kBackupDone[] = "备份成功。";
+inline constexpr char kBackupFailed[] = "备份失败。";
+inline constexpr char kRestoreQuestion[] = "确认要恢复默认设置吗，所有当前设置将会被删除？";
+} // namespace settings_text
+
+// "自动备份20241031-173005.mdb": prefix, local time as yyyyMMdd-hhmmss, ".mdb".
+QString backupFileName(BackupKind kind, const QDateTime& when);
+
+// The name a manual backup is written under: the chosen name, with ".mdb"
+// appended unless its last four characters already are ".mdb" in any case.
+QString withBackupExtension(const QString& chosenName);
+
+// Copies `from` over `to`. The copy is written beside the target and renamed
+// into place, so a failure (missing source, read-only folder, full disk)
+// leaves the target exactly as it was. Copying a file onto itself succeeds
+// without touching it.
+bool copyFileOver(const QString& from, const QString& to);
+
+// What the commands need from the windows and the platform. Unset dialog
+// hooks behave as cancelled, unset question hooks as "No".
+struct SettingsCommandHooks {
+    struct FileDialog {
+        QString folder;       // folder the dialog opens in
+        QString proposedName; // file name offered (save dialog only)
+        QString filter;       // "text|*.ext" filter
+    };
+
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    std::function<bool(const QString& from, const QString& to)> copyFile = copyFileOver;
+    // Return the chosen path, or an empty text when cancelled.
+    std::function<QString(const FileDialog&)> chooseSaveFile;
+    std::function<QString(const FileDialog&)> chooseOpenFile;
+    // True only for "Yes".
+    std::function<bool(const QString& question)> askYesNo;
+    std::function<void(const QString& message)> showMessage;
+    // SaveSettings from the current controls.
+    std::function<void()> saveSettings;
+    // LoadSettings with the file, then the single preview.
+    std::function<void(const QString& source)> importFrom;
+    // Start a new instance of the program and end this one at once, without
+    // the exit question, without SaveSettings and without BackupConfig.
+    std::function<void()> restart;
+};
+
+// Automatic backup at exit: copies config.mdb to bk/ under the automatic
+// name. Nothing when config.mdb is missing; a missing bk folder means no
+// backup. Returns whether a backup was written.
+bool BackupConfig(const ProgramFolder& folder, const SettingsCommandHooks& hooks);
+
+// "备份设置": proposes the manual name in bk/, saves the settings, copies
+// config.mdb to the chosen file and says whether that worked.
+void manualBackup(const ProgramFolder& folder, const SettingsCommandHooks& hooks);
+
+// "导入设置": loads the settings from a chosen existing file. Nothing is
+// written; the values reach config.mdb at the next save.
+void importSettings(const ProgramFolder& folder, const SettingsCommandHooks& hooks);
+
+// "恢复默认": after a "Yes", copies ico/config_o.mdb over config.mdb and
+// restarts without saving, so the copied defaults are what the new instance
+// loads.
+void restoreDefaults(const ProgramFolder& folder, const SettingsCommandHooks& hooks);
+
+} // namespace bc

@@ -1,0 +1,63 @@
+#pragma once
+// Moves a settings row into and out of the windows' controls. Controls are
+// found by objectName under the window that owns the column (the main window
+// or the print settings dialog), so the windows only have to name their
+// controls like the columns.
+//
+// Kinds of control per value form:
+//   index       QComboBox (current index), QButtonGroup or a widget holding
+//               QRadioButtons (position of the checked button)
+//   text        QLineEdit, QPlainTextEdit, QTextEdit (plain text), QComboBox
+//               (edit text), QLabel (caption)
+//   pick        QComboBox, through SelectItemByText
+//   flag, flag# QAbstractButton (check boxes) or a checkable QAction
+
+#include "SettingsRow.h"
+
+#include <QStringList>
+
+class QAbstractButton;
+class QAction;
+class QComboBox;
+class QObject;
+class QWidget;
+
+namespace bc {
+
+// Selects the first entry whose text equals `text` exactly (case-sensitive);
+// when none does, the last entry ends up selected; an empty list is left alone.
+void SelectItemByText(QComboBox* list, const QString& text);
+
+// "1" when checked, "0" otherwise.
+QString CheckToText(const QAbstractButton* box);
+QString CheckToText(const QAction* action);
+
+// Checks the box when `text` is exactly "1" and clears it otherwise.
+void TextToCheck(QAbstractButton* box, const QString& text);
+void TextToCheck(QAction* action, const QString& text);
+
+class SettingsBinder {
+public:
+    SettingsBinder(QWidget* mainWindow, QWidget* printDialog);
+
+    // The row as the controls hold it now. Columns whose control is missing
+    // (or of a kind that cannot hold the value) are left out, so a save
+    // keeps their stored values.
+    SettingsRow read() const;
+
+    // Puts every column the row holds into its control, in table order.
+    // Columns the row lacks are not touched. With `quiet` the controls emit
+    // no change signals while their values are set.
+    void apply(const SettingsRow& row, bool quiet = false) const;
+
+    // Columns without a usable control, for the windows' own tests.
+    QStringList unboundColumns() const;
+
+private:
+    QObject* controlOf(const SettingsColumn& column) const;
+
+    QWidget* mainWindow_;
+    QWidget* printDialog_;
+};
+
+} // namespace bc
