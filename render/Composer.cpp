@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace bc {
 
@@ -32,10 +33,10 @@ int clampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 bool isEanFamily(int sym) { return sym == kSymEan13 || sym == kSymUpcA || sym == kSymUpcE || sym == kSymIsbn; }
 
-void prepareCanvas(QImage& img, int w, int h)
+void prepareCanvas(QImage& img, int w, int h, QImage::Format format)
 {
-    if (img.width() != w || img.height() != h || img.format() != QImage::Format_RGB888) {
-        img = QImage(w, h, QImage::Format_RGB888);
+    if (img.width() != w || img.height() != h || img.format() != format) {
+        img = QImage(w, h, format);
         img.setDotsPerMeterX(kDotsPerMeter96);
         img.setDotsPerMeterY(kDotsPerMeter96);
     }
@@ -86,16 +87,49 @@ void copyRaster(const zint_symbol* sym, QImage& out)
 
 void recolourBlack(QImage& img, int r, int g, int b)
 {
+    const QRgb colour = qRgb(r, g, b);
     const int w = img.width();
     for (int y = 0; y < img.height(); ++y) {
-        uchar* row = img.scanLine(y);
-        for (int x = 0; x < w; ++x, row += 3) {
-            if (row[0] == 0 && row[1] == 0 && row[2] == 0) {
-                row[0] = uchar(r);
-                row[1] = uchar(g);
-                row[2] = uchar(b);
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if ((row[x] & 0x00FFFFFF) == 0)
+                row[x] = colour;
+        }
+    }
+}
+
+// Nearest-neighbour stretch of the library's raster into a rectangle of the
+// label, clipped to the label. Bars are vertical, so most target rows repeat
+// the row above them and are copied whole.
+void stretchSymbol(const QImage& src, QImage& dst, const QRect& target)
+{
+    if (src.isNull() || target.width() <= 0 || target.height() <= 0)
+        return;
+    const QRect visible = target.intersected(dst.rect());
+    if (visible.isEmpty())
+        return;
+    const int sw = src.width(), sh = src.height();
+    std::vector<int> columns(static_cast<size_t>(visible.width()));
+    for (int x = visible.left(); x <= visible.right(); ++x)
+        columns[static_cast<size_t>(x - visible.left())] =
+            int((qint64(x - target.left()) * sw) / target.width());
+    int previousSource = -1;
+    QRgb* previousRow = nullptr;
+    for (int y = visible.top(); y <= visible.bottom(); ++y) {
+        const int sy = int((qint64(y - target.top()) * sh) / target.height());
+        auto* out = reinterpret_cast<QRgb*>(dst.scanLine(y)) + visible.left();
+        const uchar* in = src.constScanLine(sy);
+        if (previousRow && (sy == previousSource
+                            || std::memcmp(in, src.constScanLine(previousSource), size_t(sw) * 3) == 0)) {
+            std::memcpy(out, previousRow, size_t(visible.width()) * sizeof(QRgb));
+        } else {
+            for (size_t i = 0; i < columns.size(); ++i) {
+                const uchar* p = in + columns[i] * 3;
+                out[i] = qRgb(p[0], p[1], p[2]);
             }
         }
+        previousSource = sy;
+        previousRow = out;
     }
 }
 
@@ -211,9 +245,9 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
         return result;
     }
 
-    prepareCanvas(label_, W, H);
+    prepareCanvas(label_, W, H, QImage::Format_RGB32);
     if (symbol_.isNull())
-        prepareCanvas(symbol_, 1, 1);
+        prepareCanvas(symbol_, 1, 1, QImage::Format_RGB888);
     else
         symbol_.fill(Qt::white);
 
@@ -323,8 +357,8 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
     // Place the symbol between the title and the data text, stretched.
     const int symTop = T + s1 + s2 + s3 + th + s4;
     const QRect symRect(QPoint(L, symTop), QPoint(W - R - 1, H - s5 - dh - s6 - s7 - s8 - Bm - 1));
-    if (!failed && symRect.width() > 0 && symRect.height() > 0)
-        painter.drawImage(symRect, symbol_);
+    if (!failed)
+        stretchSymbol(symbol_, label_, symRect);
 
     // EAN-13, ISBN and UPC-A with custom text: digits between the guard bars.
     const bool eanLayout = s.cb_type == 1 && (sym == kSymEan13 || sym == kSymIsbn || sym == kSymUpcA);
@@ -335,8 +369,8 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
         const int zt = H - s5 - dh - below;
         const int zb = H - below;
         const QRect longBars(QPoint(L, symTop), QPoint(W - R - 1, H - s5 - trunc(dh / 2.0) - below - 1));
-        if (!failed && longBars.width() > 0 && longBars.height() > 0)
-            painter.drawImage(longBars, symbol_);
+        if (!failed)
+            stretchSymbol(symbol_, label_, longBars);
         const bool upc = sym == kSymUpcA;
         const double leftStart = upc ? 0.18 : 0.12;
         const double fieldWidth = upc ? 0.30 : 0.36;

@@ -62,8 +62,9 @@ public:
     ComposeResult compose(LabelSettings& settings, int symbology, int width, int height,
                           const QString& data, const QString& title);
 
-    // The composed label (24-bit RGB, white background, 96 dpi) and the
-    // library's raster of the last call.
+    // The composed label (opaque RGB, white background, 96 dpi) and the
+    // library's raster of the last call. The label is kept 32 bits per pixel,
+    // the layout Qt paints fastest; the writers store it as 24-bit files.
     const QImage& label() const { return label_; }
     const QImage& symbol() const { return symbol_; }
 

@@ -55,11 +55,11 @@ LabelSettings spacedDesign()
 // The text cell the composer draws: white box, text in black at (x, y).
 QImage cell(const QFont& font, const QString& text)
 {
-    QImage img(1, 1, QImage::Format_RGB888);
+    QImage img(1, 1, QImage::Format_RGB32);
     img.setDotsPerMeterX(kDotsPerMeter96);
     img.setDotsPerMeterY(kDotsPerMeter96);
     const QFontMetrics fm(font, &img);
-    QImage out(std::max(1, fm.horizontalAdvance(text)), fm.height(), QImage::Format_RGB888);
+    QImage out(std::max(1, fm.horizontalAdvance(text)), fm.height(), QImage::Format_RGB32);
     out.setDotsPerMeterX(kDotsPerMeter96);
     out.setDotsPerMeterY(kDotsPerMeter96);
     out.fill(Qt::white);
@@ -100,7 +100,7 @@ TEST_F(ComposerTest, SymbolFillsTheSpaceBetweenTitleAndTextExactly)
     const int bottom = H - 5 - 0 - 6 - 7 - 8 - 13;   // exclusive
     EXPECT_EQ(darkBox(composer.label(), composer.label().rect()), QRect(17, top, W - 23 - 17, bottom - top));
     EXPECT_EQ(composer.label().size(), QSize(W, H));
-    EXPECT_EQ(composer.label().format(), QImage::Format_RGB888);
+    EXPECT_FALSE(composer.label().hasAlphaChannel());
     EXPECT_EQ(bctest::zxingDecode(composer.label()).text, "ABC");
 }
 

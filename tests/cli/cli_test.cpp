@@ -1,0 +1,94 @@
+// barcode-cli as scripts use it: a real process, real files, exit codes.
+
+#include "Decoders.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int code = -1;
+    QString err;
+};
+
+CliRun cli(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(BARCODE_PROGRAM_DIR "/barcode-cli"), args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+} // namespace
+
+TEST(Cli, RendersTheDefaultLabelInEveryRasterFormat)
+{
+    QTemporaryDir dir;
+    for (const char* ext : {"png", "jpg", "bmp", "gif"}) {
+        const QString out = dir.filePath(QString("label.%1").arg(ext));
+        const CliRun r = cli({"render", "--type", "7", "--data", "6971234567895", "-o", out});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QImage img(out);
+        ASSERT_EQ(img.size(), QSize(1200, 720)) << ext;
+        EXPECT_EQ(bctest::zxingDecode(img).text, "6971234567895") << ext;
+    }
+}
+
+TEST(Cli, TitleAndSizeAreApplied)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("l.png");
+    const CliRun r = cli({"render", "--type", "4", "--data", "数据 ABC", "--title", "标题", "--size", "800x300", "-o", out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(QImage(out).size(), QSize(800, 300));
+}
+
+TEST(Cli, RejectedDataStillWritesTheLabelAndExitsOne)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("bad.png");
+    // UPC-E takes digits only.
+    const CliRun r = cli({"render", "--type", "18", "--data", "ABCDEFG", "-o", out});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("源码格式有错误，请仔细检查")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("UPC-E")) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(out));
+}
+
+TEST(Cli, BadArgumentsExitTwoWithUsage)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("x.png");
+    const QStringList cases[] = {
+        {},
+        {"frobnicate"},
+        {"render"},
+        {"render", "--type", "19", "--data", "1", "-o", out},
+        {"render", "--type", "x", "--data", "1", "-o", out},
+        {"render", "--type", "7", "-o", out},
+        {"render", "--type", "7", "--data", "1"},
+        {"render", "--type", "7", "--data", "1", "-o", dir.filePath("x.tiff")},
+        {"render", "--type", "7", "--data", "1", "--size", "12 00x5", "-o", out},
+        {"render", "--type", "7", "--data", "1", "--size", "9999999x720", "-o", out},
+        {"render", "--type", "7", "--data"},
+    };
+    for (const QStringList& args : cases) {
+        const CliRun r = cli(args);
+        EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains("usage:")) << args.join(' ').toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+TEST(Cli, UnwritableOutputExitsThree)
+{
+    const CliRun r = cli({"render", "--type", "7", "--data", "6971234567895", "-o", "/nonexistent-dir/x.png"});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_TRUE(r.err.contains("/nonexistent-dir/x.png"));
+}
