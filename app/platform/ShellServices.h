@@ -1,0 +1,69 @@
+#pragma once
+// The desktop shell and file operations the program calls on: opening
+// documents, addresses and folders, starting programs, the folder dialog,
+// copying a file over another, restarting the program, existence tests.
+//
+// Callers go through the interface; QtShellServices is the real one and
+// RecordingShellServices (RecordingShellServices.h) stands in for it in tests.
+// Outcomes are returned for tests and for callers that care; the program
+// itself mostly goes on whatever happens.
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace bc {
+
+class ShellServices {
+public:
+    virtual ~ShellServices() = default;
+
+    // A file (a template, a sheet preview) in the desktop's default viewer.
+    virtual bool openDocument(const QString& path) = 0;
+    // A web or mail address in the default browser or mail program.
+    virtual bool openAddress(const QString& address) = 0;
+    // A folder in the desktop's file manager.
+    virtual bool showFolder(const QString& folder) = 0;
+    // Starts `program` with an argument vector, detached: no shell, no window
+    // of ours, not waited for.
+    virtual bool startDetached(const QString& program, const QStringList& arguments) = 0;
+    // Modal folder dialog with `caption`; the chosen folder, or the empty
+    // text when the user cancels.
+    virtual QString chooseFolder(const QString& caption, const QString& startFolder = {}) = 0;
+    // Copies `source` over `target`, replacing an existing target. The target
+    // is replaced whole or not at all; a missing source or a target that may
+    // not be written gives false.
+    virtual bool copyOver(const QString& source, const QString& target) = 0;
+    // Starts a new instance of the running program; the caller then ends
+    // this one.
+    virtual bool restartProgram() = 0;
+    virtual bool fileExists(const QString& path) = 0;
+    virtual bool folderExists(const QString& path) = 0;
+};
+
+class QtShellServices : public ShellServices {
+public:
+    // `owner` parents the folder dialog; it may be set later.
+    explicit QtShellServices(QWidget* owner = nullptr) : owner_(owner) {}
+    void setOwner(QWidget* owner) { owner_ = owner; }
+
+    bool openDocument(const QString& path) override;
+    bool openAddress(const QString& address) override;
+    bool showFolder(const QString& folder) override;
+    bool startDetached(const QString& program, const QStringList& arguments) override;
+    QString chooseFolder(const QString& caption, const QString& startFolder = {}) override;
+    bool copyOver(const QString& source, const QString& target) override;
+    bool restartProgram() override;
+    bool fileExists(const QString& path) override;
+    bool folderExists(const QString& path) override;
+
+private:
+    QWidget* owner_ = nullptr;
+};
+
+// The file copy behind QtShellServices::copyOver, usable without a shell
+// object. `error` receives the reason on failure.
+bool copyFileOver(const QString& source, const QString& target, QString* error = nullptr);
+
+} // namespace bc

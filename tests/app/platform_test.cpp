@@ -1,0 +1,509 @@
+// The platform seams: the filter notation, the scripted and recording
+// doubles, the real file copy, real detached starts, and the real message
+// boxes and file dialogs on the offscreen platform.
+
+#include "FileFilter.h"
+#include "RecordingShellServices.h"
+#include "ScriptedUserPrompts.h"
+#include "ShellServices.h"
+#include "UserPrompts.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+
+using namespace bc;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(content), content.size());
+}
+
+// ---------------------------------------------------------------- filters
+
+struct FilterCase {
+    const char* windows;
+    const char* qt;
+};
+
+TEST(QtFileFilter, MapsWindowsNotation)
+{
+    const FilterCase cases[] = {
+        {"PNG|*.PNG", "PNG (*.PNG *.png)"},
+        {"SVG|*.SVG", "SVG (*.SVG *.svg)"},
+        {"设置文件|*.mdb", "设置文件 (*.mdb *.MDB)"},
+        {"设置文件 *.mdb|*.mdb", "设置文件 *.mdb (*.mdb *.MDB)"},
+        {"文本文件 *.txt|*.txt", "文本文件 *.txt (*.txt *.TXT)"},
+        {"Excel文件(*.xls *.xlsx)|*.xls;*.xlsx", "Excel文件(*.xls *.xlsx) (*.xls *.XLS *.xlsx *.XLSX)"},
+        {"Excel *.xls *.xlsx|*.xls;*.xlsx", "Excel *.xls *.xlsx (*.xls *.XLS *.xlsx *.XLSX)"},
+        {"图片文件|*.jpg;*.png", "图片文件 (*.jpg *.JPG *.png *.PNG)"},
+        {"PNG|*.PNG|JPG|*.JPG", "PNG (*.PNG *.png);;JPG (*.JPG *.jpg)"},
+        {"所有文件|*.*", "所有文件 (*.*)"},
+        {"所有文件|", "所有文件 (*)"},
+        {"所有文件", "所有文件 (*)"},
+        {"|*.txt", "*.txt *.TXT"},
+        {" PNG | *.PNG ; *.png ", "PNG (*.PNG *.png)"},
+        {"", ""},
+    };
+    for (const FilterCase& c : cases)
+        EXPECT_EQ(qtFileFilter(QString::fromUtf8(c.windows)).toStdString(), std::string(c.qt))
+            << c.windows;
+}
+
+// ---------------------------------------------------------------- doubles
+
+TEST(ScriptedUserPrompts, AnswersInOrderAndRecordsEveryText)
+{
+    ScriptedUserPrompts prompts;
+    prompts.answers = {PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::Cancel};
+    prompts.fileAnswers = {QStringLiteral("/tmp/a.png"), QString()};
+
+    prompts.information(QStringLiteral("数据文件已选择好"));
+    EXPECT_TRUE(prompts.askYesNo(QStringLiteral("q1")));
+    EXPECT_EQ(prompts.askYesNoCancel(QStringLiteral("q2")), PromptAnswer::No);
+    EXPECT_EQ(prompts.askYesNoCancel(QStringLiteral("q3")), PromptAnswer::Cancel);
+    const FileDialogRequest request{QStringLiteral("PNG|*.PNG"), QStringLiteral("/tmp"),
+                                    QStringLiteral("6971234567895-101010"), {}};
+    EXPECT_EQ(prompts.saveFile(request), QStringLiteral("/tmp/a.png"));
+    EXPECT_EQ(prompts.openFile(FileDialogRequest{}), QString());   // scripted cancel
+    prompts.warning(QStringLiteral("w"));
+    prompts.error(QStringLiteral("e"));
+    prompts.plain(QStringLiteral("p"));
+
+    EXPECT_TRUE(prompts.allScripted());
+    EXPECT_EQ(prompts.texts(),
+              (QStringList{"数据文件已选择好", "q1", "q2", "q3", "w", "e", "p"}));
+    const auto saves = prompts.callsOf(ScriptedUserPrompts::Kind::SaveFile);
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_EQ(saves[0].request.filter, QStringLiteral("PNG|*.PNG"));
+    EXPECT_EQ(saves[0].request.fileName, QStringLiteral("6971234567895-101010"));
+    EXPECT_EQ(saves[0].fileAnswer, QStringLiteral("/tmp/a.png"));
+    EXPECT_EQ(prompts.calls().at(3).answer, PromptAnswer::Cancel);
+}
+
+TEST(ScriptedUserPrompts, UnexpectedQuestionsGetTheCautiousAnswer)
+{
+    ScriptedUserPrompts prompts;
+    EXPECT_FALSE(prompts.askYesNo(QStringLiteral("覆盖？")));
+    EXPECT_EQ(prompts.askYesNoCancel(QStringLiteral("继续？")), PromptAnswer::Cancel);
+    EXPECT_TRUE(prompts.saveFile(FileDialogRequest{}).isEmpty());
+    EXPECT_FALSE(prompts.allScripted());
+    for (const auto& call : prompts.calls())
+        EXPECT_FALSE(call.scripted);
+
+    // A scripted answer that does not fit the question reads as its refusal.
+    prompts.clear();
+    prompts.answers = {PromptAnswer::Cancel, PromptAnswer::Ok};
+    EXPECT_FALSE(prompts.askYesNo(QStringLiteral("a")));
+    EXPECT_EQ(prompts.askYesNoCancel(QStringLiteral("b")), PromptAnswer::Cancel);
+    EXPECT_TRUE(prompts.allScripted());
+}
+
+TEST(RecordingShellServices, RecordsWithoutStartingAnything)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RecordingShellServices shell;
+    shell.folderAnswers = {dir.path()};
+    using Op = RecordingShellServices::Op;
+
+    EXPECT_TRUE(shell.openDocument(QStringLiteral("/t/temp.png")));
+    EXPECT_TRUE(shell.openAddress(QStringLiteral("https://example.org/help")));
+    EXPECT_TRUE(shell.showFolder(QStringLiteral("/t/out")));
+    EXPECT_TRUE(shell.startDetached(QStringLiteral("/p/zint"), {"-d", "A B"}));
+    EXPECT_EQ(shell.chooseFolder(QStringLiteral("选择文件夹")), dir.path());
+    EXPECT_EQ(shell.chooseFolder(QStringLiteral("again")), QString());   // nothing left: cancel
+    EXPECT_TRUE(shell.restartProgram());
+
+    const auto& calls = shell.calls();
+    ASSERT_EQ(calls.size(), 7);
+    EXPECT_EQ(calls[0].op, Op::OpenDocument);
+    EXPECT_EQ(calls[0].text, QStringLiteral("/t/temp.png"));
+    EXPECT_EQ(calls[1].text, QStringLiteral("https://example.org/help"));
+    EXPECT_EQ(calls[2].op, Op::ShowFolder);
+    EXPECT_EQ(calls[3].arguments, (QStringList{"-d", "A B"}));
+    EXPECT_EQ(calls[4].text, QStringLiteral("选择文件夹"));
+    EXPECT_EQ(shell.callsOf(Op::RestartProgram).size(), 1);
+
+    shell.startResult = false;
+    EXPECT_FALSE(shell.startDetached(QStringLiteral("/p/zint"), {}));
+}
+
+TEST(RecordingShellServices, FilesAreRealUnlessOverridden)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString a = dir.filePath(QStringLiteral("a.mdb"));
+    const QString b = dir.filePath(QStringLiteral("b.mdb"));
+    writeAll(a, "new");
+    writeAll(b, "old");
+    RecordingShellServices shell;
+    EXPECT_TRUE(shell.fileExists(a));
+    EXPECT_FALSE(shell.fileExists(dir.path()));
+    EXPECT_TRUE(shell.folderExists(dir.path()));
+    EXPECT_TRUE(shell.copyOver(a, b));
+    EXPECT_EQ(readAll(b), QByteArray("new"));
+
+    shell.setFileExists(a, false);
+    shell.setFolderExists(QStringLiteral("/no/such"), true);
+    EXPECT_FALSE(shell.fileExists(a));
+    EXPECT_TRUE(shell.folderExists(QStringLiteral("/no/such")));
+
+    shell.performCopies = false;
+    shell.copyResult = false;
+    writeAll(a, "newer");
+    EXPECT_FALSE(shell.copyOver(a, b));
+    EXPECT_EQ(readAll(b), QByteArray("new"));
+    const auto copies = shell.callsOf(RecordingShellServices::Op::CopyOver);
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_EQ(copies[1].text, a);
+    EXPECT_EQ(copies[1].second, b);
+}
+
+// ---------------------------------------------------------------- real shell
+
+// Makes a file or folder unwritable for this process while it lives. Root is
+// not stopped by permission bits, so root also sets the immutable flag.
+class ReadOnly {
+public:
+    explicit ReadOnly(const QString& path) : path_(path)
+    {
+        original_ = QFile::permissions(path_);
+        QFile::setPermissions(path_, original_ & ~(QFile::WriteOwner | QFile::WriteUser
+                                                    | QFile::WriteGroup | QFile::WriteOther));
+        if (::access(QFile::encodeName(path_).constData(), W_OK) != 0) {
+            active = true;
+            return;
+        }
+        immutable_ = setImmutable(true);
+        active = immutable_ && ::access(QFile::encodeName(path_).constData(), W_OK) != 0;
+    }
+    ~ReadOnly()
+    {
+        if (immutable_)
+            setImmutable(false);
+        QFile::setPermissions(path_, original_);
+    }
+    bool active = false;
+
+private:
+    bool setImmutable(bool on) const
+    {
+        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+    }
+    QString path_;
+    QFile::Permissions original_;
+    bool immutable_ = false;
+};
+
+class RealShellTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString file(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+    QtShellServices shell;
+};
+
+TEST_F(RealShellTest, CopyOverReplacesTheWholeTarget)
+{
+    writeAll(file("config_o.mdb"), "factory");
+    writeAll(file("config.mdb"), "user settings that are longer than the factory copy");
+    EXPECT_TRUE(shell.copyOver(file("config_o.mdb"), file("config.mdb")));
+    EXPECT_EQ(readAll(file("config.mdb")), QByteArray("factory"));
+    EXPECT_EQ(readAll(file("config_o.mdb")), QByteArray("factory"));
+
+    // A new target is created too.
+    EXPECT_TRUE(shell.copyOver(file("config_o.mdb"), file("new 副本.mdb")));
+    EXPECT_EQ(readAll(file("new 副本.mdb")), QByteArray("factory"));
+}
+
+TEST_F(RealShellTest, CopyOverCopiesLargeFilesByteForByte)
+{
+    QByteArray big(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+    QRandomGenerator rng(42);
+    for (char& c : big)
+        c = char(rng.bounded(256));
+    writeAll(file("big.mdb"), big);
+    EXPECT_TRUE(shell.copyOver(file("big.mdb"), file("copy.mdb")));
+    EXPECT_EQ(readAll(file("copy.mdb")), big);
+}
+
+TEST_F(RealShellTest, CopyOverOntoItselfKeepsTheFile)
+{
+    writeAll(file("same.mdb"), "content");
+    EXPECT_TRUE(shell.copyOver(file("same.mdb"), file("same.mdb")));
+    EXPECT_EQ(readAll(file("same.mdb")), QByteArray("content"));
+}
+
+TEST_F(RealShellTest, CopyOverFailsCleanly)
+{
+    writeAll(file("target.mdb"), "kept");
+    QString error;
+    // Missing source: the target stays as it was.
+    EXPECT_FALSE(copyFileOver(file("missing.mdb"), file("target.mdb"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readAll(file("target.mdb")), QByteArray("kept"));
+    // A folder is no source; a target in a missing folder cannot be written.
+    EXPECT_FALSE(shell.copyOver(dir.path(), file("target.mdb")));
+    writeAll(file("source.mdb"), "new");
+    EXPECT_FALSE(shell.copyOver(file("source.mdb"), file("no/such/folder/target.mdb")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(RealShellTest, CopyOverLeavesAReadOnlyTargetAlone)
+{
+    writeAll(file("source.mdb"), "new");
+    writeAll(file("target.mdb"), "kept");
+    {
+        ReadOnly guard(file("target.mdb"));
+        if (!guard.active)
+            GTEST_SKIP() << "cannot make a file read-only here";
+        EXPECT_FALSE(shell.copyOver(file("source.mdb"), file("target.mdb")));
+    }
+    EXPECT_EQ(readAll(file("target.mdb")), QByteArray("kept"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"source.mdb", "target.mdb"}));
+}
+
+TEST_F(RealShellTest, ExistenceTellsFilesFromFolders)
+{
+    writeAll(file("print.dll"), "1");
+    EXPECT_TRUE(shell.fileExists(file("print.dll")));
+    EXPECT_FALSE(shell.fileExists(file("folder.dll")));
+    EXPECT_FALSE(shell.fileExists(dir.path()));
+    EXPECT_TRUE(shell.folderExists(dir.path()));
+    EXPECT_TRUE(shell.folderExists(dir.path() + QLatin1Char('/')));
+    EXPECT_FALSE(shell.folderExists(file("print.dll")));
+    EXPECT_FALSE(shell.folderExists(QString()));
+}
+
+TEST_F(RealShellTest, StartDetachedPassesEachArgumentWhole)
+{
+    const QString touch = QStandardPaths::findExecutable(QStringLiteral("touch"));
+    ASSERT_FALSE(touch.isEmpty());
+    // Each name would be split, globbed or run by a shell; here each must
+    // arrive as one argument and become one file of exactly that name.
+    const QStringList names = {
+        QStringLiteral("my labels 01.png"),
+        QStringLiteral("a \"quoted\" name's file"),
+        QStringLiteral("x; touch injected"),
+        QStringLiteral("$(touch injected2) *"),
+        QStringLiteral("条码 标签"),
+    };
+    QStringList paths;
+    for (const QString& n : names)
+        paths << file(n);
+    ASSERT_TRUE(shell.startDetached(touch, paths));
+
+    // The start is not waited for; wait here for its files.
+    QDeadlineTimer deadline(30000);
+    auto allThere = [&] {
+        for (const QString& p : paths) {
+            if (!QFileInfo::exists(p))
+                return false;
+        }
+        return true;
+    };
+    while (!allThere() && !deadline.hasExpired())
+        QThread::msleep(20);
+    QStringList expected = names;
+    expected.sort();
+    QStringList present = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    present.sort();
+    EXPECT_EQ(present, expected);
+}
+
+TEST_F(RealShellTest, StartingNothingFails)
+{
+    EXPECT_FALSE(shell.startDetached(QString(), {}));
+    EXPECT_FALSE(shell.startDetached(file("no-such-program"), {}));
+    // A bare word is no address: nothing is opened.
+    EXPECT_FALSE(shell.openAddress(QStringLiteral("not an address")));
+    EXPECT_FALSE(shell.openDocument(QString()));
+    EXPECT_FALSE(shell.showFolder(QString()));
+}
+
+// ---------------------------------------------------------------- real prompts
+
+// Acts on the next modal window of type W once it is shown. The poll stops
+// with the fixture, so a box that never came cannot be answered in a later test.
+class RealPromptsTest : public ::testing::Test {
+protected:
+    template <class W>
+    void whenShown(std::function<void(W*)> act)
+    {
+        poll_ = std::make_unique<QTimer>();
+        poll_->setInterval(10);
+        QObject::connect(poll_.get(), &QTimer::timeout, [this, act] {
+            if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
+                poll_->stop();
+                act(w);
+            }
+        });
+        poll_->start();
+    }
+
+    static void click(QMessageBox* box, QMessageBox::StandardButton which)
+    {
+        QAbstractButton* b = box->button(which);
+        ASSERT_NE(b, nullptr);
+        b->click();
+    }
+
+    QtUserPrompts prompts{QStringLiteral("条码标签打印软件")};
+    std::unique_ptr<QTimer> poll_;
+};
+
+TEST_F(RealPromptsTest, YesNoQuestionCarriesTheTitleAndPlainText)
+{
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat format = Qt::AutoText;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        caption = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        format = box->textFormat();
+        click(box, QMessageBox::Yes);
+    });
+    const QString question = QStringLiteral("<b>保存完成</b>，是否打开查看？");
+    EXPECT_TRUE(prompts.askYesNo(question));
+    EXPECT_EQ(caption, QStringLiteral("条码标签打印软件"));
+    EXPECT_EQ(text, question);
+    EXPECT_EQ(icon, QMessageBox::Question);
+    EXPECT_EQ(format, Qt::PlainText);   // data in a message is never markup
+}
+
+TEST_F(RealPromptsTest, EscapeAnswersNoAndCancel)
+{
+    whenShown<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    EXPECT_FALSE(prompts.askYesNo(QStringLiteral("确认退出软件？")));
+
+    whenShown<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    EXPECT_EQ(prompts.askYesNoCancel(QStringLiteral("继续？")), PromptAnswer::Cancel);
+
+    whenShown<QMessageBox>([](QMessageBox* box) { click(box, QMessageBox::No); });
+    EXPECT_EQ(prompts.askYesNoCancel(QStringLiteral("继续？")), PromptAnswer::No);
+}
+
+TEST_F(RealPromptsTest, BoxesShowTheirKind)
+{
+    struct Kind {
+        std::function<void(QtUserPrompts&)> show;
+        QMessageBox::Icon icon;
+    };
+    const Kind kinds[] = {
+        {[](QtUserPrompts& p) { p.plain(QStringLiteral("t")); }, QMessageBox::NoIcon},
+        {[](QtUserPrompts& p) { p.information(QStringLiteral("t")); }, QMessageBox::Information},
+        {[](QtUserPrompts& p) { p.warning(QStringLiteral("t")); }, QMessageBox::Warning},
+        {[](QtUserPrompts& p) { p.error(QStringLiteral("t")); }, QMessageBox::Critical},
+    };
+    for (const Kind& k : kinds) {
+        QMessageBox::Icon shown = QMessageBox::Question;
+        int buttons = 0;
+        whenShown<QMessageBox>([&](QMessageBox* box) {
+            shown = box->icon();
+            buttons = int(box->buttons().size());
+            click(box, QMessageBox::Ok);
+        });
+        k.show(prompts);
+        EXPECT_EQ(shown, k.icon);
+        EXPECT_EQ(buttons, 1);
+    }
+}
+
+TEST_F(RealPromptsTest, SaveDialogProposesNameFolderAndFilter)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList filters;
+    QString shownDir, caption;
+    whenShown<QFileDialog>([&](QFileDialog* dialog) {
+        filters = dialog->nameFilters();
+        shownDir = dialog->directory().absolutePath();
+        caption = dialog->windowTitle();
+        static_cast<QDialog*>(dialog)->accept();   // QFileDialog::accept checks the name
+    });
+    const QString chosen = prompts.saveFile(FileDialogRequest{
+        QStringLiteral("PNG|*.PNG"), dir.path(), QStringLiteral("6971234567895-101010"), {}});
+    EXPECT_EQ(filters, QStringList{QStringLiteral("PNG (*.PNG *.png)")});
+    EXPECT_EQ(shownDir, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(caption, QStringLiteral("条码标签打印软件"));
+    EXPECT_EQ(QFileInfo(chosen).absoluteFilePath(),
+              QDir(dir.path()).absoluteFilePath(QStringLiteral("6971234567895-101010")));
+}
+
+TEST_F(RealPromptsTest, OpenDialogCancelGivesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    writeAll(dir.filePath(QStringLiteral("手动备份.mdb")), "x");
+    QString caption;
+    whenShown<QFileDialog>([&](QFileDialog* dialog) {
+        caption = dialog->windowTitle();
+        dialog->reject();
+    });
+    EXPECT_TRUE(prompts.openFile(FileDialogRequest{QStringLiteral("设置文件 *.mdb|*.mdb"), dir.path(),
+                                                   {}, QStringLiteral("导入设置")})
+                    .isEmpty());
+    EXPECT_EQ(caption, QStringLiteral("导入设置"));
+}
+
+TEST_F(RealPromptsTest, OpenDialogReturnsTheChosenFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("手动备份 1.mdb"));
+    writeAll(path, "x");
+    whenShown<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();   // QFileDialog::accept checks the name
+    });
+    const QString chosen =
+        prompts.openFile(FileDialogRequest{QStringLiteral("设置文件|*.mdb"), dir.path(), {}, {}});
+    EXPECT_EQ(QFileInfo(chosen).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+}
+
+} // namespace
