@@ -1,0 +1,37 @@
+#pragma once
+// The main window's own texts: its caption, questions and messages. The
+// validation, composer and settings texts live with their subsystems.
+
+namespace bc::main_text {
+
+inline constexpr char kProductName[] = "条码标签打印软件";
+inline constexpr char kVersion[] = "v6.4.8";
+
+inline constexpr char kExitQuestion[] = "确认退出软件？";
+
+// Save picture
+inline constexpr char kSaveFailed[] = "出错了";
+inline constexpr char kSaveDoneQuestion[] = "保存完成，是否打开查看？";
+// A raster file that could not be written: file name, then the reason.
+inline constexpr char kWriteFailedPrefix[] = "无法保存图片文件 ";
+
+// Format text + this, when a vector format meets the custom data text.
+inline constexpr char kVectorNoCustomText[] = " 图片不支持自定义源码格式";
+// Format text + this, the title hint of the vector formats.
+inline constexpr char kVectorNoTitle[] = " 格式图片不支持标题设置";
+
+// Width hint: prefix + width + suffix.
+inline constexpr char kSmallWidthPrefix[] = "宽度像素";
+inline constexpr char kSmallWidthSuffix[] = "过小，条码打印时可能不清晰。";
+inline constexpr int kSmallWidthLimit = 1200;
+
+// A number field whose text is no whole number: caption + "：“" + text + kNotAnInteger.
+inline constexpr char kNotAnInteger[] = "” 不是有效的整数";
+// A label size the composer cannot allocate.
+inline constexpr char kBadSizePrefix[] = "图片尺寸 ";
+inline constexpr char kBadSizeSuffix[] = " 像素无效或过大，宽和高都必须在 1 到 30000 像素之间，且总像素不超过 6000 万";
+
+// English edition question (two lines).
+inline constexpr char kEnglishQuestion[] = "下载并安装英文版？\nTo download and install the English version?";
+
+} // namespace bc::main_text

@@ -1,0 +1,527 @@
+// The single-label commands of the main window: preview, save, output
+// format, code type and data field, validation line and geometry editors.
+
+#include "TfrmMain.h"
+
+#include "CodeType.h"
+#include "FontFitting.h"
+#include "ImageWriter.h"
+#include "LabelSettings.h"
+#include "MainTexts.h"
+#include "ShellServices.h"
+#include "TextUtil.h"
+#include "UserPrompts.h"
+#include "Validation.h"
+#include "VectorExport.h"
+#include "WebLinks.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTime>
+
+namespace bc {
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+constexpr int kNoMaxLength = 32767;   // QLineEdit's "no limit"
+
+// The caption the user knows a number field by, for conversion messages.
+QString fieldCaption(const QString& objectName)
+{
+    static const struct { const char* name; const char* caption; } captions[] = {
+        {"edt_w", "图片宽度"},   {"edt_h", "图片高度"},     {"edt_top", "上边距"},
+        {"edt_bot", "下边距"},   {"edt_left", "左边距"},    {"edt_right", "右边距"},
+        {"cb_size", "标题字号"}, {"cb_size1", "源码字号"},
+    };
+    for (const auto& c : captions) {
+        if (objectName == QLatin1String(c.name))
+            return u(c.caption);
+    }
+    if (objectName.startsWith(QLatin1String("edt_s")))
+        return u("行距 ") + objectName.mid(5);
+    return objectName;
+}
+
+} // namespace
+
+LabelSettings TfrmMain::readLabelSettings() const
+{
+    const MainForm& f = ui_;
+    LabelSettings s;
+    s.cb_codetype = f.cb_codetype->currentIndex();
+    s.memo1 = f.memo1->text();
+    s.edt_w = f.edt_w->text();
+    s.edt_h = f.edt_h->text();
+    s.cb_ratio = f.cb_ratio->currentIndex();
+    s.edt_top = f.edt_top->text();
+    s.edt_bot = f.edt_bot->text();
+    s.edt_left = f.edt_left->text();
+    s.edt_right = f.edt_right->text();
+    s.cb_note = f.cb_note->isChecked();
+    s.edt_note = f.edt_note->text();
+    s.cb_name = f.cb_name->currentText();
+    s.cb_size = f.cb_size->currentText();
+    s.cb_align = f.cb_align->currentIndex();
+    s.cb_type = f.cb_type->currentIndex();
+    s.cb_name1 = f.cb_name1->currentText();
+    s.cb_size1 = f.cb_size1->currentText();
+    s.cb_align1 = f.cb_align1->currentIndex();
+    s.cmb_space = std::max(0, f.cmb_space->currentIndex());
+    s.cb_hide_gs1 = f.cb_hide_gs1->isChecked();
+    s.cb_itf14_noborder = f.cb_itf14_noborder->isChecked();
+    s.cb_code39_nostar = f.cb_code39_nostar->isChecked();
+    s.cb_nolimit = f.cb_nolimit->isChecked();
+    s.tb_red = session_.tb_red;
+    s.tb_green = session_.tb_green;
+    s.tb_blue = session_.tb_blue;
+    s.cb_pic_type = f.cb_pic_type->currentIndex();
+    for (int i = 0; i < 8; ++i)
+        s.edt_s[i] = f.edt_s[i]->text();
+    return s;
+}
+
+void TfrmMain::showError(const QString& text)
+{
+    prompts_->error(text);
+}
+
+void TfrmMain::showNumberError(const QString& fieldName, const QString& text)
+{
+    showError(fieldCaption(fieldName) + u("：“") + text + u(main_text::kNotAnInteger));
+}
+
+void TfrmMain::setCodeTypeSilently(int index)
+{
+    // Selecting from code never runs the code-type handler (it is bound to
+    // the user's choice only).
+    ui_.cb_codetype->setCurrentIndex(index);
+}
+
+bool TfrmMain::readImageSize(int* width, int* height)
+{
+    if (ui_.edt_w->text().isEmpty())
+        ui_.edt_w->setText(QStringLiteral("500"));
+    if (ui_.edt_h->text().isEmpty())
+        ui_.edt_h->setText(QStringLiteral("200"));
+    if (!parseWholeNumber(ui_.edt_w->text(), width)) {
+        showNumberError(QStringLiteral("edt_w"), ui_.edt_w->text());
+        return false;
+    }
+    if (!parseWholeNumber(ui_.edt_h->text(), height)) {
+        showNumberError(QStringLiteral("edt_h"), ui_.edt_h->text());
+        return false;
+    }
+    return true;
+}
+
+// ---- Composition ----------------------------------------------------------
+
+bool TfrmMain::CreateBase(int width, int height, const QString& basePath, const QString& data,
+                          const QString& title)
+{
+    MainForm& f = ui_;
+    LabelSettings s = readLabelSettings();
+    const ComposeResult r = session_.composer.compose(s, session_.current_symbology, width, height, data, title);
+
+    // Mirror what the composer normalised: empty margins and spacings are "0",
+    // the EAN-13 fallback selects CODE-128.
+    auto mirror = [](QLineEdit* edit, const QString& value) {
+        if (edit->text() != value)
+            edit->setText(value);
+    };
+    if (r.status != ComposeResult::Status::BadSize) {
+        mirror(f.edt_top, s.edt_top);
+        mirror(f.edt_bot, s.edt_bot);
+        mirror(f.edt_left, s.edt_left);
+        mirror(f.edt_right, s.edt_right);
+        for (int i = 0; i < 8; ++i)
+            mirror(f.edt_s[i], s.edt_s[i]);
+    }
+    if (r.fellBackToCode128)
+        setCodeTypeSilently(kCode128);
+    session_.current_symbology = r.symbology;
+    session_.encode_failed = false;
+
+    switch (r.status) {
+    case ComposeResult::Status::Ok:
+        break;
+    case ComposeResult::Status::NoSymbol:
+        return true;   // nothing drawn, nothing to say
+    case ComposeResult::Status::BadNumber: {
+        const auto* field = findChild<QWidget*>(r.badField);
+        QString text;
+        if (auto* edit = qobject_cast<const QLineEdit*>(field))
+            text = edit->text();
+        else if (auto* list = qobject_cast<const QComboBox*>(field))
+            text = list->currentText();
+        showNumberError(r.badField, text);
+        return false;
+    }
+    case ComposeResult::Status::BadSize:
+        showError(u(main_text::kBadSizePrefix) + QString::number(width) + QStringLiteral(" × ")
+                  + QString::number(height) + u(main_text::kBadSizeSuffix));
+        return false;
+    }
+    session_.encode_failed = r.encodeFailed;
+
+    // Preview, at the control's top-left corner without further scaling.
+    const QImage preview = session_.composer.preview(f.Image_bar->size());
+    f.Image_bar->setPixmap(QPixmap::fromImage(preview));
+
+    // File.
+    if (session_.save_files && !basePath.isEmpty()) {
+        const int picType = f.cb_pic_type->currentIndex();
+        if (isVectorPicType(picType)) {
+            // zint writes without telling anyone whether it could: a folder
+            // that is missing or closed to us is reported here instead.
+            const QFileInfo folder(QFileInfo(basePath).absolutePath());
+            if (!folder.isDir() || !folder.isWritable()) {
+                showError(u(main_text::kWriteFailedPrefix) + QDir::toNativeSeparators(basePath)
+                          + picTypeExtension(picType) + u("\n")
+                          + (folder.isDir() ? u("文件夹不可写入：") : u("文件夹不存在："))
+                          + QDir::toNativeSeparators(folder.filePath()));
+                return false;
+            }
+            VectorExportEnvironment env;
+            env.programDir = session_.programDir;
+            env.launch = [this](const QString& program, const QStringList& arguments) {
+                return shell_->startDetached(program, arguments);
+            };
+            env.showInformation = [this](const QString& text) { prompts_->information(text); };
+            exportVector(r.vector, basePath, picType, session_.stop_run, env);
+        } else {
+            QString reason;
+            if (!writeRasterImage(session_.composer.label(), basePath, picType, &reason)) {
+                showError(u(main_text::kWriteFailedPrefix) + QDir::toNativeSeparators(basePath)
+                          + picTypeExtension(picType) + u("\n") + reason);
+                return false;
+            }
+        }
+    }
+
+    // Printing and A4 sheets follow here once the print work lands.
+
+    // The composer's own report.
+    if (r.errorLine.isEmpty()) {
+        f.Image_bar->setToolTip(QString());
+        session_.preview_failed = false;
+    } else {
+        f.lb_error->setText(r.errorLine);
+        f.lb_error->show();
+        f.Image_bar->setToolTip(r.previewHint);
+        session_.preview_failed = true;
+    }
+    return true;
+}
+
+void TfrmMain::fitFontSizes(int width, int height)
+{
+    MainForm& f = ui_;
+    const double minHeight = minimumTextHeight(height, f.cb_nolimit->isChecked());
+
+    const QString data = trimControl(f.memo1->text());
+    if (!data.isEmpty()) {
+        const int spaces = f.cmb_space->currentIndex();
+        const QString measured = spaces > 0 ? spaceAdd(data, spaces) : data;
+        const int size = fitFontSize(f.cb_name1->currentText(), f.cb_size1->currentIndex() + 1, measured,
+                                     minHeight, width);
+        f.cb_size1->setCurrentIndex(size - 1);
+    }
+    const QString title = trimControl(f.edt_note->text());
+    if (!title.isEmpty()) {
+        const int size = fitFontSize(f.cb_name->currentText(), f.cb_size->currentIndex() + 1, title,
+                                     minHeight, width);
+        f.cb_size->setCurrentIndex(size - 1);
+    }
+}
+
+// ---- Preview and save ---------------------------------------------------------
+
+void TfrmMain::btn_createClick()
+{
+    if (session_.settings_loading)
+        return;
+    session_.stop_run = false;
+    int width = 0, height = 0;
+    if (!readImageSize(&width, &height))
+        return;
+    fitFontSizes(width, height);
+    cb_codetypeChange();
+    const QString data = trimControl(ui_.memo1->text());
+    if (!CreateBase(width, height, QString(), data, ui_.edt_note->text()))
+        return;
+    flag_error(trimControl(ui_.memo1->text()));
+    ui_.Label_fit->setVisible(isMaximized());
+    if (afterPreview)
+        afterPreview();
+}
+
+void TfrmMain::btn_createPicClick()
+{
+    MainForm& f = ui_;
+    session_.stop_run = false;
+
+    const QString format = f.cb_pic_type->currentText();
+    FileDialogRequest request;
+    request.fileName = trimControl(f.memo1->text()) + QLatin1Char('-')
+                       + QTime::currentTime().toString(QStringLiteral("hhmmss"));
+    request.filter = format + QStringLiteral("|*.") + format;
+    const QString chosen = prompts_->saveFile(request);
+    if (chosen.isEmpty())
+        return;
+
+    // The writer appends the format's extension; a name that already ends in
+    // it loses it first, any other name keeps what it has.
+    QString basePath = chosen;
+    const QString ownExtension = QLatin1Char('.') + format.toUpper();
+    if (QFileInfo(chosen).fileName().toUpper().endsWith(ownExtension))
+        basePath.chop(ownExtension.size());
+    if (QFileInfo(basePath).fileName().isEmpty())
+        return;
+
+    int width = 0, height = 0;
+    if (!readImageSize(&width, &height))
+        return;
+    cb_codetypeChange();
+
+    session_.save_files = true;
+    const bool composed = CreateBase(width, height, basePath, trimControl(f.memo1->text()), f.edt_note->text());
+    session_.save_files = false;
+    if (!composed)
+        return;
+    flag_error(trimControl(f.memo1->text()));
+
+    if (session_.encode_failed || session_.stop_run) {
+        prompts_->information(u(main_text::kSaveFailed));
+        return;
+    }
+    if (prompts_->askYesNo(u(main_text::kSaveDoneQuestion)))
+        shell_->showFolder(QFileInfo(basePath).absolutePath());
+}
+
+void TfrmMain::cb_pic_typeChange()
+{
+    MainForm& f = ui_;
+    const int picType = f.cb_pic_type->currentIndex();
+    QWidget* titleControls[] = {f.cb_note,  f.edt_note,       f.cb_name,        f.cb_size,
+                                f.cb_align, f.Label_fontname, f.Label_fontsize, f.Label_alignment};
+    if (isVectorPicType(picType)) {
+        f.cb_note->setChecked(false);
+        for (QWidget* w : titleControls)
+            w->setEnabled(false);
+        const QString hint = f.cb_pic_type->currentText() + u(main_text::kVectorNoTitle);
+        f.btn_createPic->setToolTip(hint);
+        f.gb_title->setToolTip(hint);
+        if (f.cb_type->currentIndex() == 1) {
+            f.cb_type->setCurrentIndex(0);
+            cb_typeChange();
+        }
+    } else {
+        for (QWidget* w : titleControls)
+            w->setEnabled(true);
+        f.btn_createPic->setToolTip(QString());
+        f.gb_title->setToolTip(QString());
+    }
+    btn_createClick();
+}
+
+// ---- Code type and data text -------------------------------------------------
+
+void TfrmMain::cb_codetypeChange()
+{
+    MainForm& f = ui_;
+    f.memo1->setMaxLength(kNoMaxLength);
+    f.cb_hide_gs1->hide();
+    f.cb_itf14_noborder->hide();
+    f.cb_code39_nostar->hide();
+
+    const int index = f.cb_codetype->currentIndex();
+    const CodeTypeApplication a = applyCodeType(index, f.memo1->text());
+    session_.current_symbology = a.symbology;
+    if (a.dataCut)
+        f.memo1->setText(a.data);   // runs Memo1Change
+    f.memo1->setMaxLength(a.maxLength > 0 ? a.maxLength : kNoMaxLength);
+    if (!a.message.isEmpty())
+        prompts_->plain(a.message);
+    if (a.selectedIndex != f.cb_codetype->currentIndex())
+        setCodeTypeSilently(a.selectedIndex);
+
+    QCheckBox* box = nullptr;
+    switch (a.visibleOption) {
+    case OptionBox::HideGs1: box = f.cb_hide_gs1; break;
+    case OptionBox::Itf14NoBorder: box = f.cb_itf14_noborder; break;
+    case OptionBox::Code39NoStar: box = f.cb_code39_nostar; break;
+    case OptionBox::None: break;
+    }
+    if (box) {
+        box->setText(a.optionCaption);
+        box->show();
+    }
+}
+
+void TfrmMain::cb_typeChange()
+{
+    MainForm& f = ui_;
+    if (isVectorPicType(f.cb_pic_type->currentIndex()) && f.cb_type->currentIndex() == 1) {
+        f.cb_type->setCurrentIndex(0);
+        prompts_->plain(f.cb_pic_type->currentText() + u(main_text::kVectorNoCustomText));
+    }
+    switch (f.cb_type->currentIndex()) {
+    case 1:
+        Cust_type(true);
+        break;
+    case 0:
+        Cust_type(false);
+        f.cb_itf14_noborder->setChecked(false);
+        break;
+    default:
+        Cust_type(false);
+        break;
+    }
+}
+
+void TfrmMain::Cust_type(bool enabled)
+{
+    MainForm& f = ui_;
+    for (QWidget* w : std::initializer_list<QWidget*>{f.Label_font, f.Label_size, f.Label_align, f.Label_space,
+                                                      f.cb_name1, f.cb_size1, f.cb_align1, f.cmb_space})
+        w->setEnabled(enabled);
+    // Brackets-free GS1 text is always drawn without letter spacing.
+    if (enabled && f.cb_hide_gs1->isChecked())
+        f.cmb_space->setEnabled(false);
+}
+
+void TfrmMain::cb_hide_gs1Click()
+{
+    MainForm& f = ui_;
+    if (f.cb_hide_gs1->isChecked()) {
+        f.cmb_space->setCurrentIndex(0);
+        f.cmb_space->setEnabled(false);
+    } else {
+        f.cmb_space->setEnabled(f.cb_type->currentIndex() == 1);
+    }
+}
+
+void TfrmMain::cb_itf14_noborderClick()
+{
+    // The frame can only be removed while the data text is custom or hidden.
+    if (ui_.cb_type->currentIndex() == 0 && ui_.cb_itf14_noborder->isChecked())
+        ui_.cb_itf14_noborder->setChecked(false);
+}
+
+void TfrmMain::Memo1Change()
+{
+    MainForm& f = ui_;
+    const Memo1ChangeResult r = memo1Change(f.cb_codetype->currentIndex(), f.memo1->text());
+    f.lb_length->setText(r.lengthText);
+    if (!r.askSwitchToCode128 || in_memo1_change_)
+        return;
+    in_memo1_change_ = true;
+    const bool switchType = prompts_->askYesNo(u(validation_text::kEan13TooLongQuestion));
+    in_memo1_change_ = false;
+    if (switchType) {
+        setCodeTypeSilently(kEan13SwitchIndex);
+        session_.current_symbology = kEan13SwitchSymbology;
+        f.memo1->setMaxLength(kNoMaxLength);
+        f.lb_error->hide();
+        f.btn_clear_err->hide();
+    } else {
+        f.memo1->setText(memo1AfterNo(f.memo1->text()));
+    }
+}
+
+bool TfrmMain::flag_error(const QString& input_code)
+{
+    MainForm& f = ui_;
+    if (!session_.encode_failed)
+        f.lb_error->hide();
+    const QString message = flagError(f.cb_codetype->currentIndex(), input_code);
+    if (!message.isEmpty()) {
+        f.lb_error->setText(message);
+        f.lb_error->show();
+    }
+    f.btn_clear_err->setVisible(!f.lb_error->isHidden());
+    return !message.isEmpty();
+}
+
+void TfrmMain::btn_clear_errClick()
+{
+    ui_.lb_error->hide();
+    ui_.btn_clear_err->hide();
+}
+
+void TfrmMain::Timer_errorTimer()
+{
+    error_blue_ = !error_blue_;
+    QPalette p = ui_.lb_error->palette();
+    p.setColor(QPalette::Window, error_blue_ ? QColor(0, 0, 255) : QColor(255, 0, 0));
+    ui_.lb_error->setPalette(p);
+}
+
+void TfrmMain::referencePageClick()
+{
+    if (!session_.preview_failed)
+        return;
+    const QString address = WebLinks(session_.programDir).referencePage(session_.current_symbology);
+    if (!address.isEmpty())
+        shell_->openAddress(address);
+}
+
+// ---- Geometry editors ---------------------------------------------------------
+
+void TfrmMain::edt_wChange()
+{
+    QLineEdit* e = ui_.edt_w;
+    const QString text = e->text();
+    if (!isDigitText(text)) {
+        e->clear();
+        return;
+    }
+    if (text.isEmpty())
+        return;
+    int width = 0;
+    if (!parseWholeNumber(text, &width))
+        return;   // a blank between digits: the command that reads it reports it
+    if (width >= main_text::kSmallWidthLimit)
+        e->setToolTip(QString());
+    else
+        e->setToolTip(u(main_text::kSmallWidthPrefix) + text + u(main_text::kSmallWidthSuffix));
+}
+
+void TfrmMain::edt_hChange()
+{
+    if (!isDigitText(ui_.edt_h->text()))
+        ui_.edt_h->clear();
+}
+
+void TfrmMain::marginChange(QLineEdit* field)
+{
+    if (!isDigitText(field->text()))
+        field->setText(QStringLiteral("0"));
+}
+
+void TfrmMain::marginExit(QLineEdit* field)
+{
+    if (field->text().isEmpty())
+        field->setText(QStringLiteral("0"));
+}
+
+void TfrmMain::cb_ratioChange()
+{
+    MainForm& f = ui_;
+    const bool followPaper = f.cb_ratio->currentIndex() == 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{f.edt_w, f.edt_h, f.Label_w, f.Label_h})
+        w->setEnabled(!followPaper);
+    if (followPaper)
+        printSettingsConfirm();
+}
+
+} // namespace bc
