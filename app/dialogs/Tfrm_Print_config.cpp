@@ -73,13 +73,16 @@ void Tfrm_Print_config::buildForm()
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     // Paper kind and sheet size, across the top.
-    caption(this, "Label_paper_kind", QStringLiteral("标签尺寸（毫米），选择打印纸类型  ==>>"), 8, 12);
-    cb_a4 = place<QCheckBox>(this, "cb_a4", 246, 10, 100, 17, QStringLiteral("A4 版打印纸"));
-    caption(this, "Label_page_w", QStringLiteral("宽"), 350, 12);
-    edt_page_w = millimetreField(this, "edt_page_w", "210", 366, 8, 44);
-    caption(this, "Label_page_h", QStringLiteral("高"), 418, 12);
-    edt_page_h = millimetreField(this, "edt_page_h", "297", 434, 8, 44);
-    caption(this, "Label_page_mm", QStringLiteral("毫米"), 484, 12);
+    // The line reads as one sentence, so each piece follows the width the
+    // font gives the one before it.
+    auto* kind = caption(this, "Label_paper_kind", QStringLiteral("标签尺寸（毫米），选择打印纸类型  ==>>"), 8, 12);
+    cb_a4 = place<QCheckBox>(this, "cb_a4", kind->geometry().right() + 8, 10, 0, 17, QStringLiteral("A4 版打印纸"));
+    cb_a4->resize(cb_a4->sizeHint().width(), 17);
+    auto* pageW = caption(this, "Label_page_w", QStringLiteral("宽"), cb_a4->geometry().right() + 12, 12);
+    edt_page_w = millimetreField(this, "edt_page_w", "210", pageW->geometry().right() + 4, 8, 44);
+    auto* pageH = caption(this, "Label_page_h", QStringLiteral("高"), edt_page_w->geometry().right() + 8, 12);
+    edt_page_h = millimetreField(this, "edt_page_h", "297", pageH->geometry().right() + 4, 8, 44);
+    caption(this, "Label_page_mm", QStringLiteral("毫米"), edt_page_h->geometry().right() + 6, 12);
 
     // Roll label printer.
     gb_not_a4 = place<QGroupBox>(this, "gb_not_a4", 8, 34, 302, 300, QStringLiteral("标签打印机（支持常见的热敏打印机）"));
