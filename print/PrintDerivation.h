@@ -1,0 +1,70 @@
+#pragma once
+// The arithmetic of confirming the print settings: from the dialog's texts to
+// the label size in millimetres, from the printer's resolution to the label
+// image in pixels, and when the label design's font sizes follow the paper.
+// Pure functions over PrintSettings; the dialog and the main window apply
+// what they return.
+
+#include "PrintSettings.h"
+
+#include <QString>
+
+namespace bc {
+
+// Inches per millimetre, as the image size derivation uses it.
+inline constexpr double kInchPerMm = 0.03937008;
+
+// Texts an empty field gets at a confirmation.
+inline constexpr const char* kDefaultLabelWidth = "50";
+inline constexpr const char* kDefaultLabelHeight = "20";   // not the field's initial "30"
+inline constexpr const char* kDefaultPageWidth = "210";
+inline constexpr const char* kDefaultPageHeight = "297";
+inline constexpr const char* kDefaultMargin = "0";
+
+struct PaperDerivation {
+    bool ok = true;        // false: a roll field holds no number
+    QString badField;      // objectName of that field
+    QString badText;       // and its text
+};
+
+// Reads a millimetre text the way the confirmation does: blanks around the
+// number are ignored, "12", "12.5", ".5" and "5." are numbers, "1.2.3", "."
+// and an empty text are not.
+bool parseMillimetres(const QString& text, double* out);
+
+// The paper part of the confirmation. Empty fields of the active mode get
+// their default texts (written back into `s`, as the dialog shows them), then
+// the label and margin sizes follow:
+//  - sheet mode: the cell of the sheet grid and the sheet margins. A text
+//    that is no number ends this silently, keeping what was already derived;
+//    the result still reports ok.
+//  - roll mode: the label and row margins, field by field; a text that is no
+//    number stops there and is reported, later fields stay as they were.
+PaperDerivation derivePaper(PrintSettings& s);
+
+// The printer's resolution as the confirmation keeps it: a value of 0 or
+// less makes both 200; the ratio is horizontal over vertical.
+void applyResolution(PrintSettings& s, int dpiX, int dpiY);
+
+// The label image when its size follows the paper: one pixel per printer
+// dot, with the width taken at the vertical resolution when the two differ
+// (printing stretches it back by dpi_ratio).
+struct LabelImageGeometry {
+    int width = 0;            // edt_w
+    int height = 0;           // edt_h
+    int marginLeftRight = 0;  // edt_left and edt_right
+    int marginTopBottom = 0;  // edt_top and edt_bot
+};
+LabelImageGeometry labelImageGeometry(const PrintSettings& s);
+
+// The font size list entry (size = entry + 1) that suits a label of this
+// height at this resolution. It is not bounded by the list: the caller keeps
+// it within the entries it has.
+int fontEntryForLabel(float labelHeightMm, int dpiX);
+
+// Font sizes follow the paper only when the resolution or the label height
+// changed with this confirmation, so sizes the user picked survive a
+// confirmation that changed neither.
+bool fontsFollowPaper(int dpiXBefore, float labelHeightBefore, const PrintSettings& after);
+
+} // namespace bc
