@@ -5,9 +5,12 @@
 #include "Composer.h"
 #include "ImageWriter.h"
 #include "LabelSettings.h"
+#include "LabelSettingsRow.h"
+#include "SettingsStore.h"
 #include "SymbologyTable.h"
 #include "TextUtil.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -22,6 +25,8 @@ enum ExitCode { kOk = 0, kRejected = 1, kBadArguments = 2, kWriteFailed = 3 };
 
 const char* const kUsage =
     "usage: barcode-cli render --type INDEX --data TEXT [--title TEXT] [--size WxH] -o FILE\n"
+    "       barcode-cli render --settings [DB] [--type INDEX] [--data TEXT] [--title TEXT]\n"
+    "                          [--size WxH] -o FILE\n"
     "\n"
     "  --type INDEX   code type, 0-18, in the order of the program's code-type list\n"
     "                 (7 = EAN-13, 4 = CODE-128, 16 = PDF417, ...)\n"
@@ -29,6 +34,9 @@ const char* const kUsage =
     "  --title TEXT   title line (default: the design's sample title)\n"
     "  --size WxH     label size in pixels (default 1200x720)\n"
     "  -o FILE        output file; .png, .jpg, .bmp or .gif\n"
+    "  --settings DB  take the design, code type, data and size from a settings\n"
+    "                 database (default DB: config.mdb beside barcode-cli); the\n"
+    "                 options above still override it\n"
     "\n"
     "exit status: 0 written, 1 data rejected by the encoder, 2 bad arguments,\n"
     "3 the file could not be written\n";
@@ -49,6 +57,9 @@ int usageError(const QString& why)
 struct RenderArgs {
     int type = bc::kEan13;
     QString data;
+    std::optional<QString> settings; // settings database to take the design from
+    bool typeGiven = false;          // with --settings, --type and --data are optional
+    bool dataGiven = false;
     std::optional<QString> title;
     std::optional<QSize> size;
     QString output;
@@ -105,6 +116,12 @@ std::optional<QString> parseRender(const QStringList& args, RenderArgs& out)
             if (!m.hasMatch())
                 return QStringLiteral("--size takes WIDTHxHEIGHT in pixels, for example 1200x720");
             out.size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+        } else if (a == QLatin1String("--settings")) {
+            // The file name may be left out: the program's own database.
+            if (i + 1 < args.size() && !args.at(i + 1).startsWith(QLatin1Char('-')))
+                out.settings = args.at(++i);
+            else
+                out.settings = bc::configPathIn(QCoreApplication::applicationDirPath());
         } else if (a == QLatin1String("-o") || a == QLatin1String("--output")) {
             const auto v = value();
             if (!v || v->isEmpty())
@@ -114,10 +131,12 @@ std::optional<QString> parseRender(const QStringList& args, RenderArgs& out)
             return QStringLiteral("unknown argument: ") + a;
         }
     }
-    if (!haveType)
+    if (!haveType && !out.settings)
         return QStringLiteral("--type is required");
-    if (!haveData)
+    if (!haveData && !out.settings)
         return QStringLiteral("--data is required");
+    out.typeGiven = haveType;
+    out.dataGiven = haveData;
     if (out.output.isEmpty())
         return QStringLiteral("-o FILE is required");
     if (picTypeForFile(out.output) < 0)
@@ -132,6 +151,23 @@ int render(const QStringList& args)
         return usageError(*err);
 
     bc::LabelSettings s;
+    if (ra.settings) {
+        const bc::LoadResult loaded = bc::loadSettings(*ra.settings);
+        if (loaded.outcome != bc::LoadOutcome::Read)
+            return usageError(QStringLiteral("cannot read the settings in ") + *ra.settings);
+        s = bc::labelSettingsFromRow(loaded.values);
+        if (!ra.typeGiven)
+            ra.type = s.cb_codetype;
+        if (!bc::validCodeIndex(ra.type))
+            return usageError(QStringLiteral("the stored code type is not one of 0 to 18"));
+        if (!ra.dataGiven)
+            ra.data = s.memo1;
+        // Empty sizes get the defaults the window's render commands give them.
+        if (s.edt_w.trimmed().isEmpty())
+            s.edt_w = QStringLiteral("500");
+        if (s.edt_h.trimmed().isEmpty())
+            s.edt_h = QStringLiteral("200");
+    }
     s.cb_codetype = ra.type;
     // Every rendering applies the code type first, as the window does.
     const bc::CodeTypeApplication applied = bc::applyCodeType(ra.type, ra.data);
