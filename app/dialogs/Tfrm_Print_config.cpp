@@ -2,11 +2,13 @@
 
 #include "FormControls.h"
 #include "Illustrations.h"
+#include "PrintDerivation.h"
 #include "LinkLabel.h"
 #include "RadioGroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -263,17 +265,74 @@ void Tfrm_Print_config::cb_printersChange() { emit printerChanged(); }
 
 void Tfrm_Print_config::btn_OKClick()
 {
-    confirmPrintSettings();
+    struct BusyCursor {
+        BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    } busy;
+
+    if (!confirmPaper())
+        return;
+    confirmPrinterAndDesign();
+    lb_error->setText(QStringLiteral("11"));
     if (!a4_preview_)
         accept();
 }
 
 void Tfrm_Print_config::Button1Click() { runSheetPreview(); }
 
-void Tfrm_Print_config::confirmPrintSettings()
+void Tfrm_Print_config::setFieldText(QLineEdit* field, const QString& text)
 {
-    // Not built yet: deriving the label and margin sizes, asking the printer
-    // for its resolution, resizing the label design and writing print.dll.
+    if (field->text() != text)
+        field->setText(text);
+}
+
+bool Tfrm_Print_config::confirmPaper()
+{
+    // The dialog's own small label shows how far the confirmation got.
+    const bool sheet = cb_a4->isChecked();
+    lb_error->setText(sheet ? QStringLiteral("3") : QStringLiteral("1"));
+
+    PrintSettings s = settings();
+    const PaperDerivation result = derivePaper(s);
+
+    // Empty fields now show the defaults they were given.
+    const std::pair<QLineEdit*, const QString*> fields[] = {
+        {edt_page_w, &s.edt_page_w},   {edt_page_h, &s.edt_page_h},   {edt_a4_left, &s.edt_a4_left},
+        {edt_a4_right, &s.edt_a4_right}, {edt_a4_top, &s.edt_a4_top}, {edt_a4_bot, &s.edt_a4_bot},
+        {edt_print_w, &s.edt_print_w}, {edt_print_h, &s.edt_print_h}, {edt_print_L, &s.edt_print_L},
+        {edt_print_r, &s.edt_print_r}, {edt_print_t, &s.edt_print_t}, {edt_print_b, &s.edt_print_b},
+    };
+    for (const auto& [field, text] : fields)
+        setFieldText(field, *text);
+
+    derived_.a4_mode = s.a4_mode;
+    derived_.label_w_mm = s.label_w_mm;
+    derived_.label_h_mm = s.label_h_mm;
+    derived_.margin_left_mm = s.margin_left_mm;
+    derived_.margin_right_mm = s.margin_right_mm;
+    derived_.margin_top_mm = s.margin_top_mm;
+    derived_.margin_bottom_mm = s.margin_bottom_mm;
+    derived_.sheet_rows = s.sheet_rows;
+    derived_.sheet_cols = s.sheet_cols;
+
+    if (!result.ok) {
+        if (auto* bad = findChild<QLineEdit*>(result.badField)) {
+            bad->setFocus();
+            bad->selectAll();
+        }
+        emit confirmationError(QString::fromUtf8(kNotANumberMessage).arg(result.badText));
+        return false;
+    }
+    lb_error->setText(sheet ? QStringLiteral("4") : QStringLiteral("2"));
+    return true;
+}
+
+void Tfrm_Print_config::confirmPrinterAndDesign()
+{
+    // Not built yet: asking the chosen printer for its resolution
+    // (applyResolution), showing it in the main window, resizing the label
+    // design to the paper (labelImageGeometry, fontEntryForLabel,
+    // fontsFollowPaper), the single preview and writing print.dll.
 }
 
 void Tfrm_Print_config::runSheetPreview()

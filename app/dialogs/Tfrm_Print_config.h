@@ -36,12 +36,9 @@ public:
 
     explicit Tfrm_Print_config(QWidget* parent = nullptr, PrinterLister listPrinters = {});
 
-    // The controls as one value, with the derived print values beside them.
+    // The controls as one value, with the derived print values beside them
+    // (those the confirmation and the two list handlers keep current).
     PrintSettings settings() const;
-
-    // The derived values alone; the confirmation and the two list handlers
-    // keep them current.
-    const PrintSettings& derived() const { return derived_; }
 
     // Rows and columns chosen for a sheet: the numbers the two grid lists
     // show, 0 where a list has no selection.
@@ -103,6 +100,9 @@ signals:
     void printerChanged();
     // A tutorial link was clicked.
     void tutorialRequested(const QString& topic);
+    // The confirmation stopped at a field that holds no number; the dialog
+    // stays open with that field focused. The message is for an error box.
+    void confirmationError(const QString& message);
 
 private:
     void buildForm();
@@ -110,16 +110,25 @@ private:
     void fillPrinters();
     void filterMillimetres(QLineEdit* field);
 
+    // The paper part of the confirmation: defaults into empty fields, label
+    // and margin sizes into the derived values. False when a roll field
+    // holds no number.
+    bool confirmPaper();
+    void setFieldText(QLineEdit* field, const QString& text);
+
     // Hooks for the parts of the confirmation and the sheet preview that
     // need the printer, the main window's design and the composer; they do
     // nothing yet.
-    void confirmPrintSettings();
+    void confirmPrinterAndDesign();
     void runSheetPreview();
 
     PrinterLister listPrinters_;
     PrintSettings derived_;
     bool a4_preview_ = false;
 };
+
+// Shown when the confirmation meets a field that is no number.
+inline constexpr const char* kNotANumberMessage = "“%1” 不是有效的数字";
 
 // Topics of the two tutorial links.
 inline constexpr const char* kTutorialLabelPrinter = "label-printer";

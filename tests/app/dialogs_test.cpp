@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -460,26 +461,25 @@ TEST_F(DialogsTest, MillimetreFieldsEmptyThemselvesOnAnythingButDigitsAndPoints)
 TEST_F(DialogsTest, ColumnAndSpeedListsDriveTheirDerivedValuesAtOnce)
 {
     Tfrm_Print_config& p = d.print;
-    EXPECT_EQ(p.derived().strip_columns, 1);
-    EXPECT_EQ(p.derived().rows_per_minute, 30);
+    EXPECT_EQ(p.settings().strip_columns, 1);
+    EXPECT_EQ(p.settings().rows_per_minute, 30);
 
     const int columns[] = {1, 2, 3, 4};
     for (int i = 0; i < 4; ++i) {
         p.cb_cols->setCurrentIndex(i);
-        EXPECT_EQ(p.derived().strip_columns, columns[i]);
+        EXPECT_EQ(p.settings().strip_columns, columns[i]);
     }
     const int speeds[] = {120, 90, 60, 50, 40, 30, 20, 10};
     for (int i = 0; i < 8; ++i) {
         p.cb_print_freq->setCurrentIndex(i);
-        EXPECT_EQ(p.derived().rows_per_minute, speeds[i]);
         EXPECT_EQ(p.settings().rows_per_minute, speeds[i]);
     }
     // A list left without a selection (a stored position past its end) keeps
     // the last good value rather than a speed or column count of 0.
     p.cb_print_freq->setCurrentIndex(-1);
-    EXPECT_EQ(p.derived().rows_per_minute, 10);
+    EXPECT_EQ(p.settings().rows_per_minute, 10);
     p.cb_cols->setCurrentIndex(-1);
-    EXPECT_EQ(p.derived().strip_columns, 4);
+    EXPECT_EQ(p.settings().strip_columns, 4);
 }
 
 TEST_F(DialogsTest, OnlyTheUsersChoiceOfPrinterIsReported)
@@ -547,6 +547,91 @@ TEST_F(DialogsTest, OkClosesTheDialogUnlessTheSheetPreviewRuns)
     QTest::mouseClick(p.btn_OK, Qt::LeftButton);
     EXPECT_FALSE(p.isVisible());
     EXPECT_EQ(p.result(), QDialog::Accepted);
+}
+
+TEST_F(DialogsTest, ConfirmingRollModeFillsEmptyFieldsAndDerivesTheLabel)
+{
+    Tfrm_Print_config& p = d.print;
+    p.show();
+    p.edt_print_w->clear();
+    p.edt_print_h->clear();
+    p.edt_print_t->setText(QStringLiteral("1.5"));
+    p.edt_print_b->clear();
+    QTest::mouseClick(p.btn_OK, Qt::LeftButton);
+
+    EXPECT_EQ(p.edt_print_w->text(), "50");
+    EXPECT_EQ(p.edt_print_h->text(), "20");
+    EXPECT_EQ(p.edt_print_b->text(), "0");
+    const bc::PrintSettings s = p.settings();
+    EXPECT_FALSE(s.a4_mode);
+    EXPECT_FLOAT_EQ(s.label_w_mm, 50.0f);
+    EXPECT_FLOAT_EQ(s.label_h_mm, 20.0f);
+    EXPECT_FLOAT_EQ(s.margin_top_mm, 1.5f);
+    EXPECT_EQ(p.lb_error->text(), "11");
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(DialogsTest, ConfirmingRollModeStopsAtAFieldThatIsNoNumber)
+{
+    Tfrm_Print_config& p = d.print;
+    p.show();
+    p.activateWindow();
+    QSignalSpy error(&p, &Tfrm_Print_config::confirmationError);
+    p.edt_print_w->setText(QStringLiteral("70"));
+    p.edt_print_h->setText(QStringLiteral("1.2.3"));   // passes the typing filter
+    QTest::mouseClick(p.btn_OK, Qt::LeftButton);
+
+    ASSERT_EQ(error.count(), 1);
+    EXPECT_EQ(error[0][0].toString(), QStringLiteral("“1.2.3” 不是有效的数字"));
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_EQ(p.lb_error->text(), "1");
+    // The width before the bad field is taken, the height is not.
+    EXPECT_FLOAT_EQ(p.settings().label_w_mm, 70.0f);
+    EXPECT_FLOAT_EQ(p.settings().label_h_mm, 20.0f);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // Mended, the same confirmation goes through.
+    p.edt_print_h->setText(QStringLiteral("25"));
+    QTest::mouseClick(p.btn_OK, Qt::LeftButton);
+    EXPECT_EQ(error.count(), 1);
+    EXPECT_FLOAT_EQ(p.settings().label_h_mm, 25.0f);
+    EXPECT_FALSE(p.isVisible());
+}
+
+TEST_F(DialogsTest, ConfirmingSheetModeDerivesTheCellAndGivesUpQuietlyOnABadNumber)
+{
+    Tfrm_Print_config& p = d.print;
+    p.cb_a4->setChecked(true);
+    // Sheet mode in the derived values follows only a confirmation.
+    EXPECT_FALSE(p.settings().a4_mode);
+    p.show();
+    p.cb_a4_rows->setCurrentIndex(1);
+    p.cb_a4_cols->setCurrentIndex(2);
+    for (QLineEdit* margin : {p.edt_a4_left, p.edt_a4_right, p.edt_a4_top, p.edt_a4_bot})
+        margin->setText(QStringLiteral("10"));
+    p.btn_OKClick();
+    bc::PrintSettings s = p.settings();
+    EXPECT_TRUE(s.a4_mode);
+    EXPECT_EQ(s.sheet_rows, 2);
+    EXPECT_EQ(s.sheet_cols, 3);
+    EXPECT_NEAR(s.label_w_mm, 63.33f, 0.005f);
+    EXPECT_FLOAT_EQ(s.label_h_mm, 138.5f);
+    EXPECT_FALSE(p.isVisible());
+
+    // A page width that is no number: the sheet part ends without a word,
+    // the confirmation itself still completes and closes the dialog.
+    p.show();
+    QSignalSpy error(&p, &Tfrm_Print_config::confirmationError);
+    p.cb_a4_rows->setCurrentIndex(3);
+    p.edt_page_w->setText(QStringLiteral("2..1"));
+    p.btn_OKClick();
+    s = p.settings();
+    EXPECT_EQ(error.count(), 0);
+    EXPECT_EQ(s.sheet_rows, 4);
+    EXPECT_FLOAT_EQ(s.label_h_mm, 138.5f);   // kept from before
+    EXPECT_EQ(p.lb_error->text(), "11");
+    EXPECT_FALSE(p.isVisible());
 }
 
 TEST(PrintDialogTimer, ConfigLoadTimerFiresOnceAboutASecondAfterCreation)
