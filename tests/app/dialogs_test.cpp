@@ -26,6 +26,12 @@
 
 #include <gtest/gtest.h>
 
+#if __has_include("SettingsBinder.h")
+#include "SettingsBinder.h"
+#include "SettingsColumns.h"
+#include "SettingsRow.h"
+#endif
+
 #include <functional>
 #include <memory>
 
@@ -649,6 +655,58 @@ TEST(PrintDialogTimer, ConfigLoadTimerFiresOnceAboutASecondAfterCreation)
     // Single-shot: it has stopped, so it cannot load the settings again.
     EXPECT_FALSE(timer->isActive());
 }
+
+#if __has_include("SettingsBinder.h")
+// The settings binder finds every print column in this dialog, the shipped
+// defaults are what the dialog starts with, and values go in and come out
+// unchanged.
+TEST(PrintDialogBinding, EveryPrintColumnIsBoundStartsAtItsFactoryValueAndRoundTrips)
+{
+    Tfrm_Print_config p(nullptr, [] { return kPrinters; });
+    const bc::SettingsBinder binder(nullptr, &p);
+    const QStringList unbound = binder.unboundColumns();
+    const bc::SettingsRow factory = bc::factorySettingsRow();
+    const bc::SettingsRow fresh = binder.read();
+
+    bc::SettingsRow changed;
+    int printColumns = 0;
+    for (const bc::SettingsColumn& c : bc::settingsColumns()) {
+        if (c.window != bc::SettingsWindow::Print)
+            continue;
+        ++printColumns;
+        const QString name = QString::fromLatin1(c.name);
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(unbound.contains(name));
+        // The shipped row names no printer; the dialog picks the first one.
+        if (c.form != bc::ColumnForm::Pick) {
+            EXPECT_EQ(fresh.value(name), factory.value(name));
+        }
+
+        switch (c.form) {
+        case bc::ColumnForm::Index:
+            changed.insert(name, 1);
+            break;
+        case bc::ColumnForm::Flag:
+        case bc::ColumnForm::FlagInt:
+            changed.insert(name, bc::checkFromText(factory.value(name).toString()) ? QStringLiteral("0") : QStringLiteral("1"));
+            break;
+        case bc::ColumnForm::Pick:
+            changed.insert(name, QStringLiteral("PDF"));
+            break;
+        default:
+            changed.insert(name, QStringLiteral("12.5"));
+            break;
+        }
+    }
+    EXPECT_EQ(printColumns, 25);
+
+    binder.apply(changed);
+    const bc::SettingsRow back = binder.read();
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+        EXPECT_EQ(back.value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
+    }
+}
+#endif
 
 // ---------------------------------------------------------------------------
 // Start-position dialogs: both kinds behave alike.
