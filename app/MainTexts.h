@@ -27,9 +27,11 @@ inline constexpr int kSmallWidthLimit = 1200;
 
 // A number field whose text is no whole number: caption + "：“" + text + kNotAnInteger.
 inline constexpr char kNotAnInteger[] = "” 不是有效的整数";
-// A label size the composer cannot allocate.
+// A label size the composer cannot allocate: prefix + "W × H" + middle +
+// largest side + between + largest pixel count.
 inline constexpr char kBadSizePrefix[] = "图片尺寸 ";
-inline constexpr char kBadSizeSuffix[] = " 像素无效或过大，宽和高都必须在 1 到 30000 像素之间，且总像素不超过 6000 万";
+inline constexpr char kBadSizeMiddle[] = " 像素无效或过大，宽和高都必须在 1 到 ";
+inline constexpr char kBadSizeBetween[] = " 像素之间，且总像素不超过 ";
 
 // English edition question (two lines).
 inline constexpr char kEnglishQuestion[] = "下载并安装英文版？\nTo download and install the English version?";

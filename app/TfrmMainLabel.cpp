@@ -167,7 +167,8 @@ bool TfrmMain::CreateBase(int width, int height, const QString& basePath, const 
     }
     case ComposeResult::Status::BadSize:
         showError(u(main_text::kBadSizePrefix) + QString::number(width) + QStringLiteral(" × ")
-                  + QString::number(height) + u(main_text::kBadSizeSuffix));
+                  + QString::number(height) + u(main_text::kBadSizeMiddle) + QString::number(kMaxLabelSide)
+                  + u(main_text::kBadSizeBetween) + QString::number(kMaxLabelPixels));
         return false;
     }
     session_.encode_failed = r.encodeFailed;

@@ -1,0 +1,731 @@
+// The main window's single-label work, driven like a user would: type data,
+// press Enter, pick formats, save, recolour, and mistype numbers.
+
+#include "MainWindowFixture.h"
+
+#include "CheckDigits.h"
+#include "Decoders.h"
+#include "FontFitting.h"
+#include "LabelFonts.h"
+#include "SettingsBinder.h"
+#include "SymbologyTable.h"
+#include "Tfrm_color.h"
+#include "TextUtil.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTabWidget>
+#include <QXmlStreamReader>
+
+namespace {
+
+using bctest::MainWindowFixture;
+using Kind = bc::ScriptedUserPrompts::Kind;
+using Op = bc::RecordingShellServices::Op;
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+bool hasPixmap(const QLabel* label)
+{
+    return !label->pixmap().isNull();
+}
+
+// ---- Start-up state -----------------------------------------------------------
+
+TEST(MainWindowStartUp, BeforeTheFirstLoadTheCounterShowsTheDataLengthAndThePreviewWaits)
+{
+    bctest::ProgramFolder folder;
+    bc::ScriptedUserPrompts prompts;
+    bctest::RunningShell shell;
+    bc::MainWindowOptions options{folder.path(), &prompts, &shell, {}};
+    bc::TfrmMain window(options);
+
+    EXPECT_FALSE(window.terminateRequested());
+    EXPECT_EQ(window.form().lb_length->text(), QStringLiteral("13"));
+    EXPECT_TRUE(window.session().settings_loading);
+    window.btn_createClick();
+    EXPECT_FALSE(hasPixmap(window.form().Image_bar));
+    EXPECT_EQ(window.windowTitle(), u("条码标签打印软件 v6.4.8"));
+    EXPECT_TRUE(prompts.calls().isEmpty());
+}
+
+TEST(MainWindowStartUp, WithoutTheSettingsDatabaseTheWindowAsksToEnd)
+{
+    bctest::ProgramFolder folder(/*withConfig=*/false);
+    bc::ScriptedUserPrompts prompts;
+    bctest::RunningShell shell;
+    bc::TfrmMain window(bc::MainWindowOptions{folder.path(), &prompts, &shell, {}});
+    EXPECT_TRUE(window.terminateRequested());
+    EXPECT_TRUE(prompts.calls().isEmpty());
+}
+
+TEST_F(MainWindowFixture, EverySettingsColumnFindsItsControl)
+{
+    const bc::SettingsBinder binder(window.get(), window->printConfig());
+    EXPECT_EQ(binder.unboundColumns(), QStringList());
+}
+
+TEST_F(MainWindowFixture, ControlsCarryTheirCaptionsAndFixedLists)
+{
+    EXPECT_EQ(ui().btn_create->text(), u("单个预览"));
+    EXPECT_EQ(ui().btn_createPic->text(), u("保存图片"));
+    EXPECT_EQ(ui().gb_alot->title(), u("批量制作（格式同上）"));
+    EXPECT_EQ(ui().btn_start_v->text(), u("批量生成图片"));
+    EXPECT_EQ(ui().btn_print_v->text(), u("单个打印"));
+    EXPECT_EQ(ui().btn_pnt_cancel->toolTip(), u("取消正在进行的打印"));
+    EXPECT_EQ(ui().cb_pic_type->toolTip(), u("保存条码的图片格式"));
+    EXPECT_EQ(ui().pgc->tabText(0), u("条码图设计"));
+    EXPECT_EQ(ui().cb_codetype->count(), bc::kCodeTypeCount);
+    EXPECT_EQ(ui().codeTypeItems.size(), bc::kCodeTypeCount);
+    EXPECT_EQ(ui().codeTypeItems[0]->text(), u("CHENNAL CODE"));
+    EXPECT_EQ(ui().cb_name->itemText(ui().cb_name->count() - 1), u("黑体"));
+    EXPECT_EQ(ui().cb_name1->itemText(ui().cb_name1->count() - 1), u("Arial"));
+    EXPECT_EQ(ui().cb_size->count(), 500);
+    EXPECT_EQ(ui().cmb_space->count(), 41);
+    for (QComboBox* list : window->findChildren<QComboBox*>())
+        EXPECT_FALSE(list->isEditable()) << list->objectName().toStdString();
+    // The three symbology options share one place; the height option its top.
+    EXPECT_EQ(ui().cb_code39_nostar->pos(), ui().cb_hide_gs1->pos());
+    EXPECT_EQ(ui().cb_itf14_noborder->pos(), ui().cb_hide_gs1->pos());
+    EXPECT_EQ(ui().cb_nolimit->y(), ui().cb_hide_gs1->y());
+    EXPECT_FALSE(ui().btn_start->isVisible());
+    EXPECT_FALSE(ui().btn_print->isVisible());
+}
+
+// ---- Preview and the error line ------------------------------------------------
+
+struct PreviewCase {
+    const char* name;
+    int codeIndex;
+    const char* data;
+    const char* errorLine;   // nullptr: the line stays hidden
+    const char* decodedPart; // nullptr: the symbol is not expected to scan
+};
+
+class PreviewCases : public MainWindowFixture, public ::testing::WithParamInterface<PreviewCase> {};
+
+TEST_P(PreviewCases, EnterInTheDataFieldRendersAndTheErrorLineFollows)
+{
+    const PreviewCase& c = GetParam();
+    // Start from a shown error, so a passing case must hide it.
+    previewWith(bc::kEan13, QStringLiteral("6971234567891"));
+    ASSERT_TRUE(errorLineShown());
+
+    previewWith(c.codeIndex, u(c.data));
+    EXPECT_TRUE(hasPixmap(ui().Image_bar));
+    if (c.errorLine) {
+        EXPECT_TRUE(errorLineShown());
+        EXPECT_EQ(ui().lb_error->text(), u(c.errorLine));
+    } else {
+        EXPECT_FALSE(errorLineShown()) << ui().lb_error->text().toStdString();
+    }
+    EXPECT_EQ(ui().btn_clear_err->isHidden(), ui().lb_error->isHidden());
+    if (c.decodedPart) {
+        const bctest::Decoded d = bctest::zxingDecode(session().composer.label());
+        ASSERT_TRUE(d.found);
+        EXPECT_TRUE(d.text.contains(u(c.decodedPart))) << d.text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, PreviewCases,
+    ::testing::Values(
+        PreviewCase{"Ean13Valid", bc::kEan13, "6971234567895", nullptr, "6971234567895"},
+        PreviewCase{"Ean13WrongCheckDigit", bc::kEan13, "6971234567891",
+                    "6971234567891 EAN-13 最长为13位，第13位是自动校验码，应该是 5", "6971234567895"},
+        PreviewCase{"Ean13TwelveDigits", bc::kEan13, "697123456789", nullptr, "6971234567895"},
+        PreviewCase{"CodabarValid", bc::kCodabar, "A1234B", nullptr, "1234"},
+        PreviewCase{"CodabarWithoutStartStop", bc::kCodabar, "1234",
+                    "1234 格式错误，CODABAR 必须以ABCD之一开始和结尾，只支持数字和ABCD", nullptr},
+        PreviewCase{"Gs1WithAi", bc::kGs1_128, "(01)12345678901231", nullptr, "12345678901231"},
+        PreviewCase{"Gs1WithoutAi", bc::kGs1_128, "0112345678901231",
+                    "错误，GS1-128 需要提供应用标识符 AI ，并放在圆括号( )之间", nullptr},
+        PreviewCase{"UpcEValid", bc::kUpcE, "1234567", nullptr, nullptr},
+        PreviewCase{"UpcETooLong", bc::kUpcE, "12345678",
+                    "12345678 源码超长，UPC-E 最长为8位，第8位是自动生成的校验码，无需输入", nullptr},
+        PreviewCase{"IsbnTwelveDigits", bc::kIsbn, "978711527579", "978711527579 源码错误，ISBN 需要13位数字",
+                    "978711527579"},
+        PreviewCase{"LibraryRefusesTheData", bc::kChannelCode, "9999999", "源码格式有错误，请仔细检查",
+                    nullptr}),
+    [](const ::testing::TestParamInfo<PreviewCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowFixture, IsbnWithItsCheckDigitPassesAndScans)
+{
+    const QString isbn = bc::ean13Create(QStringLiteral("978711527579"));
+    previewWith(bc::kIsbn, isbn);
+    EXPECT_FALSE(errorLineShown()) << ui().lb_error->text().toStdString();
+    const bctest::Decoded d = bctest::zxingDecode(session().composer.label());
+    ASSERT_TRUE(d.found);
+    EXPECT_EQ(d.text, isbn);
+}
+
+TEST_F(MainWindowFixture, AFailedRenderingHintsAtTheRulesAndLinksTheReferencePage)
+{
+    previewWith(bc::kGs1_128, QStringLiteral("0112345678901231"));
+    EXPECT_TRUE(session().encode_failed);
+    EXPECT_EQ(ui().Image_bar->toolTip(), u("生成失败，源码错误。请仔细检查 GS1-128 的编码规则"));
+
+    QTest::mouseClick(ui().Image_bar, Qt::LeftButton);
+    const auto opened = shell.callsOf(Op::OpenAddress);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].text.endsWith(QStringLiteral("help/gs1-128.html"))) << opened[0].text.toStdString();
+
+    // After a good label the click does nothing.
+    previewWith(bc::kGs1_128, QStringLiteral("(01)12345678901231"));
+    EXPECT_TRUE(ui().Image_bar->toolTip().isEmpty());
+    QTest::mouseClick(ui().Image_bar, Qt::LeftButton);
+    EXPECT_EQ(shell.callsOf(Op::OpenAddress).size(), 1);
+}
+
+TEST_F(MainWindowFixture, ClearingTheErrorLineHidesItAndItsButton)
+{
+    previewWith(bc::kEan13, QStringLiteral("6971234567891"));
+    ASSERT_TRUE(errorLineShown());
+    QTest::mouseClick(ui().btn_clear_err, Qt::LeftButton);
+    EXPECT_FALSE(errorLineShown());
+    EXPECT_TRUE(ui().btn_clear_err->isHidden());
+}
+
+TEST_F(MainWindowFixture, TheErrorLineBlinksBlueAndRed)
+{
+    const QColor first = ui().lb_error->palette().color(QPalette::Window);
+    window->Timer_errorTimer();
+    const QColor second = ui().lb_error->palette().color(QPalette::Window);
+    window->Timer_errorTimer();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(ui().lb_error->palette().color(QPalette::Window), first);
+    EXPECT_TRUE((first == QColor(0, 0, 255) && second == QColor(255, 0, 0))
+                || (first == QColor(255, 0, 0) && second == QColor(0, 0, 255)));
+}
+
+// ---- The data field and the code type -------------------------------------------
+
+class Ean13Question : public MainWindowFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Ean13Question, AFourteenthCharacterAsksWhetherToSwitchToCode128)
+{
+    const bool yes = GetParam();
+    ui().cb_codetype->setCurrentIndex(bc::kEan13);
+    window->cb_codetypeChange();
+    ui().memo1->setText(QStringLiteral("6971234567895"));
+    prompts.clear();
+    prompts.answers.push_back(yes ? bc::PromptAnswer::Yes : bc::PromptAnswer::No);
+
+    ui().memo1->setFocus();
+    ui().memo1->end(false);
+    QTest::keyClick(ui().memo1, Qt::Key_1);
+
+    ASSERT_EQ(prompts.callsOf(Kind::YesNo).size(), 1);
+    EXPECT_EQ(prompts.calls()[0].text, u("码型 EAN-13 最长为 13 位，是否切换成 CODE-128（不限制长度）？"));
+    if (yes) {
+        EXPECT_EQ(ui().cb_codetype->currentIndex(), bc::kCode128);
+        EXPECT_EQ(session().current_symbology, bc::kSymCode128);
+        EXPECT_EQ(ui().memo1->text(), QStringLiteral("69712345678951"));
+        EXPECT_EQ(ui().lb_length->text(), QStringLiteral("14"));
+        pressEnterInData();
+        const bctest::Decoded d = bctest::zxingDecode(session().composer.label());
+        ASSERT_TRUE(d.found);
+        EXPECT_EQ(d.text, QStringLiteral("69712345678951"));
+    } else {
+        EXPECT_EQ(ui().cb_codetype->currentIndex(), bc::kEan13);
+        EXPECT_EQ(ui().memo1->text(), QStringLiteral("6971234567895"));
+        EXPECT_EQ(ui().lb_length->text(), QStringLiteral("13"));
+    }
+    EXPECT_TRUE(prompts.allScripted());
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, Ean13Question, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AnsweredYes" : "AnsweredNo");
+                         });
+
+TEST_F(MainWindowFixture, Ean13WithLettersSwitchesToCode128WithAMessage)
+{
+    prompts.clear();
+    previewWith(bc::kEan13, QStringLiteral("ABC123"));
+    ASSERT_EQ(prompts.callsOf(Kind::Plain).size(), 1);
+    EXPECT_EQ(prompts.calls()[0].text, u("码型 EAN-13 只能输入数字\n自动切换为 CODE-128 ( 快递物流仓储 )"));
+    EXPECT_EQ(ui().cb_codetype->currentIndex(), bc::kCode128);
+    EXPECT_EQ(ui().memo1->text(), QStringLiteral("ABC123"));
+    const bctest::Decoded d = bctest::zxingDecode(session().composer.label());
+    ASSERT_TRUE(d.found);
+    EXPECT_EQ(d.text, QStringLiteral("ABC123"));
+}
+
+TEST_F(MainWindowFixture, TheCodeTypeMenuOnlySelectsAndTheNextPreviewApplies)
+{
+    previewWith(bc::kGs1_128, QStringLiteral("(01)12345678901231"));
+    ASSERT_FALSE(ui().cb_hide_gs1->isHidden());
+    ui().codeTypeItems[bc::kPdf417]->trigger();
+    EXPECT_EQ(ui().cb_codetype->currentIndex(), bc::kPdf417);
+    EXPECT_FALSE(ui().cb_hide_gs1->isHidden()) << "applied only by the next command";
+    pressEnterInData();
+    EXPECT_TRUE(ui().cb_hide_gs1->isHidden());
+    EXPECT_EQ(session().current_symbology, 55);
+}
+
+TEST_F(MainWindowFixture, OptionBoxesFollowTheTextMode)
+{
+    previewWith(bc::kItf14, QStringLiteral("1234567890123"));
+    ASSERT_FALSE(ui().cb_itf14_noborder->isHidden());
+    EXPECT_EQ(ui().cb_itf14_noborder->text(), u("ITF-14 不显示黑框"));
+
+    ui().cb_type->setCurrentIndex(0);
+    window->cb_typeChange();
+    ui().cb_itf14_noborder->setChecked(true);
+    EXPECT_FALSE(ui().cb_itf14_noborder->isChecked()) << "the frame stays with the library's text";
+    EXPECT_FALSE(ui().cb_name1->isEnabled());
+
+    ui().cb_type->setCurrentIndex(1);
+    window->cb_typeChange();
+    EXPECT_TRUE(ui().cb_name1->isEnabled());
+    ui().cmb_space->setCurrentIndex(3);
+    ui().cb_hide_gs1->setChecked(true);
+    EXPECT_EQ(ui().cmb_space->currentIndex(), 0);
+    EXPECT_FALSE(ui().cmb_space->isEnabled());
+    ui().cb_hide_gs1->setChecked(false);
+    EXPECT_TRUE(ui().cmb_space->isEnabled());
+}
+
+// ---- Output format ---------------------------------------------------------------
+
+TEST_F(MainWindowFixture, VectorFormatsSwitchTheTitleOffAndRasterFormatsGiveItBack)
+{
+    ASSERT_TRUE(ui().cb_note->isChecked());
+    ui().cb_type->setCurrentIndex(1);
+    window->cb_typeChange();
+
+    ui().formatItems[5]->trigger();   // N_SVG
+    EXPECT_EQ(ui().cb_pic_type->currentText(), QStringLiteral("SVG"));
+    EXPECT_FALSE(ui().cb_note->isChecked());
+    EXPECT_FALSE(ui().cb_note->isEnabled());
+    EXPECT_FALSE(ui().edt_note->isEnabled());
+    EXPECT_FALSE(ui().cb_size->isEnabled());
+    EXPECT_EQ(ui().btn_createPic->toolTip(), u("SVG 格式图片不支持标题设置"));
+    EXPECT_EQ(ui().gb_title->toolTip(), u("SVG 格式图片不支持标题设置"));
+    EXPECT_EQ(ui().cb_type->currentIndex(), 0) << "custom text becomes the library's";
+
+    prompts.clear();
+    ui().cb_type->setCurrentIndex(1);
+    window->cb_typeChange();
+    EXPECT_EQ(ui().cb_type->currentIndex(), 0);
+    ASSERT_EQ(prompts.callsOf(Kind::Plain).size(), 1);
+    EXPECT_EQ(prompts.calls()[0].text, u("SVG 图片不支持自定义源码格式"));
+
+    ui().formatItems[0]->trigger();   // N_PNG
+    EXPECT_FALSE(ui().cb_note->isChecked());
+    EXPECT_TRUE(ui().cb_note->isEnabled());
+    EXPECT_TRUE(ui().edt_note->isEnabled());
+    EXPECT_TRUE(ui().btn_createPic->toolTip().isEmpty());
+}
+
+// ---- Save picture ---------------------------------------------------------------
+
+class SaveFormats : public MainWindowFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SaveFormats, EveryFormatWritesItsFile)
+{
+    const int picType = GetParam();
+    static const char* const extensions[] = {"png", "jpg", "bmp", "gif", "eps", "svg", "pcx"};
+    QTemporaryDir out;
+    ui().memo1->setText(QStringLiteral("6971234567895"));
+    ui().formatItems[picType]->trigger();
+    prompts.clear();
+    prompts.fileAnswers.push_back(out.filePath(QStringLiteral("label")));
+    prompts.answers.push_back(bc::PromptAnswer::No);
+
+    window->btn_createPicClick();
+
+    const QString written = out.filePath(QStringLiteral("label.") + QLatin1String(extensions[picType]));
+    ASSERT_TRUE(QFileInfo::exists(written)) << written.toStdString() << " "
+                                            << prompts.texts().join(u" | ").toStdString();
+    EXPECT_GT(QFileInfo(written).size(), 0);
+    ASSERT_EQ(prompts.callsOf(Kind::YesNo).size(), 1);
+    EXPECT_EQ(prompts.callsOf(Kind::YesNo)[0].text, u("保存完成，是否打开查看？"));
+    EXPECT_TRUE(prompts.callsOf(Kind::Information).isEmpty()) << "no 出错了";
+    const auto dialogs = prompts.callsOf(Kind::SaveFile);
+    ASSERT_EQ(dialogs.size(), 1);
+    const QString format = ui().cb_pic_type->currentText();
+    EXPECT_EQ(dialogs[0].request.filter, format + QStringLiteral("|*.") + format);
+    EXPECT_TRUE(dialogs[0].request.fileName.startsWith(QStringLiteral("6971234567895-")));
+
+    if (picType <= 3) {
+        const QImage image(written);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(ui().edt_w->text().toInt(), ui().edt_h->text().toInt()));
+        const bctest::Decoded d = bctest::zxingDecode(image);
+        ASSERT_TRUE(d.found);
+        EXPECT_EQ(d.text, QStringLiteral("6971234567895"));
+    } else {
+        const auto started = shell.callsOf(Op::StartDetached);
+        ASSERT_EQ(started.size(), 1);
+        EXPECT_TRUE(started[0].text.endsWith(QStringLiteral("/zint")));
+        if (picType == 5) {
+            QFile svg(written);
+            ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+            QXmlStreamReader xml(&svg);
+            while (!xml.atEnd())
+                xml.readNext();
+            EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, SaveFormats, ::testing::Range(0, 7),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(bc::kPicTypeEntries[info.param]);
+                         });
+
+struct SaveNameCase {
+    const char* chosen;
+    const char* written;
+};
+
+class SaveNames : public MainWindowFixture, public ::testing::WithParamInterface<SaveNameCase> {};
+
+TEST_P(SaveNames, TheFormatsExtensionIsAddedOnce)
+{
+    QTemporaryDir out;
+    prompts.fileAnswers.push_back(out.filePath(u(GetParam().chosen)));
+    prompts.answers.push_back(bc::PromptAnswer::No);
+    window->btn_createPicClick();
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{u(GetParam().written)});
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, SaveNames,
+                         ::testing::Values(SaveNameCase{"label.png", "label.png"}, SaveNameCase{"label", "label.png"},
+                                           SaveNameCase{"label.PNG", "label.png"},
+                                           SaveNameCase{"label.jpg", "label.jpg.png"}));
+
+TEST_F(MainWindowFixture, SavedAndAnsweredYesTheFolderOpens)
+{
+    QTemporaryDir out;
+    prompts.fileAnswers.push_back(out.filePath(QStringLiteral("label")));
+    prompts.answers.push_back(bc::PromptAnswer::Yes);
+    window->btn_createPicClick();
+    const auto shown = shell.callsOf(Op::ShowFolder);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(QDir(shown[0].text), QDir(out.path()));
+}
+
+TEST_F(MainWindowFixture, ACancelledSaveDialogWritesNothingAndAsksNothing)
+{
+    window->btn_createPicClick();   // the empty script cancels the dialog
+    EXPECT_EQ(prompts.calls().size(), 1);
+    EXPECT_EQ(prompts.calls()[0].kind, Kind::SaveFile);
+}
+
+TEST_F(MainWindowFixture, AVectorSaveWithoutZintSaysAnErrorOccurred)
+{
+    QFile::remove(folder.file(QStringLiteral("zint")));
+    QTemporaryDir out;
+    ui().formatItems[4]->trigger();   // EPS
+    prompts.clear();
+    prompts.fileAnswers.push_back(out.filePath(QStringLiteral("label")));
+    window->btn_createPicClick();
+    ASSERT_EQ(prompts.callsOf(Kind::Information).size(), 1);
+    EXPECT_EQ(prompts.callsOf(Kind::Information)[0].text, u("出错了"));
+    EXPECT_TRUE(prompts.callsOf(Kind::YesNo).isEmpty());
+}
+
+TEST_F(MainWindowFixture, AVectorPathWithABlankWarnsOnceAndStillExports)
+{
+    QTemporaryDir out;
+    QDir(out.path()).mkdir(QStringLiteral("my labels"));
+    ui().formatItems[5]->trigger();   // SVG
+    prompts.clear();
+    prompts.fileAnswers.push_back(out.filePath(QStringLiteral("my labels/x")));
+    window->btn_createPicClick();
+    const auto info = prompts.callsOf(Kind::Information);
+    ASSERT_EQ(info.size(), 2);
+    EXPECT_EQ(info[0].text, u("文件名和目录（文件夹）不能有空格，空格将导致保存失败！"));
+    EXPECT_EQ(info[1].text, u("出错了"));
+    EXPECT_EQ(shell.callsOf(Op::StartDetached).size(), 1);
+    // The argument vector keeps the path whole, so the file is there anyway.
+    EXPECT_TRUE(QFileInfo::exists(out.filePath(QStringLiteral("my labels/x.svg"))));
+}
+
+// ---- Bar colour -------------------------------------------------------------------
+
+class ColourDialog : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bc::saveBarColor(bc::colorFilePath(folder.path()), bc::BarColor{10, 20, 30}));
+        MainWindowFixture::SetUp();
+        window->afterPreview = [this] { ++previews; };
+        pressEnterInData();
+    }
+
+    QByteArray colourFile() const
+    {
+        QFile f(bc::colorFilePath(folder.path()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    bool labelHasColour(const QColor& colour) const
+    {
+        const QImage img = window->session().composer.label().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); y += 2)
+            for (int x = 0; x < img.width(); x += 2)
+                if (img.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    }
+
+    int previews = 0;
+};
+
+TEST_F(ColourDialog, ReadsTheSideFileAtStart)
+{
+    EXPECT_EQ(session().tb_red, 10);
+    EXPECT_EQ(session().tb_green, 20);
+    EXPECT_EQ(session().tb_blue, 30);
+}
+
+TEST_F(ColourDialog, SlidersRecolourLiveAndCancelRestoresWithoutWriting)
+{
+    const QByteArray before = colourFile();
+    bc::Tfrm_color* dialog = window->colorDialog();
+    dialog->show();
+    const int previewsBefore = previews;
+
+    dialog->tb_red->setValue(200);
+    EXPECT_EQ(previews, previewsBefore + 1);
+    EXPECT_TRUE(labelHasColour(QColor(200, 20, 30)));
+
+    dialog->tb_green->setValue(15);   // at 20 or below: no redraw
+    EXPECT_EQ(previews, previewsBefore + 1);
+    EXPECT_EQ(session().tb_green, 15);
+
+    QTest::mouseClick(dialog->btn_cancel, Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(session().tb_red, 10);
+    EXPECT_EQ(session().tb_green, 20);
+    EXPECT_EQ(session().tb_blue, 30);
+    EXPECT_EQ(colourFile(), before);
+}
+
+TEST_F(ColourDialog, BlackThenCancelRestoresAndOkStores)
+{
+    bc::Tfrm_color* dialog = window->colorDialog();
+    dialog->show();
+    QTest::mouseClick(dialog->btn_black, Qt::LeftButton);
+    EXPECT_EQ(session().tb_red + session().tb_green + session().tb_blue, 0);
+    dialog->reject();   // Esc or the close box
+    EXPECT_EQ(session().tb_red, 10);
+
+    dialog->show();
+    dialog->tb_red->setValue(255);
+    dialog->tb_green->setValue(0);
+    dialog->tb_blue->setValue(16);
+    QTest::mouseClick(dialog->btn_ok, Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(bc::loadBarColor(bc::colorFilePath(folder.path())), (bc::BarColor{255, 0, 16}));
+    EXPECT_EQ(session().tb_red, 255);
+}
+
+// ---- Font fitting -------------------------------------------------------------------
+
+TEST_F(MainWindowFixture, FontSizesGrowToTheMinimumHeightAndShrinkToTheWidth)
+{
+    customSize(QStringLiteral("1200"), QStringLiteral("720"));
+    ui().cb_size1->setCurrentIndex(9);   // 10 pt, well below 8 % of 720 px
+    ui().cb_size->setCurrentIndex(9);
+    ui().cb_nolimit->setChecked(false);
+    pressEnterInData();
+
+    const QString data = bc::spaceAdd(ui().memo1->text(), ui().cmb_space->currentIndex());
+    const int dataSize = ui().cb_size1->currentText().toInt();
+    const QFont family = bc::labelFont(ui().cb_name1->currentText(), dataSize);
+    EXPECT_GE(bc::measureLabelText(family, data).height(), 57.6);
+    EXPECT_LT(bc::measureLabelText(bc::labelFont(ui().cb_name1->currentText(), dataSize - 1), data).height(), 57.6);
+    EXPECT_LE(bc::measureLabelText(family, data).width(), 1200);
+
+    // With the limit relaxed a size already above 3 % stays.
+    ui().cb_nolimit->setChecked(true);
+    ui().cb_size1->setCurrentIndex(29);   // 30 pt
+    pressEnterInData();
+    EXPECT_EQ(ui().cb_size1->currentText(), QStringLiteral("30"));
+}
+
+TEST_F(MainWindowFixture, TextWiderThanTheLabelShrinksUntilItFits)
+{
+    customSize(QStringLiteral("300"), QStringLiteral("720"));
+    ui().cb_codetype->setCurrentIndex(bc::kCode128);
+    ui().memo1->setText(QStringLiteral("ABCDEFGHIJ0123456789"));
+    ui().cmb_space->setCurrentIndex(0);
+    ui().cb_size1->setCurrentIndex(199);   // 200 pt
+    pressEnterInData();
+    const int size = ui().cb_size1->currentText().toInt();
+    const QString family = ui().cb_name1->currentText();
+    const QString text = ui().memo1->text();
+    EXPECT_LE(bc::measureLabelText(bc::labelFont(family, size), text).width(), 300);
+    EXPECT_GT(bc::measureLabelText(bc::labelFont(family, size + 1), text).width(), 300);
+}
+
+// ---- Bad input --------------------------------------------------------------------
+
+struct BadInputCase {
+    const char* name;
+    const char* field;   // objectName of a line edit
+    const char* typed;
+    const char* afterTyping;   // the field's text once its editor has seen it
+    const char* message;       // error box text, nullptr for none
+};
+
+class BadInput : public MainWindowFixture, public ::testing::WithParamInterface<BadInputCase> {};
+
+TEST_P(BadInput, IsReportedAndTheWindowKeepsWorking)
+{
+    const BadInputCase& c = GetParam();
+    customSize(QStringLiteral("1200"), QStringLiteral("720"));
+    auto* field = window->findChild<QLineEdit*>(QLatin1String(c.field));
+    ASSERT_NE(field, nullptr);
+    field->setText(u(c.typed));
+    EXPECT_EQ(field->text(), u(c.afterTyping));
+    prompts.clear();
+    pressEnterInData();
+    const auto errors = prompts.callsOf(Kind::Error);
+    if (c.message) {
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(errors[0].text, u(c.message));
+    } else {
+        EXPECT_TRUE(errors.isEmpty());
+    }
+
+    // Repair the field: the next preview works.
+    customSize(QStringLiteral("1200"), QStringLiteral("720"));
+    for (QLineEdit* margin : {ui().edt_top, ui().edt_bot, ui().edt_left, ui().edt_right})
+        margin->setText(QStringLiteral("10"));
+    for (QLineEdit* spacing : ui().edt_s)
+        spacing->setText(QStringLiteral("0"));
+    prompts.clear();
+    pressEnterInData();
+    EXPECT_TRUE(prompts.callsOf(Kind::Error).isEmpty());
+    EXPECT_EQ(session().composer.label().size(), QSize(1200, 720));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, BadInput,
+    ::testing::Values(
+        BadInputCase{"WidthWithLetters", "edt_w", "12ab", "", nullptr},
+        BadInputCase{"WidthWithABlank", "edt_w", "12 00", "12 00", "图片宽度：“12 00” 不是有效的整数"},
+        BadInputCase{"HeightWithLetters", "edt_h", "x", "", nullptr},
+        BadInputCase{"HugeHeight", "edt_h", "9999999", "9999999",
+                     "图片尺寸 1200 × 9999999 像素无效或过大，宽和高都必须在 1 到 30000 像素之间，且总像素不超过 60000000"},
+        BadInputCase{"ZeroWidth", "edt_w", "0", "0",
+                     "图片尺寸 0 × 720 像素无效或过大，宽和高都必须在 1 到 30000 像素之间，且总像素不超过 60000000"},
+        BadInputCase{"MarginWithLetters", "edt_top", "1a", "0", nullptr},
+        BadInputCase{"MarginWithABlank", "edt_left", "1 0", "1 0", "左边距：“1 0” 不是有效的整数"},
+        BadInputCase{"SpacingWithABlank", "edt_s4", "2 2", "2 2", "行距 4：“2 2” 不是有效的整数"}),
+    [](const ::testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowFixture, AnEmptyWidthRendersFiveHundredAndWarnsItIsSmall)
+{
+    customSize(QString(), QString());
+    pressEnterInData();
+    EXPECT_EQ(ui().edt_w->text(), QStringLiteral("500"));
+    EXPECT_EQ(ui().edt_h->text(), QStringLiteral("200"));
+    EXPECT_EQ(session().composer.label().size(), QSize(500, 200));
+    EXPECT_EQ(ui().edt_w->toolTip(), u("宽度像素500过小，条码打印时可能不清晰。"));
+    ui().edt_w->setText(QStringLiteral("1200"));
+    EXPECT_TRUE(ui().edt_w->toolTip().isEmpty());
+}
+
+TEST_F(MainWindowFixture, AnEmptyMarginBecomesZeroWhenLeft)
+{
+    ui().edt_top->setFocus();
+    ui().edt_top->clear();
+    ui().edt_bot->setFocus();
+    EXPECT_EQ(ui().edt_top->text(), QStringLiteral("0"));
+}
+
+TEST_F(MainWindowFixture, AHugeFontOnAOnePixelLabelShrinksToOne)
+{
+    customSize(QStringLiteral("1"), QStringLiteral("200"));
+    for (QLineEdit* margin : {ui().edt_top, ui().edt_bot, ui().edt_left, ui().edt_right})
+        margin->setText(QStringLiteral("0"));
+    ui().cb_size1->setCurrentIndex(499);
+    ui().cb_size->setCurrentIndex(499);
+    pressEnterInData();
+    EXPECT_EQ(ui().cb_size1->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(ui().cb_size->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(session().composer.label().size(), QSize(1, 200));
+    EXPECT_TRUE(prompts.callsOf(Kind::Error).isEmpty());
+}
+
+struct WriteFailureCase {
+    const char* name;
+    const char* path;
+    int picType;
+};
+
+class WriteFailure : public MainWindowFixture, public ::testing::WithParamInterface<WriteFailureCase> {};
+
+TEST_P(WriteFailure, NamesTheFileAndAsksNothingMore)
+{
+    const WriteFailureCase& c = GetParam();
+    ui().formatItems[c.picType]->trigger();
+    prompts.clear();
+    prompts.fileAnswers.push_back(u(c.path));
+    window->btn_createPicClick();
+    const auto errors = prompts.callsOf(Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    const QString ext = QLatin1Char('.') + QString::fromLatin1(bc::kPicTypeEntries[c.picType]).toLower();
+    EXPECT_TRUE(errors[0].text.contains(QFileInfo(u(c.path)).fileName() + ext)) << errors[0].text.toStdString();
+    EXPECT_GT(errors[0].text.split(QLatin1Char('\n')).size(), 1) << "a reason follows the name";
+    EXPECT_TRUE(prompts.callsOf(Kind::YesNo).isEmpty());
+    EXPECT_TRUE(shell.callsOf(Op::StartDetached).isEmpty());
+
+    // The window goes on working.
+    QTemporaryDir out;
+    ui().formatItems[0]->trigger();
+    prompts.clear();
+    prompts.fileAnswers.push_back(out.filePath(QStringLiteral("ok")));
+    prompts.answers.push_back(bc::PromptAnswer::No);
+    window->btn_createPicClick();
+    EXPECT_TRUE(QFileInfo::exists(out.filePath(QStringLiteral("ok.png"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, WriteFailure,
+    ::testing::Values(WriteFailureCase{"MissingFolderPng", "/nonexistent-barcode-test/dir/label", 0},
+                      WriteFailureCase{"MissingFolderSvg", "/nonexistent-barcode-test/dir/label", 5},
+                      WriteFailureCase{"FolderClosedToWriting", "/proc/label", 0}),
+    [](const ::testing::TestParamInfo<WriteFailureCase>& info) { return std::string(info.param.name); });
+
+// ---- Layout --------------------------------------------------------------------------
+
+TEST_F(MainWindowFixture, ATallWindowKeepsTheBatchGroupAtTheBottomAndGrowsThePreview)
+{
+    window->resize(1100, 900);
+    QTRY_COMPARE(ui().ScrollBox->viewport()->height() > 650, true);
+    QTRY_COMPARE(ui().gb_alot->y(), ui().ScrollBox->viewport()->height() - 260);
+    const int clientW = ui().ScrollBox->viewport()->width();
+    EXPECT_EQ(ui().Image_bar->geometry(),
+              QRect(ui().pgc->width() + 10, ui().pgc->y() + 10, clientW - ui().pgc->x() - ui().pgc->width() - 10,
+                    ui().gb_alot->y() - ui().pgc->y() - 20));
+    EXPECT_EQ(ui().lb_error->y(), ui().gb_alot->y() + ui().gb_alot->height() + 6);
+    EXPECT_EQ(ui().btn_clear_err->y(), ui().lb_error->y() - 1);
+    EXPECT_EQ(ui().Image1->pos(), QPoint(ui().gb_alot->x() + ui().gb_alot->width() + 10, ui().gb_alot->y() + 6));
+    EXPECT_EQ(ui().Memo2->y(), ui().Image1->y() + ui().Image1->height() + 6);
+
+    // Small: the group keeps its place and the client area scrolls.
+    const int groupTop = ui().gb_alot->y();
+    window->resize(700, 500);
+    QTRY_COMPARE(ui().ScrollBox->viewport()->height() < 650, true);
+    QTest::qWait(50);
+    EXPECT_EQ(ui().gb_alot->y(), groupTop);
+    EXPECT_GT(ui().client->height(), ui().ScrollBox->viewport()->height());
+}
+
+} // namespace
