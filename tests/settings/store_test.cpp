@@ -191,6 +191,18 @@ TEST_F(StoreTest, FileOnDiskIsEncryptedAndOpensWithTheConfiguredPasswordOnly)
     }
 }
 
+TEST(DatabaseKey, DefaultPasswordIsSeventeenUtf16UnitsEndingInControlCharacters)
+{
+    const QString password = QString::fromUtf16(kDefaultDatabasePassword);
+    ASSERT_EQ(password.size(), 17);
+    EXPECT_EQ(password.at(0), QChar(0x3055));
+    EXPECT_EQ(password.mid(12, 3), QStringLiteral("ob7"));
+    EXPECT_EQ(password.at(15), QChar(0x19));
+    EXPECT_EQ(password.at(16), QChar(0x0A));
+    // It survives the trip to the UTF-8 bytes SQLCipher is given.
+    EXPECT_EQ(QString::fromUtf8(password.toUtf8()), password);
+}
+
 TEST_F(StoreTest, EnvironmentVariableReplacesThePasswordForOneRun)
 {
     const QByteArray builtIn = builtInDatabaseKey();
