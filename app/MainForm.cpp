@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace bc {
@@ -353,6 +354,7 @@ void MainForm::setupUi(QMainWindow* window, const QStringList& fontFamilies)
                           "【Txt 标题导入】选择对应的标题文件txt\n"
                           "标题文件是可选的，可以不用"));
     Memo2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo2->document()->setDocumentMargin(2);
     setBlue(Memo2);
 
     lb_error = place<QLabel>(c, "lb_error", 8, 638, 480, 18);

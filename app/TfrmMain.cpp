@@ -242,6 +242,8 @@ void TfrmMain::createSecondaryWindows()
     // set without running its change handler).
     connect(print_config_, &Tfrm_Print_config::printerChanged, this,
             [this] { ui_.cb_ratio->setCurrentIndex(0); });
+    connect(print_config_, &Tfrm_Print_config::confirmationError, this,
+            [this](const QString& message) { prompts_->error(message); });
     connect(print_config_, &Tfrm_Print_config::tutorialRequested, this,
             [this](const QString& topic) { shell_->openAddress(WebLinks(session_.programDir).tutorial(topic)); });
     // Confirming a start position starts the print or the batch once the
@@ -398,11 +400,6 @@ void TfrmMain::keyPressEvent(QKeyEvent* event)
     QMainWindow::keyPressEvent(event);
 }
 
-void TfrmMain::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-}
-
 // ---- Shut-down --------------------------------------------------------------
 
 void TfrmMain::closeEvent(QCloseEvent* event)
@@ -515,9 +512,11 @@ void TfrmMain::btn_startClick()
 
 void TfrmMain::printSettingsConfirm()
 {
-    // The print settings confirmation (image size from the label paper and
-    // the printer's resolution) belongs to the printing work. Until it
-    // derives anything, the picture at least follows the current settings.
+    // The confirmation derives the paper sizes; turning them into the image
+    // size, margins and font sizes belongs to the printing work. The picture
+    // follows the settings either way.
+    if (print_config_)
+        print_config_->btn_OKClick();
     btn_createClick();
 }
 

@@ -1,0 +1,79 @@
+// A picture of the main window after start-up on a real X server (Xvfb),
+// kept as a build artefact for people to look at. The test runs itself a
+// second time under xvfb-run; that inner run starts the window and grabs it.
+
+#include "MainWindowFixture.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QSet>
+
+namespace {
+
+constexpr char kInnerMarker[] = "BARCODE_SCREENSHOT_INNER";
+
+QString artifactPath()
+{
+    return QStringLiteral(BARCODE_ARTIFACT_DIR "/main-window.png");
+}
+
+TEST(MainWindowScreenshot, IsTakenUnderXvfb)
+{
+    if (qEnvironmentVariableIsSet(kInnerMarker))
+        GTEST_SKIP() << "inner run";
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+
+    QFile::remove(artifactPath());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QString::fromLatin1(kInnerMarker), QStringLiteral("1"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
+                      QCoreApplication::applicationFilePath(),
+                      QStringLiteral("--gtest_filter=MainWindowScreenshotInner.*")});
+    ASSERT_TRUE(p.waitForFinished(180000));
+    const QString output = QString::fromUtf8(p.readAll());
+    ASSERT_EQ(p.exitCode(), 0) << output.toStdString();
+    ASSERT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+
+    const QImage shot(artifactPath());
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GE(shot.width(), 990);
+    EXPECT_GE(shot.height(), 700);
+}
+
+TEST(MainWindowScreenshotInner, GrabsTheWindowAfterTheFirstLoad)
+{
+    if (!qEnvironmentVariableIsSet(kInnerMarker))
+        GTEST_SKIP() << "runs under xvfb-run only";
+
+    bctest::ProgramFolder folder;
+    bc::ScriptedUserPrompts prompts;
+    bctest::RunningShell shell;
+    bc::TfrmMain window(bc::MainWindowOptions{folder.path(), &prompts, &shell, {}});
+    window.createSecondaryWindows();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.session().settings_loading, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.form().Image_bar->pixmap().isNull(), 10000);
+    QTest::qWait(500);
+
+    const QImage shot = window.grab().toImage();
+    // A window that drew nothing is one flat colour; the design page, the
+    // preview and the batch group give many.
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 3)
+        for (int x = 0; x < shot.width(); x += 3)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 20);
+    QDir().mkpath(QStringLiteral(BARCODE_ARTIFACT_DIR));
+    ASSERT_TRUE(shot.save(artifactPath()));
+    window.closeWithoutSaving();
+}
+
+} // namespace

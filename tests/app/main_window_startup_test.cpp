@@ -1,0 +1,233 @@
+// Start-up and shut-down: the real program without its settings database,
+// the first settings load from the print dialog's timer, the exit question,
+// and the settings surviving a real exit and a new start.
+
+#include "MainWindowFixture.h"
+
+#include "SettingsBinder.h"
+#include "SettingsRow.h"
+#include "SettingsStore.h"
+#include "SymbologyTable.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QPushButton>
+
+namespace {
+
+using Kind = bc::ScriptedUserPrompts::Kind;
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// The real executable copied into a program folder of its own (the program
+// finds its side files beside its own file, so a link would not do).
+QString installProgram(const bctest::ProgramFolder& folder)
+{
+    const QString target = folder.file(QStringLiteral("barcode"));
+    if (!QFile::copy(QStringLiteral(BARCODE_EXECUTABLE), target))
+        return {};
+    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner);
+    return target;
+}
+
+QProcessEnvironment offscreenEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+TEST(ProgramStart, WithoutTheSettingsDatabaseItEndsAtOnceAndSilently)
+{
+    bctest::ProgramFolder folder(/*withConfig=*/false);
+    const QString program = installProgram(folder);
+    ASSERT_FALSE(program.isEmpty());
+
+    QProcess p;
+    p.setProcessEnvironment(offscreenEnvironment());
+    p.start(program, {});
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(p.waitForFinished(15000)) << "the program should end by itself";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("config.mdb")))) << "it never creates one";
+    EXPECT_TRUE(folder.backups().isEmpty());
+}
+
+TEST(ProgramStart, WithTheSettingsDatabaseItStaysUpThroughTheFirstLoad)
+{
+    bctest::ProgramFolder folder;
+    const QString program = installProgram(folder);
+    ASSERT_FALSE(program.isEmpty());
+
+    QProcess p;
+    p.setProcessEnvironment(offscreenEnvironment());
+    p.start(program, {});
+    ASSERT_TRUE(p.waitForStarted());
+    // The first load and preview come about a second after start.
+    EXPECT_FALSE(p.waitForFinished(4000)) << p.readAllStandardError().toStdString();
+    p.kill();
+    p.waitForFinished(5000);
+}
+
+// ---- The first load from stored settings --------------------------------------
+
+class StoredSettings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        bc::SettingsRow row = bc::factorySettingsRow();
+        row[QStringLiteral("cb_codetype")] = int(bc::kCodabar);
+        row[QStringLiteral("memo1")] = QStringLiteral("A1234B");
+        row[QStringLiteral("cb_ratio")] = 1;
+        row[QStringLiteral("edt_w")] = QStringLiteral("800");
+        row[QStringLiteral("edt_h")] = QStringLiteral("400");
+        row[QStringLiteral("edt_note")] = u("库存标签");
+        row[QStringLiteral("cb_type")] = 2;
+        row[QStringLiteral("cb_pic_type")] = 1;
+        row[QStringLiteral("cb_nolimit")] = QStringLiteral("1");
+        row[QStringLiteral("cb_autoadd")] = QStringLiteral("1");
+        row[QStringLiteral("edt_start")] = QStringLiteral("A100B");
+        row[QStringLiteral("edt_s2")] = QStringLiteral("7");
+        row[QStringLiteral("title2_edt_note")] = u("第二行");
+        row[QStringLiteral("cb_a4")] = QStringLiteral("1");
+        const QString config = folder.file(QStringLiteral("config.mdb"));
+        QFile::remove(config);
+        ASSERT_TRUE(bc::createSettingsDatabase(config, row));
+    }
+
+    bctest::ProgramFolder folder;
+    bc::ScriptedUserPrompts prompts;
+    bctest::RunningShell shell;
+};
+
+TEST_F(StoredSettings, AppearInTheControlsAfterTheTimedLoadWhichEndsWithAPreview)
+{
+    bc::TfrmMain window(bc::MainWindowOptions{folder.path(), &prompts, &shell, {}});
+    window.createSecondaryWindows();
+    window.show();
+    bc::MainForm& ui = window.form();
+    EXPECT_EQ(ui.memo1->text(), QStringLiteral("6971234567895")) << "nothing is read before the timer";
+
+    QTRY_VERIFY_WITH_TIMEOUT(!window.session().settings_loading, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.Image_bar->pixmap().isNull(), 10000);
+
+    EXPECT_EQ(ui.cb_codetype->currentIndex(), bc::kCodabar);
+    // The sequence start reaches the data field first; the stored data then
+    // replaces it, as the columns are read in table order.
+    EXPECT_EQ(ui.memo1->text(), QStringLiteral("A1234B"));
+    EXPECT_EQ(ui.lb_long->text(), QStringLiteral("5"));
+    EXPECT_EQ(ui.edt_w->text(), QStringLiteral("800"));
+    EXPECT_TRUE(ui.edt_w->isEnabled());
+    EXPECT_EQ(ui.edt_note->text(), u("库存标签"));
+    EXPECT_EQ(ui.cb_type->currentIndex(), 2);
+    EXPECT_FALSE(ui.cb_name1->isEnabled()) << "the text-mode handler ran after the load";
+    EXPECT_EQ(ui.cb_pic_type->currentText(), QStringLiteral("JPG"));
+    EXPECT_TRUE(ui.cb_nolimit->isChecked());
+    EXPECT_TRUE(ui.edt_start->isEnabled()) << "the batch-source handler ran after the load";
+    EXPECT_EQ(ui.edt_s[1]->text(), QStringLiteral("7"));
+    EXPECT_EQ(ui.title_lines[1].edt_note->text(), u("第二行"));
+    EXPECT_TRUE(window.printConfig()->cb_a4->isChecked());
+    EXPECT_EQ(window.session().current_symbology, 18);
+    EXPECT_EQ(window.session().composer.label().size(), QSize(800, 400));
+    window.closeWithoutSaving();
+}
+
+// ---- Exit ------------------------------------------------------------------------
+
+class ExitQuestion : public bctest::MainWindowFixture {};
+
+TEST_F(ExitQuestion, NoKeepsTheWindowAndWritesNothing)
+{
+    const QByteArray before = fileHash(folder.file(QStringLiteral("config.mdb")));
+    ui().memo1->setText(QStringLiteral("CHANGED"));
+    prompts.answers.push_back(bc::PromptAnswer::No);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(prompts.callsOf(Kind::YesNo).size(), 1);
+    EXPECT_EQ(prompts.callsOf(Kind::YesNo)[0].text, u("确认退出软件？"));
+    EXPECT_EQ(fileHash(folder.file(QStringLiteral("config.mdb"))), before);
+    EXPECT_TRUE(folder.backups().isEmpty());
+}
+
+TEST_F(ExitQuestion, YesSavesTheRowAndWritesOneAutomaticBackup)
+{
+    ui().cb_codetype->setCurrentIndex(bc::kCode128);
+    ui().memo1->setText(QStringLiteral("SAVED \"AT\" EXIT"));
+    prompts.answers.push_back(bc::PromptAnswer::Yes);
+    EXPECT_TRUE(window->close());
+
+    const bc::LoadResult stored = bc::loadSettings(folder.file(QStringLiteral("config.mdb")));
+    ASSERT_EQ(stored.outcome, bc::LoadOutcome::Read);
+    EXPECT_EQ(bc::rowText(stored.values, "memo1"), QStringLiteral("SAVED \"AT\" EXIT"));
+    EXPECT_EQ(bc::rowIndex(stored.values, "cb_codetype"), int(bc::kCode128));
+
+    const QStringList backups = folder.backups();
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(backups[0].startsWith(u("自动备份")));
+    EXPECT_TRUE(backups[0].endsWith(QStringLiteral(".mdb")));
+    EXPECT_EQ(fileHash(folder.file(QStringLiteral("bk/") + backups[0])),
+              fileHash(folder.file(QStringLiteral("config.mdb"))));
+}
+
+// ---- Settings through a real exit and a new start ----------------------------
+
+TEST_F(ExitQuestion, EverySettingSurvivesExitAndRestart)
+{
+    bc::MainForm& f = ui();
+    f.cb_codetype->setCurrentIndex(bc::kCode128);
+    f.memo1->setText(QStringLiteral("RT-\"42\""));
+    f.cb_ratio->setCurrentIndex(1);
+    window->cb_ratioChange();
+    f.edt_w->setText(QStringLiteral("640"));
+    f.edt_h->setText(QStringLiteral("320"));
+    f.edt_top->setText(QStringLiteral("3"));
+    f.edt_right->setText(QStringLiteral("4"));
+    f.edt_note->setText(u("标题 \"引号\""));
+    f.cb_size->setCurrentIndex(41);
+    f.cb_align->setCurrentIndex(2);
+    f.cb_type->setCurrentIndex(1);
+    f.cb_size1->setCurrentIndex(17);
+    f.cb_align1->setCurrentIndex(1);
+    f.cmb_space->setCurrentIndex(3);
+    f.cb_code39_nostar->setChecked(true);
+    f.cb_nolimit->setChecked(true);
+    f.cb_pic_type->setCurrentIndex(2);
+    f.cb_name_code->setChecked(false);
+    f.edt_qty->setText(QStringLiteral("25"));
+    f.edt_s[7]->setText(QStringLiteral("5"));
+    f.title_lines[0].cb_note->setChecked(true);
+    f.title_lines[0].edt_note->setText(u("副标题"));
+    f.note_lines[2].cb_size->setCurrentIndex(11);
+    window->printConfig()->edt_print_w->setText(QStringLiteral("60"));
+    window->printConfig()->cb_centerPrinter->setChecked(false);
+
+    const bc::SettingsRow before = bc::SettingsBinder(window.get(), window->printConfig()).read();
+    prompts.answers.push_back(bc::PromptAnswer::Yes);
+    ASSERT_TRUE(window->close());
+    window.reset();
+
+    open();   // a new start over the same program folder
+    bc::SettingsRow after = bc::SettingsBinder(window.get(), window->printConfig()).read();
+
+    // The title's quotes are the one thing a save changes.
+    EXPECT_EQ(bc::rowText(after, "edt_note"), u("标题  引号 "));
+    after.remove(QStringLiteral("edt_note"));
+    bc::SettingsRow expected = before;
+    expected.remove(QStringLiteral("edt_note"));
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(after.size(), expected.size());
+    EXPECT_EQ(ui().memo1->text(), QStringLiteral("RT-\"42\""));
+}
+
+} // namespace
