@@ -4,6 +4,7 @@
 
 #include "MainWindowFixture.h"
 
+#include "Decoders.h"
 #include "SettingsBinder.h"
 #include "SettingsRow.h"
 #include "SettingsStore.h"
@@ -12,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QAction>
 #include <QPushButton>
 
 namespace {
@@ -228,6 +230,81 @@ TEST_F(ExitQuestion, EverySettingSurvivesExitAndRestart)
         EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
     EXPECT_EQ(after.size(), expected.size());
     EXPECT_EQ(ui().memo1->text(), QStringLiteral("RT-\"42\""));
+}
+
+
+// ---- Backup, import and defaults from the file menu ---------------------------
+
+using Op = bc::RecordingShellServices::Op;
+
+class SettingsMenu : public bctest::MainWindowFixture {};
+
+TEST_F(SettingsMenu, ImportLoadsTheChosenFileAndRefreshesThePreview)
+{
+    QTemporaryDir elsewhere;
+    const QString source = elsewhere.filePath(QStringLiteral("earlier.mdb"));
+    bc::SettingsRow row = bc::factorySettingsRow();
+    row[QStringLiteral("cb_codetype")] = int(bc::kCode128);
+    row[QStringLiteral("memo1")] = QStringLiteral("IMPORTED-1");
+    ASSERT_TRUE(bc::createSettingsDatabase(source, row));
+    const QByteArray configBefore = fileHash(folder.file(QStringLiteral("config.mdb")));
+
+    prompts.fileAnswers.push_back(source);
+    ui().N4->trigger();
+
+    const auto dialogs = prompts.callsOf(Kind::OpenFile);
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs[0].request.filter, u("设置文件 *.mdb|*.mdb"));
+    EXPECT_EQ(QDir(dialogs[0].request.folder), QDir(folder.file(QStringLiteral("bk"))));
+    EXPECT_EQ(ui().memo1->text(), QStringLiteral("IMPORTED-1"));
+    EXPECT_EQ(ui().cb_codetype->currentIndex(), bc::kCode128);
+    const bctest::Decoded d = bctest::zxingDecode(session().composer.label());
+    ASSERT_TRUE(d.found);
+    EXPECT_EQ(d.text, QStringLiteral("IMPORTED-1"));
+    EXPECT_EQ(fileHash(folder.file(QStringLiteral("config.mdb"))), configBefore) << "an import writes nothing";
+}
+
+TEST_F(SettingsMenu, ManualBackupSavesTheCurrentSettingsFirst)
+{
+    ui().cb_codetype->setCurrentIndex(bc::kCode128);
+    ui().memo1->setText(QStringLiteral("BACKED-UP"));
+    QTemporaryDir elsewhere;
+    prompts.fileAnswers.push_back(elsewhere.filePath(QStringLiteral("mine")));
+    ui().N5->trigger();
+
+    const auto dialogs = prompts.callsOf(Kind::SaveFile);
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs[0].request.filter, u("设置文件|*.mdb"));
+    EXPECT_TRUE(dialogs[0].request.fileName.startsWith(u("手动备份")));
+    const bc::LoadResult backup = bc::loadSettings(folder.file(QStringLiteral("config.mdb")),
+                                                   elsewhere.filePath(QStringLiteral("mine.mdb")));
+    ASSERT_EQ(backup.outcome, bc::LoadOutcome::Read);
+    EXPECT_EQ(bc::rowText(backup.values, "memo1"), QStringLiteral("BACKED-UP"));
+    ASSERT_EQ(prompts.callsOf(Kind::Plain).size(), 1);
+    EXPECT_EQ(prompts.callsOf(Kind::Plain)[0].text, u("备份成功。"));
+}
+
+TEST_F(SettingsMenu, RestoreDefaultsCopiesTheFactoryFileAndRestartsWithoutSaving)
+{
+    ui().cb_codetype->setCurrentIndex(bc::kCode128);
+    ui().memo1->setText(QStringLiteral("LOST"));
+    window->SaveSettings();
+    const QByteArray factory = fileHash(folder.file(QStringLiteral("ico/config_o.mdb")));
+    ASSERT_NE(fileHash(folder.file(QStringLiteral("config.mdb"))), factory);
+
+    prompts.answers.push_back(bc::PromptAnswer::No);
+    ui().N7->trigger();
+    EXPECT_NE(fileHash(folder.file(QStringLiteral("config.mdb"))), factory) << "No changes nothing";
+    EXPECT_TRUE(shell.callsOf(Op::RestartProgram).isEmpty());
+
+    prompts.answers.push_back(bc::PromptAnswer::Yes);
+    ui().N7->trigger();
+    EXPECT_EQ(prompts.callsOf(Kind::YesNo).last().text, u("确认要恢复默认设置吗，所有当前设置将会被删除？"));
+    EXPECT_EQ(fileHash(folder.file(QStringLiteral("config.mdb"))), factory);
+    EXPECT_EQ(shell.callsOf(Op::RestartProgram).size(), 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(folder.backups().isEmpty()) << "no exit save, no automatic backup";
+    EXPECT_EQ(prompts.callsOf(Kind::YesNo).size(), 2) << "no exit question";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "LabelFonts.h"
 #include "SettingsBinder.h"
 #include "SymbologyTable.h"
+#include "TfrmAbout.h"
 #include "Tfrm_color.h"
 #include "TextUtil.h"
 
@@ -23,6 +24,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QTabWidget>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 namespace {
@@ -726,6 +728,48 @@ TEST_F(MainWindowFixture, ATallWindowKeepsTheBatchGroupAtTheBottomAndGrowsThePre
     QTest::qWait(50);
     EXPECT_EQ(ui().gb_alot->y(), groupTop);
     EXPECT_GT(ui().client->height(), ui().ScrollBox->viewport()->height());
+}
+
+
+// ---- Links and the about dialog -------------------------------------------------
+
+TEST_F(MainWindowFixture, LinksOpenTheShippedHelpPagesInTheBrowser)
+{
+    auto lastAddress = [this] {
+        const auto calls = shell.callsOf(Op::OpenAddress);
+        return calls.isEmpty() ? QString() : calls.last().text;
+    };
+    auto shipped = [](const QString& address) {
+        const QString name = QUrl(address).fileName();
+        return QFileInfo::exists(QStringLiteral(BARCODE_PROGRAM_DIR "/help/") + name);
+    };
+
+    ui().N_web->trigger();
+    EXPECT_TRUE(lastAddress().endsWith(QStringLiteral("help/index.html")));
+    EXPECT_TRUE(shipped(lastAddress()));
+
+    QTest::mouseClick(ui().Image_aw, Qt::LeftButton);
+    EXPECT_TRUE(lastAddress().endsWith(QStringLiteral("help/contact.html")));
+    EXPECT_TRUE(shipped(lastAddress()));
+
+    prompts.answers.push_back(bc::PromptAnswer::No);
+    ui().m_cn_en->trigger();
+    EXPECT_EQ(shell.callsOf(Op::OpenAddress).size(), 2);
+    EXPECT_EQ(prompts.callsOf(Kind::YesNo).last().text,
+              u("下载并安装英文版？\nTo download and install the English version?"));
+    prompts.answers.push_back(bc::PromptAnswer::Yes);
+    ui().m_cn_en->trigger();
+    EXPECT_TRUE(lastAddress().endsWith(QStringLiteral("help/english.html")));
+    EXPECT_TRUE(shipped(lastAddress()));
+
+    bc::TfrmAbout* about = window->aboutDialog();
+    EXPECT_EQ(about->windowTitle(), u("关于"));
+    EXPECT_EQ(about->Label_version->text(), QStringLiteral("v6.4.8"));
+    QTest::mouseClick(about->btn_web, Qt::LeftButton);
+    EXPECT_TRUE(lastAddress().endsWith(QStringLiteral("help/index.html#about")));
+    QTest::mouseClick(about->btn_qq, Qt::LeftButton);
+    EXPECT_TRUE(lastAddress().endsWith(QStringLiteral("help/contact.html#chat")));
+    EXPECT_TRUE(shipped(lastAddress()));
 }
 
 } // namespace
