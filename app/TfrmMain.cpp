@@ -392,7 +392,11 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 void TfrmMain::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (ui_.btn_create->isEnabled())
+        // A button with the focus is the one Enter means.
+        if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            focused && isAncestorOf(focused) && focused->isEnabled())
+            focused->click();
+        else if (ui_.btn_create->isEnabled())
             ui_.btn_create->click();
         event->accept();
         return;

@@ -102,6 +102,19 @@ TEST_F(MainWindowFixture, ControlsCarryTheirCaptionsAndFixedLists)
     EXPECT_FALSE(ui().btn_print->isVisible());
 }
 
+TEST_F(MainWindowFixture, EnterInAnyFieldRunsTheSinglePreview)
+{
+    int previews = 0;
+    window->afterPreview = [&previews] { ++previews; };
+    QWidget* fields[] = {ui().memo1, ui().edt_note, ui().edt_w, ui().cb_codetype, ui().cb_size1, ui().cb_note};
+    for (QWidget* field : fields) {
+        const int before = previews;
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(previews, before + 1) << field->objectName().toStdString();
+    }
+}
+
 // ---- Preview and the error line ------------------------------------------------
 
 struct PreviewCase {
