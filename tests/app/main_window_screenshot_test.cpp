@@ -5,6 +5,9 @@
 #include "MainWindowFixture.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include "TfrmAbout.h"
+#include "Tfrm_color.h"
 #include <QImage>
 #include <QPixmap>
 #include <QSet>
@@ -73,6 +76,15 @@ TEST(MainWindowScreenshotInner, GrabsTheWindowAfterTheFirstLoad)
     EXPECT_GT(colours.size(), 20);
     QDir().mkpath(QStringLiteral(BARCODE_ARTIFACT_DIR));
     ASSERT_TRUE(shot.save(artifactPath()));
+
+    // The two small dialogs of the window, for the eye only.
+    for (QDialog* dialog : {static_cast<QDialog*>(window.colorDialog()), static_cast<QDialog*>(window.aboutDialog())}) {
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QTest::qWait(200);
+        dialog->grab().save(QStringLiteral(BARCODE_ARTIFACT_DIR "/") + dialog->objectName() + QStringLiteral(".png"));
+        dialog->reject();
+    }
     window.closeWithoutSaving();
 }
 
