@@ -475,7 +475,7 @@ void TfrmMain::N_aboutClick()
 
 void TfrmMain::m_cn_enClick()
 {
-    if (prompts_->askYesNo(u(main_text::kEnglishQuestion)))
+    if (prompts_->askYesNoInformation(u(main_text::kEnglishQuestion)))
         shell_->openAddress(WebLinks(session_.programDir).englishEdition());
 }
 

@@ -46,7 +46,17 @@ void ScriptedUserPrompts::error(const QString& text) { calls_ << Call{Kind::Erro
 
 bool ScriptedUserPrompts::askYesNo(const QString& text)
 {
-    Call call{Kind::YesNo, text, {}};
+    return nextYesNo(Kind::YesNo, text);
+}
+
+bool ScriptedUserPrompts::askYesNoInformation(const QString& text)
+{
+    return nextYesNo(Kind::YesNoInformation, text);
+}
+
+bool ScriptedUserPrompts::nextYesNo(Kind kind, const QString& text)
+{
+    Call call{kind, text, {}};
     // A scripted Cancel or Ok to a Yes/No question reads as No.
     if (answers.empty()) {
         call.answer = PromptAnswer::No;

@@ -13,7 +13,7 @@ namespace bc {
 
 class ScriptedUserPrompts : public UserPrompts {
 public:
-    enum class Kind { Plain, Information, Warning, Error, YesNo, YesNoCancel, OpenFile, SaveFile };
+    enum class Kind { Plain, Information, Warning, Error, YesNo, YesNoInformation, YesNoCancel, OpenFile, SaveFile };
 
     struct Call {
         Kind kind;
@@ -42,12 +42,14 @@ public:
     void warning(const QString& text) override;
     void error(const QString& text) override;
     bool askYesNo(const QString& text) override;
+    bool askYesNoInformation(const QString& text) override;
     PromptAnswer askYesNoCancel(const QString& text) override;
     QString openFile(const FileDialogRequest& request) override;
     QString saveFile(const FileDialogRequest& request) override;
 
 private:
     QString nextFile(Kind kind, const FileDialogRequest& request);
+    bool nextYesNo(Kind kind, const QString& text);
     QList<Call> calls_;
 };
 

@@ -71,6 +71,13 @@ bool QtUserPrompts::askYesNo(const QString& text)
            == QMessageBox::Yes;
 }
 
+bool QtUserPrompts::askYesNoInformation(const QString& text)
+{
+    return showBox(owner_, title_, QMessageBox::Information, text,
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
 PromptAnswer QtUserPrompts::askYesNoCancel(const QString& text)
 {
     switch (showBox(owner_, title_, QMessageBox::Question, text,

@@ -33,6 +33,9 @@ public:
     virtual void error(const QString& text) = 0;
     // True for Yes. Closing the box counts as No.
     virtual bool askYesNo(const QString& text) = 0;
+    // The same question with the information icon, for offers rather than
+    // confirmations.
+    virtual bool askYesNoInformation(const QString& text) = 0;
     // Yes, No or Cancel. Closing the box counts as Cancel.
     virtual PromptAnswer askYesNoCancel(const QString& text) = 0;
     // The chosen file's path, or the empty text when the user cancels.
@@ -55,6 +58,7 @@ public:
     void warning(const QString& text) override;
     void error(const QString& text) override;
     bool askYesNo(const QString& text) override;
+    bool askYesNoInformation(const QString& text) override;
     PromptAnswer askYesNoCancel(const QString& text) override;
     QString openFile(const FileDialogRequest& request) override;
     QString saveFile(const FileDialogRequest& request) override;

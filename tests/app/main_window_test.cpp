@@ -768,7 +768,7 @@ TEST_F(MainWindowFixture, LinksOpenTheShippedHelpPagesInTheBrowser)
     prompts.answers.push_back(bc::PromptAnswer::No);
     ui().m_cn_en->trigger();
     EXPECT_EQ(shell.callsOf(Op::OpenAddress).size(), 2);
-    EXPECT_EQ(prompts.callsOf(Kind::YesNo).last().text,
+    EXPECT_EQ(prompts.callsOf(Kind::YesNoInformation).last().text,
               u("下载并安装英文版？\nTo download and install the English version?"));
     prompts.answers.push_back(bc::PromptAnswer::Yes);
     ui().m_cn_en->trigger();

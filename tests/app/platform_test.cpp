@@ -454,6 +454,27 @@ TEST_F(RealPromptsTest, BoxesShowTheirKind)
     }
 }
 
+TEST_F(RealPromptsTest, YesNoQuestionsCarryTheirIcon)
+{
+    struct Case {
+        std::function<bool(QtUserPrompts&)> ask;
+        QMessageBox::Icon icon;
+    };
+    const Case cases[] = {
+        {[](QtUserPrompts& p) { return p.askYesNo(QStringLiteral("q")); }, QMessageBox::Question},
+        {[](QtUserPrompts& p) { return p.askYesNoInformation(QStringLiteral("q")); }, QMessageBox::Information},
+    };
+    for (const Case& c : cases) {
+        QMessageBox::Icon shown = QMessageBox::NoIcon;
+        whenShown<QMessageBox>([&](QMessageBox* box) {
+            shown = box->icon();
+            click(box, QMessageBox::Yes);
+        });
+        EXPECT_TRUE(c.ask(prompts));
+        EXPECT_EQ(shown, c.icon);
+    }
+}
+
 TEST_F(RealPromptsTest, SaveDialogProposesNameFolderAndFilter)
 {
     QTemporaryDir dir;
