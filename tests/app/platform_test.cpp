@@ -8,6 +8,8 @@
 #include "ShellServices.h"
 #include "UserPrompts.h"
 
+#include "ReadOnlyPath.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -26,9 +28,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <functional>
@@ -194,50 +193,6 @@ TEST(RecordingShellServices, FilesAreRealUnlessOverridden)
 
 // ---------------------------------------------------------------- real shell
 
-// Makes a file or folder unwritable for this process while it lives. Root is
-// not stopped by permission bits, so root also sets the immutable flag.
-class ReadOnly {
-public:
-    explicit ReadOnly(const QString& path) : path_(path)
-    {
-        original_ = QFile::permissions(path_);
-        QFile::setPermissions(path_, original_ & ~(QFile::WriteOwner | QFile::WriteUser
-                                                    | QFile::WriteGroup | QFile::WriteOther));
-        if (::access(QFile::encodeName(path_).constData(), W_OK) != 0) {
-            active = true;
-            return;
-        }
-        immutable_ = setImmutable(true);
-        active = immutable_ && ::access(QFile::encodeName(path_).constData(), W_OK) != 0;
-    }
-    ~ReadOnly()
-    {
-        if (immutable_)
-            setImmutable(false);
-        QFile::setPermissions(path_, original_);
-    }
-    bool active = false;
-
-private:
-    bool setImmutable(bool on) const
-    {
-        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (ok) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return ok;
-    }
-    QString path_;
-    QFile::Permissions original_;
-    bool immutable_ = false;
-};
-
 class RealShellTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
@@ -297,7 +252,7 @@ TEST_F(RealShellTest, CopyOverLeavesAReadOnlyTargetAlone)
     writeAll(file("source.mdb"), "new");
     writeAll(file("target.mdb"), "kept");
     {
-        ReadOnly guard(file("target.mdb"));
+        bctest::ReadOnlyPath guard(file("target.mdb"));
         if (!guard.active)
             GTEST_SKIP() << "cannot make a file read-only here";
         EXPECT_FALSE(shell.copyOver(file("source.mdb"), file("target.mdb")));

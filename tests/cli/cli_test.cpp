@@ -1,5 +1,6 @@
 // barcode-cli as scripts use it: a real process, real files, exit codes.
 
+#include "CliRunner.h"
 #include "Decoders.h"
 
 #include <QFile>
@@ -11,19 +12,8 @@
 
 namespace {
 
-struct CliRun {
-    int code = -1;
-    QString err;
-};
-
-CliRun cli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(BARCODE_PROGRAM_DIR "/barcode-cli"), args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromLocal8Bit(p.readAllStandardError())};
-}
+using bctest::CliRun;
+CliRun cli(const QStringList& args) { return bctest::runCli(args); }
 
 } // namespace
 

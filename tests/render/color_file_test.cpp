@@ -3,16 +3,14 @@
 
 #include "ColorFile.h"
 
+#include "ReadOnlyPath.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 using namespace bc;
 
@@ -37,58 +35,6 @@ void writeAll(const QString& path, const QByteArray& content)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(f.write(content), content.size());
 }
-
-// Makes a folder unwritable for this process for the life of the object.
-// Permission bits do not stop root, so root also sets the immutable flag.
-// `active` is false when neither works here; the test then skips.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const QString& path) : path_(path)
-    {
-        QFile::setPermissions(path_, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
-                                         | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-        if (!writable()) {
-            active = true;
-            return;
-        }
-        immutable_ = setImmutable(true);
-        active = immutable_ && !writable();
-    }
-    ~ReadOnlyFolder()
-    {
-        if (immutable_)
-            setImmutable(false);
-        QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    bool active = false;
-
-private:
-    bool writable() const
-    {
-        QFile probe(path_ + QStringLiteral("/probe"));
-        if (!probe.open(QIODevice::WriteOnly))
-            return false;
-        probe.close();
-        probe.remove();
-        return true;
-    }
-    bool setImmutable(bool on) const
-    {
-        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (ok) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return ok;
-    }
-    QString path_;
-    bool immutable_ = false;
-};
 
 class ColorFileTest : public ::testing::Test {
 protected:
@@ -182,7 +128,7 @@ TEST_F(ColorFileTest, FailedSaveLeavesTheOldFileWhole)
 {
     writeAll(path(), "10\n20\n30\n");
     {
-        ReadOnlyFolder readOnly(dir.path());
+        bctest::ReadOnlyPath readOnly(dir.path());
         if (!readOnly.active)
             GTEST_SKIP() << "cannot make a folder read-only here";
         QString error;

@@ -1,6 +1,7 @@
 // barcode-cli render --settings: the design, code type, data and size come
 // from a settings database; options on the command line still win.
 
+#include "CliRunner.h"
 #include "Decoders.h"
 #include "SettingsFixture.h"
 
@@ -10,19 +11,8 @@
 namespace bc::test {
 namespace {
 
-struct CliRun {
-    int code = -1;
-    QString err;
-};
-
-CliRun cli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(BARCODE_PROGRAM_DIR "/barcode-cli"), args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromLocal8Bit(p.readAllStandardError())};
-}
+using bctest::CliRun;
+CliRun cli(const QStringList& args) { return bctest::runCli(args); }
 
 class CliSettingsTest : public SettingsFolderTest {
 protected:
