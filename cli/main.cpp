@@ -238,7 +238,12 @@ int main(int argc, char** argv)
         return args.isEmpty() ? kBadArguments : kOk;
     }
     const QString command = args.takeFirst();
-    if (command == QLatin1String("render"))
+    if (command == QLatin1String("render")) {
+        if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+            std::fputs(kUsage, stdout);
+            return kOk;
+        }
         return render(args);
+    }
     return usageError(QStringLiteral("unknown command: ") + command);
 }

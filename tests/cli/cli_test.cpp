@@ -76,6 +76,17 @@ TEST(Cli, BadArgumentsExitTwoWithUsage)
     EXPECT_FALSE(QFile::exists(out));
 }
 
+TEST(Cli, HelpPrintsUsageAndSucceeds)
+{
+    for (const QStringList& args : {QStringList{"--help"}, QStringList{"render", "--help"}}) {
+        QProcess p;
+        p.start(QStringLiteral(BARCODE_PROGRAM_DIR "/barcode-cli"), args);
+        p.waitForFinished(60000);
+        EXPECT_EQ(p.exitCode(), 0) << args.join(' ').toStdString();
+        EXPECT_TRUE(p.readAllStandardOutput().contains("usage:")) << args.join(' ').toStdString();
+    }
+}
+
 TEST(Cli, UnwritableOutputExitsThree)
 {
     const CliRun r = cli({"render", "--type", "7", "--data", "6971234567895", "-o", "/nonexistent-dir/x.png"});
