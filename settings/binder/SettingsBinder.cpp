@@ -142,9 +142,15 @@ std::optional<QVariant> readText(QObject* control)
 
 bool writeText(QObject* control, const QString& text)
 {
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        // A stored text is restored whole. The field's length limit belongs
+        // to the state before the load (the data field's limit follows the
+        // code type, which the load's refresh applies only afterwards), and
+        // QLineEdit would cut the text to it.
+        if (edit->maxLength() < text.size())
+            edit->setMaxLength(int(text.size()));
         edit->setText(text);
-    else if (auto* edit = qobject_cast<QPlainTextEdit*>(control))
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(control))
         edit->setPlainText(text);
     else if (auto* edit = qobject_cast<QTextEdit*>(control))
         edit->setPlainText(text);

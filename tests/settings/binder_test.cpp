@@ -244,6 +244,27 @@ TEST_F(SmallFormTest, AppliesEachKindOfControl)
     }());
 }
 
+TEST_F(SmallFormTest, StoredTextLongerThanTheFieldsLimitIsRestoredWhole)
+{
+    // The data field still carries the limit of the code type shown before
+    // an import (UPC-E: 8 characters) when the imported CODE-128 data
+    // arrives; the code type's own limit is applied after the load.
+    auto* data = addControl<QLineEdit>(main.get(), "edt_start");
+    data->setMaxLength(8);
+    const QString stored = QStringLiteral("SN-2024-000123456789");
+    SettingsRow row;
+    row.insert(QStringLiteral("edt_start"), stored);
+    binder().apply(row);
+    EXPECT_EQ(data->text(), stored);
+    EXPECT_EQ(rowText(binder().read(), "edt_start"), stored);
+
+    // A text within the limit leaves the limit alone.
+    row.insert(QStringLiteral("edt_start"), QStringLiteral("ABC"));
+    binder().apply(row);
+    EXPECT_EQ(data->text(), QStringLiteral("ABC"));
+    EXPECT_EQ(data->maxLength(), stored.size());
+}
+
 TEST_F(SmallFormTest, PositionsOutsideTheListLeaveNoSelection)
 {
     SettingsRow row;
