@@ -109,18 +109,23 @@ bool writeIndex(QObject* control, int index)
         return true;
     }
     // No position: clear the group, which an exclusive group only allows
-    // while its exclusivity is lifted.
-    auto* group = qobject_cast<QButtonGroup*>(control);
-    const bool exclusive = group && group->exclusive();
-    if (exclusive)
-        group->setExclusive(false);
+    // while its exclusivity is lifted. The group may be the control itself
+    // or one that a radio-group widget keeps inside.
+    QList<QButtonGroup*> exclusiveGroups;
+    for (QAbstractButton* button : buttons) {
+        QButtonGroup* group = button->group();
+        if (group && group->exclusive() && !exclusiveGroups.contains(group)) {
+            exclusiveGroups << group;
+            group->setExclusive(false);
+        }
+    }
     for (QAbstractButton* button : buttons) {
         const bool autoExclusive = button->autoExclusive();
         button->setAutoExclusive(false);
         button->setChecked(false);
         button->setAutoExclusive(autoExclusive);
     }
-    if (exclusive)
+    for (QButtonGroup* group : exclusiveGroups)
         group->setExclusive(true);
     return true;
 }

@@ -287,6 +287,49 @@ TEST_F(SmallFormTest, PositionsOutsideTheListLeaveNoSelection)
     EXPECT_FALSE(landscape->isChecked());
 }
 
+// The radio group of the orientation in each shape the binder accepts: a
+// box of radio buttons, a box that keeps its buttons in an exclusive button
+// group of its own, and the button group itself.
+TEST(RadioGroupBinding, PositionsOutsideTheGroupClearItAndSaveAsMinusOne)
+{
+    enum class Shape { BareButtons, BoxWithGroup, ButtonGroup };
+    for (const Shape shape : {Shape::BareButtons, Shape::BoxWithGroup, Shape::ButtonGroup}) {
+        SCOPED_TRACE(int(shape));
+        QWidget print;
+        auto* box = new QGroupBox(&print);
+        auto* layout = new QVBoxLayout(box);
+        QRadioButton* buttons[] = {new QRadioButton(box), new QRadioButton(box)};
+        for (QRadioButton* button : buttons)
+            layout->addWidget(button);
+        if (shape == Shape::BareButtons) {
+            box->setObjectName(QStringLiteral("rg_dir"));
+        } else {
+            auto* group = new QButtonGroup(shape == Shape::ButtonGroup ? static_cast<QObject*>(&print) : box);
+            group->addButton(buttons[0], 0);
+            group->addButton(buttons[1], 1);
+            (shape == Shape::ButtonGroup ? static_cast<QObject*>(group) : box)->setObjectName(QStringLiteral("rg_dir"));
+        }
+        buttons[0]->setChecked(true);
+        const SettingsBinder binder(nullptr, &print);
+
+        for (const int stored : {2, -1, 7}) {
+            SettingsRow row;
+            row.insert(QStringLiteral("rg_dir"), 1);
+            binder.apply(row);
+            ASSERT_TRUE(buttons[1]->isChecked());
+            row.insert(QStringLiteral("rg_dir"), stored);
+            binder.apply(row);
+            EXPECT_FALSE(buttons[0]->isChecked()) << stored;
+            EXPECT_FALSE(buttons[1]->isChecked()) << stored;
+            EXPECT_EQ(rowIndex(binder.read(), "rg_dir"), -1) << stored;
+        }
+        // Still one choice at a time afterwards.
+        buttons[0]->setChecked(true);
+        buttons[1]->setChecked(true);
+        EXPECT_FALSE(buttons[0]->isChecked());
+    }
+}
+
 TEST_F(SmallFormTest, ColumnsMissingFromTheRowKeepTheirControls)
 {
     codetype->setCurrentIndex(9);
