@@ -12,6 +12,12 @@
 #include "Tfrm_Print_config.h"
 #include "UserPrompts.h"
 
+#include <QScopeGuard>
+
+#include <exception>
+#include <functional>
+#include <utility>
+
 namespace bc {
 
 namespace {
@@ -24,30 +30,70 @@ ProgramFolder folderOf(const Session& session)
     return ProgramFolder{dir};
 }
 
+// The prompts in force while a load refreshes the dependent state. An error
+// box there stands for a failure of the refresh (the print confirmation
+// reports a size that is no number that way): the load ends at that point,
+// and it never shows a message itself. Everything else reaches the user.
+class RefreshPrompts final : public UserPrompts {
+public:
+    explicit RefreshPrompts(UserPrompts& shown) : shown_(shown) {}
+    bool failed() const { return failed_; }
+
+    void plain(const QString& text) override { shown_.plain(text); }
+    void information(const QString& text) override { shown_.information(text); }
+    void warning(const QString& text) override { shown_.warning(text); }
+    void error(const QString&) override { failed_ = true; }
+    bool askYesNo(const QString& text) override { return shown_.askYesNo(text); }
+    bool askYesNoInformation(const QString& text) override { return shown_.askYesNoInformation(text); }
+    PromptAnswer askYesNoCancel(const QString& text) override { return shown_.askYesNoCancel(text); }
+    QString openFile(const FileDialogRequest& request) override { return shown_.openFile(request); }
+    QString saveFile(const FileDialogRequest& request) override { return shown_.saveFile(request); }
+
+private:
+    UserPrompts& shown_;
+    bool failed_ = false;
+};
+
 } // namespace
 
 void TfrmMain::LoadSettings(const QString& source)
 {
     session_.settings_loading = true;
-    const LoadResult loaded = loadSettings(configPathIn(session_.programDir), source);
-    // Controls take their values as if the user had set them, so their
-    // change handlers run as they would for a typed value.
-    SettingsBinder(this, print_config_).apply(loaded.values);
+    // However the load ends, the preview and the print confirmation work
+    // normally again afterwards.
+    const auto loadEnded = qScopeGuard([this] { session_.settings_loading = false; });
+    try {
+        const LoadResult loaded = loadSettings(configPathIn(session_.programDir), source);
+        // Controls take their values as if the user had set them, so their
+        // change handlers run as they would for a typed value.
+        SettingsBinder(this, print_config_).apply(loaded.values);
+        // A load that stopped part-way keeps what it put into the controls
+        // and refreshes nothing.
+        if (!loaded.completed())
+            return;
 
-    if (loaded.completed()) {
-        cb_typeChange();
-        cb_codetypeChange();
-        cb_ratioChange();
-        cb_autoaddClick();
-        if (print_config_) {
-            print_config_->cb_print_freqChange();
-            print_config_->cb_colsChange();
-            print_config_->cb_a4Click();
-            print_config_->btn_OKClick();
+        RefreshPrompts refreshPrompts(*prompts_);
+        UserPrompts* const shownPrompts = std::exchange(prompts_, &refreshPrompts);
+        const auto restorePrompts = qScopeGuard([this, shownPrompts] { prompts_ = shownPrompts; });
+        const std::function<void()> refresh[] = {
+            [this] { cb_typeChange(); },
+            [this] { cb_codetypeChange(); },
+            [this] { cb_ratioChange(); },
+            [this] { cb_autoaddClick(); },
+            [this] { if (print_config_) print_config_->cb_print_freqChange(); },
+            [this] { if (print_config_) print_config_->cb_colsChange(); },
+            [this] { if (print_config_) print_config_->cb_a4Click(); },
+            [this] { if (print_config_) print_config_->btn_OKClick(); },
+            [this] { cb_pic_typeChange(); },
+        };
+        for (const std::function<void()>& step : refresh) {
+            step();
+            if (refreshPrompts.failed())
+                return;
         }
-        cb_pic_typeChange();
+    } catch (const std::exception&) {
+        // The load never reports an error; the controls keep what they got.
     }
-    session_.settings_loading = false;
 }
 
 void TfrmMain::SaveSettings()
