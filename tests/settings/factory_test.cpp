@@ -39,6 +39,143 @@ TEST(ColumnTable, NamesAreUniqueAndFormsMatchTheStoredTypes)
     EXPECT_STREQ(findSettingsColumn(u"cf_cb_pic_type")->control, "cb_pic_type");
 }
 
+// The persisted columns as the program's settings file documents them, one
+// line per column in storage order: name, value form, window, control.
+// Kept as a second, literal copy so that a slip in the program's table
+// (an order, a form, a spelling) shows here.
+struct DocumentedColumn {
+    const char* name;
+    const char* form; // index, text, clean, pick, flag, flag#
+    char window;      // 'M' main window, 'P' print settings dialog
+    const char* control;
+};
+
+constexpr DocumentedColumn kDocumentedColumns[] = {
+    {"cb_codetype", "index", 'M', "cb_codetype"},
+    {"edt_w", "text", 'M', "edt_w"},
+    {"edt_h", "text", 'M', "edt_h"},
+    {"cb_note", "flag", 'M', "cb_note"},
+    {"cb_name", "pick", 'M', "cb_name"},
+    {"cb_size", "index", 'M', "cb_size"},
+    {"cb_align", "index", 'M', "cb_align"},
+    {"cb_type", "index", 'M', "cb_type"},
+    {"cb_name1", "pick", 'M', "cb_name1"},
+    {"cb_size1", "index", 'M', "cb_size1"},
+    {"cb_align1", "index", 'M', "cb_align1"},
+    {"cb_pic_type", "index", 'M', "cb_pic_type"},
+    {"edt_print_w", "text", 'P', "edt_print_w"},
+    {"edt_print_h", "text", 'P', "edt_print_h"},
+    {"edt_print_l", "text", 'P', "edt_print_L"},
+    {"edt_print_r", "text", 'P', "edt_print_r"},
+    {"edt_print_t", "text", 'P', "edt_print_t"},
+    {"edt_print_b", "text", 'P', "edt_print_b"},
+    {"cb_print_freq", "index", 'P', "cb_print_freq"},
+    {"cb_90", "flag", 'P', "cb_90"},
+    {"cb_autoadd", "flag", 'M', "cb_autoadd"},
+    {"edt_start", "text", 'M', "edt_start"},
+    {"edt_qty", "text", 'M', "edt_qty"},
+    {"memo1", "text", 'M', "memo1"},
+    {"edt_note", "clean", 'M', "edt_note"},
+    {"cb_name_code", "flag", 'M', "cb_name_code"},
+    {"cb_ratio", "index", 'M', "cb_ratio"},
+    {"cmb_space", "index", 'M', "cmb_space"},
+    {"cb_hide_gs1", "flag", 'M', "cb_hide_gs1"},
+    {"cb_ITF14_noborder", "flag", 'M', "cb_itf14_noborder"},
+    {"edt_top", "text", 'M', "edt_top"},
+    {"edt_bot", "text", 'M', "edt_bot"},
+    {"edt_left", "text", 'M', "edt_left"},
+    {"edt_right", "text", 'M', "edt_right"},
+    {"cb_cols", "index", 'P', "cb_cols"},
+    {"cb_a4", "flag", 'P', "cb_a4"},
+    {"cb_a4_pic", "flag", 'P', "cb_a4_pic"},
+    {"cf_cb_pic_type", "index", 'P', "cb_pic_type"},
+    {"cb_no_single", "flag", 'P', "cb_no_single"},
+    {"rg_dir", "index", 'P', "rg_dir"},
+    {"edt_a4_left", "text", 'P', "edt_a4_left"},
+    {"edt_a4_right", "text", 'P', "edt_a4_right"},
+    {"edt_a4_top", "text", 'P', "edt_a4_top"},
+    {"edt_a4_bot", "text", 'P', "edt_a4_bot"},
+    {"cb_a4_rows", "index", 'P', "cb_a4_rows"},
+    {"cb_a4_cols", "index", 'P', "cb_a4_cols"},
+    {"cb_printers", "pick", 'P', "cb_printers"},
+    {"edt_page_w", "text", 'P', "edt_page_w"},
+    {"edt_page_h", "text", 'P', "edt_page_h"},
+    {"cb_centerPrinter", "flag#", 'P', "cb_centerPrinter"},
+    {"cb_centerPrinterv", "flag#", 'P', "cb_centerPrinterV"},
+    {"title1_cb_note", "flag#", 'M', "title1_cb_note"},
+    {"title1_edt_note", "clean", 'M', "title1_edt_note"},
+    {"title1_cb_name", "pick", 'M', "title1_cb_name"},
+    {"title1_cb_size", "index", 'M', "title1_cb_size"},
+    {"title1_cb_align", "index", 'M', "title1_cb_align"},
+    {"title2_cb_note", "flag#", 'M', "title2_cb_note"},
+    {"title2_edt_note", "clean", 'M', "title2_edt_note"},
+    {"title2_cb_name", "pick", 'M', "title2_cb_name"},
+    {"title2_cb_size", "index", 'M', "title2_cb_size"},
+    {"title2_cb_align", "index", 'M', "title2_cb_align"},
+    {"title3_cb_note", "flag", 'M', "title3_cb_note"},
+    {"title3_edt_note", "clean", 'M', "title3_edt_note"},
+    {"title3_cb_name", "pick", 'M', "title3_cb_name"},
+    {"title3_cb_size", "index", 'M', "title3_cb_size"},
+    {"title3_cb_align", "index", 'M', "title3_cb_align"},
+    {"note1_cb_note", "flag#", 'M', "note1_cb_note"},
+    {"note1_edt_note", "clean", 'M', "note1_edt_note"},
+    {"note1_cb_name", "pick", 'M', "note1_cb_name"},
+    {"note1_cb_size", "index", 'M', "note1_cb_size"},
+    {"note1_cb_align", "index", 'M', "note1_cb_align"},
+    {"note2_cb_note", "flag", 'M', "note2_cb_note"},
+    {"note2_edt_note", "clean", 'M', "note2_edt_note"},
+    {"note2_cb_name", "pick", 'M', "note2_cb_name"},
+    {"note2_cb_size", "index", 'M', "note2_cb_size"},
+    {"note2_cb_align", "index", 'M', "note2_cb_align"},
+    {"note3_cb_note", "flag", 'M', "note3_cb_note"},
+    {"note3_edt_note", "clean", 'M', "note3_edt_note"},
+    {"note3_cb_name", "pick", 'M', "note3_cb_name"},
+    {"note3_cb_size", "index", 'M', "note3_cb_size"},
+    {"note3_cb_align", "index", 'M', "note3_cb_align"},
+    {"edt_s1", "text", 'M', "edt_s1"},
+    {"edt_s2", "text", 'M', "edt_s2"},
+    {"edt_s3", "text", 'M', "edt_s3"},
+    {"edt_s4", "text", 'M', "edt_s4"},
+    {"edt_s5", "text", 'M', "edt_s5"},
+    {"edt_s6", "text", 'M', "edt_s6"},
+    {"edt_s7", "text", 'M', "edt_s7"},
+    {"edt_s8", "text", 'M', "edt_s8"},
+    {"cb_code39_nostar", "flag#", 'M', "cb_code39_nostar"},
+    {"cb_nolimit", "flag#", 'M', "cb_nolimit"},
+    {"exfile", "text", 'M', "lb_xfile"},
+};
+
+std::string formName(ColumnForm form)
+{
+    switch (form) {
+    case ColumnForm::Index: return "index";
+    case ColumnForm::Text: return "text";
+    case ColumnForm::CleanText: return "clean";
+    case ColumnForm::Pick: return "pick";
+    case ColumnForm::Flag: return "flag";
+    case ColumnForm::FlagInt: return "flag#";
+    }
+    return "?";
+}
+
+TEST(ColumnTable, MatchesTheDocumentedColumnsOneByOne)
+{
+    const auto columns = settingsColumns();
+    ASSERT_EQ(columns.size(), std::size(kDocumentedColumns));
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const DocumentedColumn& documented = kDocumentedColumns[i];
+        const SettingsColumn& column = columns[i];
+        SCOPED_TRACE(testing::Message() << "column " << i + 1 << " " << documented.name);
+        EXPECT_STREQ(column.name, documented.name);
+        EXPECT_EQ(formName(column.form), documented.form);
+        EXPECT_EQ(column.window == SettingsWindow::Main ? 'M' : 'P', documented.window);
+        EXPECT_STREQ(column.control, documented.control);
+        // Integer columns are written bare, text columns quoted.
+        const bool integer = std::string_view(documented.form) == "index" || std::string_view(documented.form) == "flag#";
+        EXPECT_STREQ(sqlTypeOf(column.form), integer ? "INTEGER" : "TEXT");
+    }
+}
+
 TEST(FactoryRow, DesignColumnsHoldTheLabelDesignsInitialValues)
 {
     const LabelSettings fromRow = labelSettingsFromRow(factorySettingsRow());
