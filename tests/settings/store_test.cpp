@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -191,24 +192,27 @@ TEST_F(StoreTest, FileOnDiskIsEncryptedAndOpensWithTheConfiguredPasswordOnly)
     }
 }
 
+// The password's parts are compared without gtest printing them: a failing
+// check must not put the password into the test output.
 TEST(DatabaseKey, DefaultPasswordIsSeventeenUtf16UnitsEndingInControlCharacters)
 {
     const QString password = QString::fromUtf16(kDefaultDatabasePassword);
     ASSERT_EQ(password.size(), 17);
-    EXPECT_EQ(password.at(0), QChar(0x3055));
-    EXPECT_EQ(password.mid(12, 3), QStringLiteral("ob7"));
-    EXPECT_EQ(password.at(15), QChar(0x19));
-    EXPECT_EQ(password.at(16), QChar(0x0A));
+    EXPECT_TRUE(password.at(0) == QChar(0x3055));
+    EXPECT_TRUE(password.mid(12, 3) == QStringLiteral("ob7"));
+    EXPECT_TRUE(password.at(15) == QChar(0x19));
+    EXPECT_TRUE(password.at(16) == QChar(0x0A));
     // It survives the trip to the UTF-8 bytes SQLCipher is given.
-    EXPECT_EQ(QString::fromUtf8(password.toUtf8()), password);
+    EXPECT_TRUE(QString::fromUtf8(password.toUtf8()) == password);
 }
 
 TEST_F(StoreTest, EnvironmentVariableReplacesThePasswordForOneRun)
 {
     const QByteArray builtIn = builtInDatabaseKey();
-    ASSERT_EQ(databaseKey(), builtIn);
+    ASSERT_TRUE(databaseKey() == builtIn);
     qputenv(kDatabasePasswordVariable, "另一个 password");
-    EXPECT_EQ(databaseKey(), QByteArray("另一个 password"));
+    const auto unset = qScopeGuard([] { qunsetenv(kDatabasePasswordVariable); });
+    EXPECT_TRUE(databaseKey() == QByteArray("另一个 password"));
     // The factory file was keyed with the built-in password.
     EXPECT_EQ(loadSettings(config()).outcome, LoadOutcome::Stopped);
     EXPECT_FALSE(saveSettings(config(), generationRow(1)));
@@ -216,7 +220,7 @@ TEST_F(StoreTest, EnvironmentVariableReplacesThePasswordForOneRun)
     const QString other = path(QStringLiteral("other.mdb"));
     ASSERT_TRUE(createSettingsDatabase(other, generationRow(2), databaseKey()));
     qunsetenv(kDatabasePasswordVariable);
-    EXPECT_EQ(databaseKey(), builtIn);
+    EXPECT_TRUE(databaseKey() == builtIn);
     EXPECT_EQ(loadSettings(config(), other).outcome, LoadOutcome::Stopped);
     EXPECT_EQ(loadSettings(config()).outcome, LoadOutcome::Read);
 }
