@@ -65,8 +65,16 @@ void TfrmMain::LoadSettings(const QString& source)
     try {
         const LoadResult loaded = loadSettings(configPathIn(session_.programDir), source);
         // Controls take their values as if the user had set them, so their
-        // change handlers run as they would for a typed value.
+        // change handlers run as they would for a typed value. The stored
+        // values belong with the stored code type, which the refresh below
+        // applies, not with the one applied before: until then no code type
+        // counts as applied, as before the first load (else the start-code
+        // field would cut an imported CODE-128 start code to EAN-13's twelve
+        // digits and say so).
+        const int appliedSymbology = std::exchange(session_.current_symbology, 0);
         SettingsBinder(this, print_config_).apply(loaded.values);
+        if (session_.current_symbology == 0)
+            session_.current_symbology = appliedSymbology;
         // A load that stopped part-way keeps what it put into the controls
         // and refreshes nothing.
         if (!loaded.completed())

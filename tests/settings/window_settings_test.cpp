@@ -233,6 +233,37 @@ TEST_F(WindowSettingsTest, ImportKeepsDataLongerThanTheCurrentCodeTypesLimit)
     EXPECT_EQ(rowText(loadSettings(config()).values, "memo1"), QStringLiteral("SN-2024-000123456789"));
 }
 
+// The start code and the data of an imported CODE-128 design arrive as they
+// were stored, whatever code type the window showed before the import.
+TEST_F(WindowSettingsTest, ImportedStartCodeIsNotCutToTheCodeTypeShownBefore)
+{
+    storeConfig(factorySettingsRow());
+    openWindow();
+    window->LoadSettings();
+    ASSERT_EQ(window->session().current_symbology, 13); // EAN-13: start codes of 12 digits
+
+    SettingsRow other = factorySettingsRow();
+    other.insert(QStringLiteral("cb_codetype"), int(kCode128));
+    other.insert(QStringLiteral("edt_start"), QStringLiteral("ABC0000000000500"));
+    const QString source = tmp.filePath(QStringLiteral("bk/code128.mdb"));
+    ASSERT_TRUE(createSettingsDatabase(source, other, databaseKey()));
+    window->LoadSettings(source);
+
+    EXPECT_EQ(ui().edt_start->text(), QStringLiteral("ABC0000000000500"));
+    EXPECT_EQ(ui().lb_long->text(), QStringLiteral("16"));
+    EXPECT_TRUE(prompts.calls().isEmpty()) << prompts.texts().join(u'|').toStdString();
+    EXPECT_EQ(window->session().current_symbology, 20);
+
+    // A load that stops before its refresh leaves the applied code type as it was.
+    std::vector<SettingsColumn> columns(settingsColumns().begin(), settingsColumns().end() - 1);
+    const QString partial = tmp.filePath(QStringLiteral("bk/partial.mdb"));
+    other.insert(QStringLiteral("cb_codetype"), int(kCodabar));
+    ASSERT_TRUE(createSettingsDatabase(partial, other, databaseKey(), columns));
+    window->LoadSettings(partial);
+    EXPECT_EQ(ui().cb_codetype->currentIndex(), int(kCodabar));
+    EXPECT_EQ(window->session().current_symbology, 20);
+}
+
 // Positions beyond their lists leave the lists without a selection, names
 // that are not offered select the last entry, and the next save writes what
 // the controls then show.
