@@ -547,7 +547,7 @@ void TfrmMain::edt_startChange()
     const QString start = f.edt_start->text();
     f.lb_long->setText(QString::number(start.size()));
     if (f.cb_autoadd->isChecked())
-        f.memo1->setText(start);
+        placeData(start);
     if (session_.current_symbology == kSymEan13 && start.size() > 12) {
         f.edt_start->setText(start.left(12));
         prompts_->plain(u("EAN13(国家商品码)只需要输入12位数字，第13位是自动校验码，无需输入。"));

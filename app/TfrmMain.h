@@ -92,6 +92,10 @@ public:
     void cb_itf14_noborderClick();
     void Cust_type(bool enabled);
     void Memo1Change();
+    // A command's text for the data field (a sequence start, a batch record)
+    // arrives whole: the code type's length limit holds back typing only, and
+    // the next application of the code type cuts the text by its own rules.
+    void placeData(const QString& text);
     bool flag_error(const QString& input_code);
     void btn_clear_errClick();
     void Timer_errorTimer();

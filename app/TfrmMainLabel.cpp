@@ -439,6 +439,15 @@ void TfrmMain::Memo1Change()
     }
 }
 
+void TfrmMain::placeData(const QString& text)
+{
+    // The line edit would cut a longer text to its limit; widening the limit
+    // to the text keeps typing held back as before.
+    if (text.size() > ui_.memo1->maxLength())
+        ui_.memo1->setMaxLength(int(text.size()));
+    ui_.memo1->setText(text);
+}
+
 bool TfrmMain::flag_error(const QString& input_code)
 {
     MainForm& f = ui_;

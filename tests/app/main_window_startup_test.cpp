@@ -264,6 +264,32 @@ TEST_F(SettingsMenu, ImportLoadsTheChosenFileAndRefreshesThePreview)
     EXPECT_EQ(fileHash(folder.file(QStringLiteral("config.mdb"))), configBefore) << "an import writes nothing";
 }
 
+// The code type applied before the import lets the user type eight
+// characters only; the imported data is longer and its own code type takes
+// it all.
+TEST_F(SettingsMenu, ImportedDataLongerThanTheAppliedLimitArrivesWhole)
+{
+    ui().cb_codetype->setCurrentIndex(bc::kUpcE);
+    ui().memo1->setText(QStringLiteral("1234567"));
+    window->btn_createClick();
+    ASSERT_EQ(ui().memo1->maxLength(), 8);
+
+    QTemporaryDir elsewhere;
+    const QString source = elsewhere.filePath(QStringLiteral("earlier.mdb"));
+    bc::SettingsRow row = bc::factorySettingsRow();
+    row[QStringLiteral("cb_codetype")] = int(bc::kCode128);
+    row[QStringLiteral("memo1")] = QStringLiteral("IMPORTED-LONGER-THAN-EIGHT");
+    ASSERT_TRUE(bc::createSettingsDatabase(source, row));
+    prompts.fileAnswers.push_back(source);
+    ui().N4->trigger();
+
+    EXPECT_EQ(ui().memo1->text(), QStringLiteral("IMPORTED-LONGER-THAN-EIGHT"));
+    EXPECT_EQ(ui().lb_length->text(), QStringLiteral("26"));
+    const bctest::Decoded d = bctest::zxingDecode(session().composer.label());
+    ASSERT_TRUE(d.found);
+    EXPECT_EQ(d.text, QStringLiteral("IMPORTED-LONGER-THAN-EIGHT"));
+}
+
 TEST_F(SettingsMenu, ManualBackupSavesTheCurrentSettingsFirst)
 {
     ui().cb_codetype->setCurrentIndex(bc::kCode128);

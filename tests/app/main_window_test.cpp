@@ -262,6 +262,26 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, Ean13Question, ::testing::Bool(),
                              return std::string(info.param ? "AnsweredYes" : "AnsweredNo");
                          });
 
+// A command may put a longer text into the data field than the applied code
+// type lets the user type; the text must arrive whole, since another code
+// type may take it all.
+TEST_F(MainWindowFixture, ASequenceStartLongerThanTheAppliedLimitReachesTheDataFieldWhole)
+{
+    previewWith(bc::kUpcE, QStringLiteral("1234567"));
+    ASSERT_EQ(ui().memo1->maxLength(), 8);
+    ui().cb_autoadd->setChecked(true);
+    ui().edt_start->setText(QStringLiteral("XYZ0000000000001"));
+    EXPECT_EQ(ui().memo1->text(), QStringLiteral("XYZ0000000000001"));
+
+    ui().cb_codetype->setCurrentIndex(bc::kCode128);
+    emit ui().cb_codetype->activated(bc::kCode128);
+    pressEnterInData();
+    EXPECT_EQ(ui().memo1->text(), QStringLiteral("XYZ0000000000001"));
+    const bctest::Decoded d = bctest::zxingDecode(session().composer.label());
+    ASSERT_TRUE(d.found);
+    EXPECT_EQ(d.text, QStringLiteral("XYZ0000000000001"));
+}
+
 TEST_F(MainWindowFixture, Ean13WithLettersSwitchesToCode128WithAMessage)
 {
     prompts.clear();
