@@ -231,6 +231,7 @@ void TfrmMain::createSecondaryWindows()
     color_dialog_ = new Tfrm_color(session_, session_.programDir, *prompts_, this);
     color_dialog_->onColourChanged = [this] { btn_createClick(); };
     folder_ = new TfrmFolder(this);
+    folder_->setFolderChooser([this](const QString& caption) { return shell_->chooseFolder(caption); });
 
     // The first settings load, about a second after the message loop starts,
     // then the first label without user action.

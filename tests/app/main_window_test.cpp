@@ -11,19 +11,25 @@
 #include "SymbologyTable.h"
 #include "TfrmAbout.h"
 #include "Tfrm_color.h"
+#include "TfrmFolder.h"
 #include "TextUtil.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -763,6 +769,124 @@ TEST_F(MainWindowFixture, ATallWindowKeepsTheBatchGroupAtTheBottomAndGrowsThePre
     EXPECT_GT(ui().client->height(), ui().ScrollBox->viewport()->height());
 }
 
+
+// ---- Menu bar and the dialogs it opens ----------------------------------------
+
+QStringList menuEntries(const QList<QAction*>& actions)
+{
+    QStringList out;
+    for (const QAction* a : actions)
+        out << a->objectName() + QLatin1Char('=') + (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+QStringList utf8List(std::initializer_list<const char*> items)
+{
+    QStringList out;
+    for (const char* item : items)
+        out << u(item);
+    return out;
+}
+
+TEST_F(MainWindowFixture, TheMenuBarHoldsItsItemsInOrderWithoutAccessKeys)
+{
+    QStringList topLevel;
+    for (const QAction* a : ui().MainMenu1->actions())
+        topLevel << a->text();
+    EXPECT_EQ(topLevel, utf8List({"文件", "码型选择", "输出格式", "打印设置", "帮助", "English"}));
+    EXPECT_EQ(ui().MainMenu1->actions().last()->objectName(), QStringLiteral("m_cn_en"));
+
+    EXPECT_EQ(menuEntries(ui().m_file->actions()),
+              utf8List({"M_folder=默认文件夹", "N3_item=备份与恢复", "N2=-", "N_exit=退出"}));
+    EXPECT_EQ(menuEntries(ui().N3->actions()),
+              utf8List({"N5=备份设置", "N4=导入设置", "N8=-", "N7=恢复默认"}));
+    EXPECT_EQ(ui().N5->toolTip(), u("软件会自动保存设置，一般无需备份"));
+    EXPECT_EQ(ui().N4->toolTip(), u("导入之前的设置"));
+    EXPECT_EQ(menuEntries(ui().N_codetype->actions()),
+              utf8List({"CHENNALCODE1=CHENNAL CODE", "CODABAR1=CODABAR", "CODE391=CODE-39（驾照行驶证）",
+                        "CODE931=CODE-93", "CODE1281=CODE-128（快递物流仓储）", "CODE128b1=CODE-128 B",
+                        "DUN141=DUN-14", "EAN131=EAN-13（国家商品码）", "EAN141=EAN-14",
+                        "EANUCC1281=EAN/UCC-128", "GS11281=GS1-128", "IND251=IND-25 (Code 2 of 5 Industrial)",
+                        "ISBN1=ISBN", "ITF141=ITF-14", "ITF251=ITF-25 (Interleaved 2 of 5)", "SCC141=SCC-14",
+                        "PDF4171=PDF417", "UPCA1=UPC-A", "UPCE1=UPC-E"}));
+    EXPECT_EQ(menuEntries(ui().N_output->actions()),
+              utf8List({"N_A4=A4 版拼图", "N6=-", "N_PNG=PNG 图片", "N_JPG=JPG 图片", "N_BMP=BMP 图片",
+                        "N_GIF=GIF 图片", "N_EPS=EPS 图片", "N_SVG=SVG 图片", "N_PCX=PCX 图片"}));
+    EXPECT_EQ(menuEntries(ui().N_print->actions()), utf8List({"N_print_config=打印设置"}));
+    EXPECT_EQ(menuEntries(ui().M_help->actions()),
+              utf8List({"N_web=官网（视频教程）", "N_contact=联系我们", "N_about=关于"}));
+
+    for (const QAction* a : window->findChildren<QAction*>())
+        EXPECT_FALSE(a->text().contains(QLatin1Char('&'))) << a->text().toStdString();
+}
+
+struct OpensDialogCase {
+    const char* name;
+    void (*trigger)(bc::TfrmMain& window);
+    QDialog* (*dialog)(bc::TfrmMain& window);
+};
+
+class OpensDialog : public MainWindowFixture, public ::testing::WithParamInterface<OpensDialogCase> {};
+
+TEST_P(OpensDialog, ModallyAndTheWindowGoesOnAfterwards)
+{
+    QDialog* expected = GetParam().dialog(*window);
+    ASSERT_NE(expected, nullptr);
+    QWidget* seen = nullptr;
+    QTimer::singleShot(0, window.get(), [&seen] {
+        seen = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QDialog*>(seen))
+            dialog->reject();
+    });
+    GetParam().trigger(*window);
+    EXPECT_EQ(seen, expected);
+    EXPECT_FALSE(expected->isVisible());
+    EXPECT_TRUE(prompts.calls().isEmpty()) << prompts.texts().join(u" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, OpensDialog,
+    ::testing::Values(
+        OpensDialogCase{"PrintSettingsFromTheMenu", [](bc::TfrmMain& w) { w.form().N_print_config->trigger(); },
+                        [](bc::TfrmMain& w) -> QDialog* { return w.printConfig(); }},
+        OpensDialogCase{"PrintSettingsFromTheLink",
+                        [](bc::TfrmMain& w) { QTest::mouseClick(w.form().Label_print, Qt::LeftButton); },
+                        [](bc::TfrmMain& w) -> QDialog* { return w.printConfig(); }},
+        OpensDialogCase{"A4SheetMode", [](bc::TfrmMain& w) { w.form().N_A4->trigger(); },
+                        [](bc::TfrmMain& w) -> QDialog* { return w.printConfig(); }},
+        OpensDialogCase{"DefaultFolder", [](bc::TfrmMain& w) { w.form().M_folder->trigger(); },
+                        [](bc::TfrmMain& w) -> QDialog* { return w.folderDialog(); }},
+        OpensDialogCase{"Colour", [](bc::TfrmMain& w) { w.form().btn_color->click(); },
+                        [](bc::TfrmMain& w) -> QDialog* { return w.colorDialog(); }},
+        OpensDialogCase{"About", [](bc::TfrmMain& w) { w.form().N_about->trigger(); },
+                        [](bc::TfrmMain& w) -> QDialog* { return w.aboutDialog(); }},
+        OpensDialogCase{"ContactUs", [](bc::TfrmMain& w) { w.form().N_contact->trigger(); },
+                        [](bc::TfrmMain& w) -> QDialog* { return w.aboutDialog(); }}),
+    [](const ::testing::TestParamInfo<OpensDialogCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowFixture, TheA4ItemOpensThePrintSettingsInSheetMode)
+{
+    ASSERT_FALSE(window->printConfig()->cb_a4->isChecked());
+    bool sheetModeShown = false;
+    QTimer::singleShot(0, window.get(), [this, &sheetModeShown] {
+        bc::Tfrm_Print_config* dialog = window->printConfig();
+        sheetModeShown = dialog->isVisible() && dialog->cb_a4->isChecked() && dialog->gb_a4->isVisible();
+        dialog->reject();
+    });
+    ui().N_A4->trigger();
+    EXPECT_TRUE(sheetModeShown);
+}
+
+TEST_F(MainWindowFixture, TheDefaultFolderIsChosenThroughTheShell)
+{
+    QTemporaryDir out;
+    shell.folderAnswers.push_back(out.path());
+    window->folderDialog()->btn_folder->click();
+    const auto chosen = shell.callsOf(Op::ChooseFolder);
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0].text, u("选择要存放条码的文件夹"));
+    EXPECT_EQ(window->folderDialog()->lb_folder->text(), out.path() + QLatin1Char('/'));
+}
 
 // ---- Links and the about dialog -------------------------------------------------
 
