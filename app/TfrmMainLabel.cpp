@@ -197,7 +197,11 @@ bool TfrmMain::CreateBase(int width, int height, const QString& basePath, const 
                 return shell_->startDetached(program, arguments);
             };
             env.showInformation = [this](const QString& text) { prompts_->information(text); };
-            exportVector(r.vector, basePath, picType, session_.stop_run, env);
+            const VectorExportOutcome exported = exportVector(r.vector, basePath, picType, session_.stop_run, env);
+            // A program that could not be started wrote nothing; the command
+            // must not go on to report a saved file.
+            if (!exported.started)
+                session_.stop_run = true;
         } else {
             QString reason;
             if (!writeRasterImage(session_.composer.label(), basePath, picType, &reason)) {

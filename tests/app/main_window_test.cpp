@@ -464,18 +464,42 @@ TEST_F(MainWindowFixture, ACancelledSaveDialogWritesNothingAndAsksNothing)
     EXPECT_EQ(prompts.calls()[0].kind, Kind::SaveFile);
 }
 
-TEST_F(MainWindowFixture, AVectorSaveWithoutZintSaysAnErrorOccurred)
+// The command-line program that writes EPS, SVG and PCX cannot do its work:
+// the save must not claim success.
+struct VectorFailureCase {
+    const char* name;
+    void (*breakZint)(const QString& zintPath);
+};
+
+class VectorSaveFailure : public MainWindowFixture, public ::testing::WithParamInterface<VectorFailureCase> {};
+
+TEST_P(VectorSaveFailure, SaysAnErrorOccurredAndAsksNothing)
 {
-    QFile::remove(folder.file(QStringLiteral("zint")));
+    const QString zint = folder.file(QStringLiteral("zint"));
+    QFile::remove(zint);
+    GetParam().breakZint(zint);
     QTemporaryDir out;
     ui().formatItems[4]->trigger();   // EPS
     prompts.clear();
     prompts.fileAnswers.push_back(out.filePath(QStringLiteral("label")));
     window->btn_createPicClick();
-    ASSERT_EQ(prompts.callsOf(Kind::Information).size(), 1);
+    ASSERT_EQ(prompts.callsOf(Kind::Information).size(), 1) << prompts.texts().join(u" | ").toStdString();
     EXPECT_EQ(prompts.callsOf(Kind::Information)[0].text, u("出错了"));
     EXPECT_TRUE(prompts.callsOf(Kind::YesNo).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("label.eps"))));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, VectorSaveFailure,
+    ::testing::Values(VectorFailureCase{"ProgramMissing", [](const QString&) {}},
+                      VectorFailureCase{"ProgramCannotBeStarted",
+                                        [](const QString& path) {
+                                            // A file by the right name that is no program.
+                                            QFile f(path);
+                                            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                                            f.write("not a program\n");
+                                        }}),
+    [](const ::testing::TestParamInfo<VectorFailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowFixture, AVectorPathWithABlankWarnsOnceAndStillExports)
 {
