@@ -10,8 +10,10 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("barcode"));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(bc::main_text::kProductName));
     QApplication::setApplicationVersion(QString::fromUtf8(bc::main_text::kVersion));
+    // The product name reaches the user as the main window's caption and the
+    // message boxes' title. It is not the application's display name: the X11
+    // platform appends that to every window caption ("关于 — 条码标签打印软件").
 
     bc::TfrmMain mainWindow;
     mainWindow.createSecondaryWindows();

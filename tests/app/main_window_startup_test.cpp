@@ -11,6 +11,9 @@
 #include "SymbologyTable.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QAction>
@@ -79,6 +82,96 @@ TEST(ProgramStart, WithTheSettingsDatabaseItStaysUpThroughTheFirstLoad)
     EXPECT_FALSE(p.waitForFinished(4000)) << p.readAllStandardError().toStdString();
     p.kill();
     p.waitForFinished(5000);
+}
+
+// ---- The caption the window system shows ----------------------------------------
+
+// The caption is what the window manager reads from the window, so the test
+// asks an X server. It runs itself a second time under xvfb-run; the inner run
+// starts the program and reads the captions of its windows with xprop.
+constexpr char kCaptionInner[] = "BARCODE_CAPTION_INNER";
+
+QString runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    if (!p.waitForFinished(10000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// _NET_WM_NAME of every child of the root window that has one.
+QStringList windowCaptions(const QString& xwininfo, const QString& xprop)
+{
+    QStringList captions;
+    static const QRegularExpression id(QStringLiteral("^\\s*(0x[0-9a-f]+)\\s"));
+    const QStringList lines = runTool(xwininfo, {QStringLiteral("-root"), QStringLiteral("-children")})
+                                  .split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch m = id.match(line);
+        if (!m.hasMatch())
+            continue;
+        const QString out = runTool(xprop, {QStringLiteral("-id"), m.captured(1), QStringLiteral("_NET_WM_NAME")});
+        const qsizetype first = out.indexOf(QLatin1Char('"'));
+        const qsizetype last = out.lastIndexOf(QLatin1Char('"'));
+        if (first >= 0 && last > first)
+            captions << out.mid(first + 1, last - first - 1);
+    }
+    return captions;
+}
+
+TEST(ProgramCaption, IsTheProductNameAndVersionOnAnXServer)
+{
+    if (qEnvironmentVariableIsSet(kCaptionInner))
+        GTEST_SKIP() << "inner run";
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
+        GTEST_SKIP() << "xvfb-run or xprop is not installed";
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QString::fromLatin1(kCaptionInner), QStringLiteral("1"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(xvfbRun, {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
+                      QStringLiteral("--gtest_filter=ProgramCaptionInner.*")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString output = QString::fromUtf8(p.readAll());
+    ASSERT_EQ(p.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+TEST(ProgramCaptionInner, ReadsTheCaptionOfTheRunningProgram)
+{
+    if (!qEnvironmentVariableIsSet(kCaptionInner))
+        GTEST_SKIP() << "runs under xvfb-run only";
+    const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+    const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+    ASSERT_FALSE(xwininfo.isEmpty());
+    ASSERT_FALSE(xprop.isEmpty());
+
+    bctest::ProgramFolder folder;
+    const QString program = installProgram(folder);
+    ASSERT_FALSE(program.isEmpty());
+    QProcess running;
+    running.start(program, {});
+    ASSERT_TRUE(running.waitForStarted());
+
+    const QString expected = u("条码标签打印软件 v6.4.8");
+    QStringList captions;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        captions = windowCaptions(xwininfo, xprop);
+        if (captions.filter(QStringLiteral("v6.4.8")).size() > 0)
+            break;
+        QThread::msleep(200);
+    }
+    running.kill();
+    running.waitForFinished(5000);
+    EXPECT_TRUE(captions.contains(expected)) << captions.join(QStringLiteral(" | ")).toStdString();
 }
 
 // ---- The first load from stored settings --------------------------------------
