@@ -41,6 +41,11 @@ using Op = bc::RecordingShellServices::Op;
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
+int trimControlLength(const QString& text)
+{
+    return int(bc::trimControl(text).size());
+}
+
 bool hasPixmap(const QLabel* label)
 {
     return !label->pixmap().isNull();
@@ -73,6 +78,39 @@ TEST(MainWindowStartUp, WithoutTheSettingsDatabaseTheWindowAsksToEnd)
     bc::TfrmMain window(bc::MainWindowOptions{folder.path(), &prompts, &shell, {}});
     EXPECT_TRUE(window.terminateRequested());
     EXPECT_TRUE(prompts.calls().isEmpty());
+}
+
+TEST(MainWindowStartUp, TheDesignStartsFromItsDefaultsWithTheErrorLineBlinkingAndTheOneShotsIdle)
+{
+    bctest::ProgramFolder folder;
+    bc::ScriptedUserPrompts prompts;
+    bctest::RunningShell shell;
+    bc::TfrmMain window(bc::MainWindowOptions{folder.path(), &prompts, &shell, {}});
+    bc::MainForm& f = window.form();
+
+    EXPECT_EQ(f.cb_name->currentText(), u("黑体"));
+    EXPECT_EQ(f.cb_name1->currentText(), QStringLiteral("Arial"));
+    EXPECT_EQ(f.cb_size->currentText(), QStringLiteral("30"));
+    EXPECT_EQ(f.cb_size1->currentText(), QStringLiteral("50"));
+    EXPECT_EQ(f.cmb_space->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(f.cb_codetype->currentIndex(), bc::kEan13);
+    EXPECT_EQ(window.session().tb_red + window.session().tb_green + window.session().tb_blue, 0);
+    EXPECT_FALSE(window.session().encode_failed);
+
+    EXPECT_TRUE(f.Timer_error->isActive());
+    EXPECT_EQ(f.Timer_error->interval(), 1000);
+    for (QTimer* oneShot : {f.Timer_re, f.Timer_batch}) {
+        EXPECT_FALSE(oneShot->isActive()) << oneShot->objectName().toStdString();
+        EXPECT_TRUE(oneShot->isSingleShot());
+        EXPECT_EQ(oneShot->interval(), 30);
+    }
+
+    EXPECT_TRUE(f.lb_error->isHidden());
+    EXPECT_TRUE(f.btn_clear_err->isHidden());
+    EXPECT_TRUE(f.Label_fit->isHidden());
+    EXPECT_EQ(f.Label_fit->pos(), QPoint(f.Image_aw->x() + f.Image_aw->width() + 10, f.Image_aw->y() + 3));
+    EXPECT_EQ(f.btn_pnt_cancel->toolTipDuration(), 10000);
+    EXPECT_EQ(window.height(), 720);
 }
 
 TEST_F(MainWindowFixture, EverySettingsColumnFindsItsControl)
@@ -234,8 +272,9 @@ class Ean13Question : public MainWindowFixture, public ::testing::WithParamInter
 TEST_P(Ean13Question, AFourteenthCharacterAsksWhetherToSwitchToCode128)
 {
     const bool yes = GetParam();
-    ui().cb_codetype->setCurrentIndex(bc::kEan13);
-    window->cb_codetypeChange();
+    // A wrong check digit puts a message on the error line first.
+    previewWith(bc::kEan13, QStringLiteral("6971234567891"));
+    ASSERT_TRUE(errorLineShown());
     ui().memo1->setText(QStringLiteral("6971234567895"));
     prompts.clear();
     prompts.answers.push_back(yes ? bc::PromptAnswer::Yes : bc::PromptAnswer::No);
@@ -251,6 +290,9 @@ TEST_P(Ean13Question, AFourteenthCharacterAsksWhetherToSwitchToCode128)
         EXPECT_EQ(session().current_symbology, bc::kSymCode128);
         EXPECT_EQ(ui().memo1->text(), QStringLiteral("69712345678951"));
         EXPECT_EQ(ui().lb_length->text(), QStringLiteral("14"));
+        EXPECT_EQ(ui().memo1->maxLength(), 32767);
+        EXPECT_FALSE(errorLineShown());
+        EXPECT_TRUE(ui().btn_clear_err->isHidden());
         pressEnterInData();
         const bctest::Decoded d = bctest::zxingDecode(session().composer.label());
         ASSERT_TRUE(d.found);
@@ -267,6 +309,18 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, Ean13Question, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "AnsweredYes" : "AnsweredNo");
                          });
+
+TEST_F(MainWindowFixture, ACommandPlacingALongTextUnderEan13AsksToo)
+{
+    previewWith(bc::kEan13, QStringLiteral("6971234567895"));
+    prompts.clear();
+    prompts.answers.push_back(bc::PromptAnswer::No);
+    ui().memo1->setText(QStringLiteral("697123456789512"));
+    ASSERT_EQ(prompts.callsOf(Kind::YesNo).size(), 1);
+    EXPECT_EQ(ui().memo1->text(), QStringLiteral("6971234567895"));
+    EXPECT_EQ(ui().lb_length->text(), QStringLiteral("13"));
+    EXPECT_EQ(ui().cb_codetype->currentIndex(), bc::kEan13);
+}
 
 // A command may put a longer text into the data field than the applied code
 // type lets the user type; the text must arrive whole, since another code
@@ -336,6 +390,99 @@ TEST_F(MainWindowFixture, OptionBoxesFollowTheTextMode)
     EXPECT_TRUE(ui().cmb_space->isEnabled());
 }
 
+// Applying a code type as the user does, by choosing it in the list. Every
+// case starts from GS1-128, whose option box is showing, so a type without
+// one must hide it.
+struct CodeTypeCase {
+    const char* name;
+    int codeIndex;
+    const char* data;
+    const char* dataAfter;
+    int maxLength;            // 0: no limit
+    const char* message;      // plain box, nullptr for none
+    int selectedAfter;
+    int symbology;
+    const char* optionBox;    // objectName of the visible option box, nullptr for none
+    const char* optionCaption;
+};
+
+class CodeTypeApplied : public MainWindowFixture, public ::testing::WithParamInterface<CodeTypeCase> {};
+
+TEST_P(CodeTypeApplied, SetsTheLimitCutsWarnsAndShowsItsOptionBox)
+{
+    const CodeTypeCase& c = GetParam();
+    previewWith(bc::kGs1_128, QStringLiteral("(01)12345678901231"));
+    ASSERT_FALSE(ui().cb_hide_gs1->isHidden());
+    ui().memo1->setText(u(c.data));
+    prompts.clear();
+
+    ui().cb_codetype->setCurrentIndex(c.codeIndex);
+    emit ui().cb_codetype->activated(c.codeIndex);
+
+    EXPECT_EQ(ui().memo1->text(), u(c.dataAfter));
+    EXPECT_EQ(ui().lb_length->text(), QString::number(trimControlLength(ui().memo1->text())));
+    EXPECT_EQ(ui().memo1->maxLength(), c.maxLength > 0 ? c.maxLength : 32767);
+    EXPECT_EQ(ui().cb_codetype->currentIndex(), c.selectedAfter);
+    EXPECT_EQ(session().current_symbology, c.symbology);
+    if (c.message) {
+        ASSERT_EQ(prompts.calls().size(), 1) << prompts.texts().join(u" | ").toStdString();
+        EXPECT_EQ(prompts.calls()[0].kind, Kind::Plain);
+        EXPECT_EQ(prompts.calls()[0].text, u(c.message));
+    } else {
+        EXPECT_TRUE(prompts.calls().isEmpty()) << prompts.texts().join(u" | ").toStdString();
+    }
+    for (QCheckBox* box : {ui().cb_hide_gs1, ui().cb_itf14_noborder, ui().cb_code39_nostar}) {
+        const bool expected = c.optionBox && box->objectName() == QLatin1String(c.optionBox);
+        EXPECT_EQ(!box->isHidden(), expected) << box->objectName().toStdString();
+        if (expected) {
+            EXPECT_EQ(box->text(), u(c.optionCaption));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, CodeTypeApplied,
+    ::testing::Values(
+        CodeTypeCase{"ChannelCutsAndTheCutTextIsDigits", bc::kChannelCode, "1234567ab", "1234567", 7, nullptr,
+                     bc::kChannelCode, 140, nullptr, nullptr},
+        CodeTypeCase{"ChannelWarnsWithItsFixedText", bc::kChannelCode, "12a", "12a", 7, "CHANNEL CODE 只能输入数字",
+                     bc::kChannelCode, 140, nullptr, nullptr},
+        CodeTypeCase{"Dun14CutsThenWarnsAboutTheCutText", bc::kDun14, "1234567890123a56", "1234567890123a", 14,
+                     "DUN-14 只能输入数字", bc::kDun14, 72, nullptr, nullptr},
+        CodeTypeCase{"Ind25Warns", bc::kInd25, "12-4", "12-4", 0, "IND-25 只能输入数字", bc::kInd25, 7, nullptr,
+                     nullptr},
+        CodeTypeCase{"IsbnWarnsWithTheListText", bc::kIsbn, "97871152757a", "97871152757a", 13,
+                     "ISBN 只能输入数字", bc::kIsbn, 69, nullptr, nullptr},
+        CodeTypeCase{"UpcECutsElevenDigitsToEight", bc::kUpcE, "12345678901", "12345678", 8, nullptr, bc::kUpcE, 37,
+                     nullptr, nullptr},
+        CodeTypeCase{"UpcAWarnsWithTheListText", bc::kUpcA, "12a", "12a", 12, "UPC-A (GTIN-12) 只能输入数字",
+                     bc::kUpcA, 34, nullptr, nullptr},
+        CodeTypeCase{"Ean13CutsSixteenDigitsSilently", bc::kEan13, "6971234567895123", "6971234567895", 0, nullptr,
+                     bc::kEan13, 13, nullptr, nullptr},
+        CodeTypeCase{"Ean13WithLettersBecomesCode128", bc::kEan13, "ABC123", "ABC123", 0,
+                     "码型 EAN-13 只能输入数字\n自动切换为 CODE-128 ( 快递物流仓储 )", bc::kCode128, 20, nullptr,
+                     nullptr},
+        CodeTypeCase{"Itf14TakesBlanksAsDigits", bc::kItf14, "1234 567890123", "1234 567890123", 14, nullptr,
+                     bc::kItf14, 89, "cb_itf14_noborder", "ITF-14 不显示黑框"},
+        CodeTypeCase{"Scc14NamesItsFrameBox", bc::kScc14, "12345678901231", "12345678901231", 14, nullptr,
+                     bc::kScc14, 89, "cb_itf14_noborder", "SCC-14 不显示黑框"},
+        CodeTypeCase{"EanUcc128NamesItsBracketBox", bc::kEanUcc128, "(01)12345678901231", "(01)12345678901231", 0,
+                     nullptr, bc::kEanUcc128, 16, "cb_hide_gs1", "EAN-128 不显示括号"},
+        CodeTypeCase{"Code39ShowsItsStarBox", bc::kCode39, "ABC-12", "ABC-12", 0, nullptr, bc::kCode39, 8,
+                     "cb_code39_nostar", "CODE-39 不显示星号"},
+        CodeTypeCase{"Pdf417HasNoLimit", bc::kPdf417, "any text at all, as long as it likes",
+                     "any text at all, as long as it likes", 0, nullptr, bc::kPdf417, 55, nullptr, nullptr}),
+    [](const ::testing::TestParamInfo<CodeTypeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowFixture, TheAppliedLimitStopsTyping)
+{
+    previewWith(bc::kUpcE, QStringLiteral("1234567"));
+    ui().memo1->setFocus();
+    ui().memo1->end(false);
+    QTest::keyClicks(ui().memo1, QStringLiteral("8901"));
+    EXPECT_EQ(ui().memo1->text(), QStringLiteral("12345678"));
+}
+
 // ---- Output format ---------------------------------------------------------------
 
 TEST_F(MainWindowFixture, VectorFormatsSwitchTheTitleOffAndRasterFormatsGiveItBack)
@@ -366,6 +513,25 @@ TEST_F(MainWindowFixture, VectorFormatsSwitchTheTitleOffAndRasterFormatsGiveItBa
     EXPECT_TRUE(ui().cb_note->isEnabled());
     EXPECT_TRUE(ui().edt_note->isEnabled());
     EXPECT_TRUE(ui().btn_createPic->toolTip().isEmpty());
+}
+
+TEST_F(MainWindowFixture, FollowingThePaperLocksTheSizeAndRefreshesWhileCustomRendersNothing)
+{
+    int previews = 0;
+    window->afterPreview = [&previews] { ++previews; };
+    QWidget* sizeControls[] = {ui().edt_w, ui().edt_h, ui().Label_w, ui().Label_h};
+
+    ui().cb_ratio->setCurrentIndex(1);
+    emit ui().cb_ratio->activated(1);
+    for (QWidget* w : sizeControls)
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_EQ(previews, 0);
+
+    ui().cb_ratio->setCurrentIndex(0);
+    emit ui().cb_ratio->activated(0);
+    for (QWidget* w : sizeControls)
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_EQ(previews, 1);
 }
 
 // ---- Save picture ---------------------------------------------------------------
