@@ -202,6 +202,12 @@ TEST_F(WindowSettingsTest, CompleteLoadRunsTheRefreshUpToTheImageFormat)
     EXPECT_FALSE(ui().cb_name1->isEnabled());
     EXPECT_FALSE(ui().cb_note->isChecked()) << "EPS takes the title away";
     EXPECT_FALSE(ui().cb_note->isEnabled());
+
+    // A second load in a row gives the same controls.
+    const SettingsRow first = shown();
+    window->LoadSettings();
+    EXPECT_EQ(shown(), first);
+    EXPECT_TRUE(prompts.calls().isEmpty()) << prompts.texts().join(u'|').toStdString();
 }
 
 // The data field still carries the length limit of the code type shown
