@@ -5,6 +5,7 @@
 #include "UserPrompts.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QSlider>
 
@@ -138,6 +139,17 @@ void Tfrm_color::btn_cancelClick()
 {
     flag_okcolor = false;
     reject();
+}
+
+// Esc is the cancel button, not a bare close: after an OK whose file could
+// not be written it must still bring the colour of the opening back.
+void Tfrm_color::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        btn_cancel->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 // Every way of closing (buttons, Esc, the close box) ends here: without OK

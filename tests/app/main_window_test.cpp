@@ -764,6 +764,40 @@ TEST_F(ColourDialog, BlackThenCancelRestoresAndOkStores)
     EXPECT_EQ(session().tb_red, 255);
 }
 
+// When color.dll cannot be written, OK reports it and the dialog stays open.
+// Esc is the cancel button then too: the colour of the opening comes back.
+// The close box, after that OK, keeps the chosen colour.
+class ColourNotStored : public ColourDialog, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ColourNotStored, OkReportsItAndEscStillCancelsWhileTheCloseBoxKeeps)
+{
+    const bool escape = GetParam();
+    const QString file = bc::colorFilePath(folder.path());
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkdir(file));   // a folder in its place cannot be written over
+
+    bc::Tfrm_color* dialog = window->colorDialog();
+    dialog->show();
+    dialog->tb_red->setValue(200);
+    prompts.clear();
+    QTest::mouseClick(dialog->btn_ok, Qt::LeftButton);
+    EXPECT_EQ(prompts.callsOf(Kind::Error).size(), 1);
+    ASSERT_TRUE(dialog->isVisible()) << "the dialog stays open";
+    EXPECT_EQ(session().tb_red, 200);
+
+    if (escape)
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    else
+        dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(session().tb_red, escape ? 10 : 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, ColourNotStored, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "ThenEsc" : "ThenTheCloseBox");
+                         });
+
 // ---- Font fitting -------------------------------------------------------------------
 
 TEST_F(MainWindowFixture, FontSizesGrowToTheMinimumHeightAndShrinkToTheWidth)
