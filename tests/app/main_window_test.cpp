@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMovie>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -112,6 +113,41 @@ TEST(MainWindowStartUp, TheDesignStartsFromItsDefaultsWithTheErrorLineBlinkingAn
     EXPECT_EQ(f.btn_pnt_cancel->toolTipDuration(), 10000);
     EXPECT_EQ(window.height(), 720);
 }
+
+class StartUpIcons : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StartUpIcons, AreShownWhenShippedAndNotNeededToWork)
+{
+    const bool shipped = GetParam();
+    bctest::ProgramFolder folder;
+    if (!shipped) {
+        ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("ico/aw.gif"))));
+        ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("ico/barcode.ico"))));
+    }
+    bc::ScriptedUserPrompts prompts;
+    bctest::RunningShell shell;
+    bc::TfrmMain window(bc::MainWindowOptions{folder.path(), &prompts, &shell, {}});
+    window.createSecondaryWindows();
+    window.printConfig()->Timer_configload->stop();
+    window.LoadSettings();
+
+    EXPECT_EQ(window.form().Image_aw->movie() != nullptr, shipped);
+    EXPECT_EQ(window.aboutDialog()->Image_aw->movie() != nullptr, shipped);
+    if (shipped) {
+        EXPECT_FALSE(window.windowIcon().isNull());
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.btn_createClick();
+    EXPECT_FALSE(window.form().Image_bar->pixmap().isNull());
+    EXPECT_TRUE(prompts.calls().isEmpty()) << prompts.texts().join(u" | ").toStdString();
+    window.closeWithoutSaving();
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, StartUpIcons, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Shipped" : "Missing");
+                         });
 
 TEST_F(MainWindowFixture, EverySettingsColumnFindsItsControl)
 {
@@ -243,6 +279,41 @@ TEST_F(MainWindowFixture, AFailedRenderingHintsAtTheRulesAndLinksTheReferencePag
     QTest::mouseClick(ui().Image_bar, Qt::LeftButton);
     EXPECT_EQ(shell.callsOf(Op::OpenAddress).size(), 1);
 }
+
+// After a failed rendering a click on the error line opens the article on
+// the symbology, where one exists.
+struct ReferenceCase {
+    const char* name;
+    int codeIndex;
+    const char* data;
+    const char* page;   // nullptr: nothing opens
+};
+
+class ReferencePage : public MainWindowFixture, public ::testing::WithParamInterface<ReferenceCase> {};
+
+TEST_P(ReferencePage, OpensFromTheErrorLineAfterAFailedRendering)
+{
+    const ReferenceCase& c = GetParam();
+    previewWith(c.codeIndex, u(c.data));
+    ASSERT_TRUE(session().encode_failed);
+    QTest::mouseClick(ui().lb_error, Qt::LeftButton);
+    const auto opened = shell.callsOf(Op::OpenAddress);
+    if (c.page) {
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_TRUE(opened[0].text.endsWith(QStringLiteral("help/") + QLatin1String(c.page)))
+            << opened[0].text.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(QStringLiteral(BARCODE_PROGRAM_DIR "/help/") + QLatin1String(c.page)));
+    } else {
+        EXPECT_TRUE(opened.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, ReferencePage,
+    ::testing::Values(ReferenceCase{"Gs1_128", bc::kGs1_128, "0112345678901231", "gs1-128.html"},
+                      ReferenceCase{"Itf14", bc::kItf14, "12345abc", "itf-14.html"},
+                      ReferenceCase{"ChannelCodeHasNone", bc::kChannelCode, "9999999", nullptr}),
+    [](const ::testing::TestParamInfo<ReferenceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowFixture, ClearingTheErrorLineHidesItAndItsButton)
 {
