@@ -182,6 +182,38 @@ TEST_F(MainWindowFixture, ControlsCarryTheirCaptionsAndFixedLists)
     EXPECT_FALSE(ui().btn_print->isVisible());
 }
 
+TEST_F(MainWindowFixture, ControlsKeepTheirDesignPlacesAndSizes)
+{
+    const struct {
+        const char* name;
+        QRect place;   // a width or height of 0 is not checked
+    } fixed[] = {
+        {"Label_data", {16, 14, 30, 14}},    {"memo1", {48, 8, 358, 26}},         {"lb_length", {409, 12, 0, 0}},
+        {"btn_create", {433, 8, 65, 25}},    {"cb_pic_type", {500, 10, 50, 21}},  {"btn_createPic", {551, 8, 65, 25}},
+        {"Label_print", {618, 14, 62, 13}},  {"btn_print_v", {681, 8, 65, 25}},   {"edt_copys", {747, 10, 30, 21}},
+        {"Label_copies", {779, 14, 0, 0}},   {"btn_pnt_cancel", {817, 8, 65, 25}}, {"Image_aw", {889, 11, 0, 0}},
+        {"pgc", {8, 38, 314, 361}},
+    };
+    for (const auto& c : fixed) {
+        const QWidget* w = window->findChild<QWidget*>(QLatin1String(c.name));
+        ASSERT_NE(w, nullptr) << c.name;
+        EXPECT_EQ(w->pos(), c.place.topLeft()) << c.name;
+        if (c.place.width() > 0) {
+            EXPECT_EQ(w->size(), c.place.size()) << c.name;
+        }
+    }
+    // Laid out by the window, so only their sizes are fixed.
+    EXPECT_EQ(ui().gb_alot->size(), QSize(553, 224));
+    EXPECT_EQ(ui().gb_alot->x(), 8);
+    EXPECT_EQ(ui().Image1->size(), QSize(300, 128));
+    EXPECT_EQ(ui().Memo2->size(), QSize(300, 82));
+    EXPECT_EQ(ui().lb_error->size(), QSize(480, 18));
+    EXPECT_EQ(ui().edt_copys->maxLength(), 4);
+    EXPECT_TRUE(ui().Memo2->isReadOnly());
+    EXPECT_EQ(window->font().family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(window->font().pointSize(), 8);
+}
+
 TEST_F(MainWindowFixture, EnterInAnyFieldRunsTheSinglePreview)
 {
     int previews = 0;
@@ -1222,6 +1254,25 @@ TEST_F(MainWindowFixture, LinksOpenTheShippedHelpPagesInTheBrowser)
     QTest::mouseClick(about->btn_qq, Qt::LeftButton);
     EXPECT_TRUE(lastAddress().endsWith(QStringLiteral("help/contact.html#chat")));
     EXPECT_TRUE(shipped(lastAddress()));
+
+    // The labels of the dialog lead where their buttons do; the title and
+    // the telephone line lead nowhere.
+    const struct {
+        QLabel* label;
+        const char* page;   // nullptr: nothing opens
+    } labels[] = {{about->Label_web, "help/index.html#about"}, {about->Label_QQ, "help/contact.html#chat"},
+                  {about->Image_aw, "help/contact.html"},      {about->Label_title, nullptr},
+                  {about->Label_mobile, nullptr}};
+    for (const auto& l : labels) {
+        const qsizetype before = shell.callsOf(Op::OpenAddress).size();
+        QTest::mouseClick(l.label, Qt::LeftButton);
+        if (l.page) {
+            ASSERT_EQ(shell.callsOf(Op::OpenAddress).size(), before + 1) << l.label->objectName().toStdString();
+            EXPECT_TRUE(lastAddress().endsWith(QLatin1String(l.page))) << lastAddress().toStdString();
+        } else {
+            EXPECT_EQ(shell.callsOf(Op::OpenAddress).size(), before) << l.label->objectName().toStdString();
+        }
+    }
 }
 
 } // namespace
