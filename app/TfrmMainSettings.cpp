@@ -106,6 +106,11 @@ void TfrmMain::LoadSettings(const QString& source)
 
 void TfrmMain::SaveSettings()
 {
+    // Until the stored settings have reached the controls (the first load,
+    // about a second after start) the controls hold the design defaults;
+    // writing them would replace what the user stored.
+    if (session_.settings_loading)
+        return;
     saveSettings(configPathIn(session_.programDir), SettingsBinder(this, print_config_).read());
 }
 

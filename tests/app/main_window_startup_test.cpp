@@ -274,6 +274,33 @@ TEST_F(ExitQuestion, YesSavesTheRowAndWritesOneAutomaticBackup)
               fileHash(folder.file(QStringLiteral("config.mdb"))));
 }
 
+// The window shows about a second before the stored settings reach it. An
+// exit in that second must not write the design defaults over them.
+TEST(EarlyExit, BeforeTheFirstLoadKeepsTheStoredSettings)
+{
+    bctest::ProgramFolder folder;
+    bc::SettingsRow row = bc::factorySettingsRow();
+    row[QStringLiteral("memo1")] = QStringLiteral("STORED-EARLIER");
+    const QString config = folder.file(QStringLiteral("config.mdb"));
+    QFile::remove(config);
+    ASSERT_TRUE(bc::createSettingsDatabase(config, row));
+    const QByteArray before = fileHash(config);
+
+    bc::ScriptedUserPrompts prompts;
+    bctest::RunningShell shell;
+    bc::TfrmMain window(bc::MainWindowOptions{folder.path(), &prompts, &shell, {}});
+    window.createSecondaryWindows();
+    window.printConfig()->Timer_configload->stop();
+    window.show();
+    ASSERT_TRUE(window.session().settings_loading);
+    prompts.answers.push_back(bc::PromptAnswer::Yes);
+    EXPECT_TRUE(window.close());
+
+    EXPECT_EQ(fileHash(config), before);
+    EXPECT_EQ(bc::rowText(bc::loadSettings(config).values, "memo1"), QStringLiteral("STORED-EARLIER"));
+    EXPECT_EQ(folder.backups().size(), 1) << "the automatic backup is still made";
+}
+
 // ---- Settings through a real exit and a new start ----------------------------
 
 TEST_F(ExitQuestion, EverySettingSurvivesExitAndRestart)
