@@ -284,6 +284,22 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr}),
     [](const ::testing::TestParamInfo<PreviewCase>& info) { return std::string(info.param.name); });
 
+TEST_F(MainWindowFixture, ThePaperNoteShowsAfterAPreviewInAMaximisedWindowOnly)
+{
+    window->showMaximized();
+    QTRY_VERIFY(window->isMaximized());
+    QTest::qWait(50);
+    EXPECT_TRUE(ui().Label_fit->isHidden()) << "a size change hides it";
+    pressEnterInData();
+    EXPECT_FALSE(ui().Label_fit->isHidden());
+    EXPECT_EQ(ui().Label_fit->text(), u("不必担心图片太大，图片以像素为单位，打印时会自动匹配标签纸"));
+
+    window->showNormal();
+    QTRY_VERIFY(!window->isMaximized());
+    pressEnterInData();
+    EXPECT_TRUE(ui().Label_fit->isHidden());
+}
+
 TEST_F(MainWindowFixture, IsbnWithItsCheckDigitPassesAndScans)
 {
     const QString isbn = bc::ean13Create(QStringLiteral("978711527579"));
