@@ -8,6 +8,7 @@
 #include "ShellServices.h"
 #include "UserPrompts.h"
 
+#include "FileBytes.h"
 #include "ReadOnlyPath.h"
 
 #include <gtest/gtest.h>
@@ -37,18 +38,8 @@ using namespace bc;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& content)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(content), content.size());
-}
+using bctest::readAll;
+using bctest::writeAll;
 
 // ---------------------------------------------------------------- filters
 

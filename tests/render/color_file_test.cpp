@@ -3,6 +3,7 @@
 
 #include "ColorFile.h"
 
+#include "FileBytes.h"
 #include "ReadOnlyPath.h"
 
 #include <gtest/gtest.h>
@@ -23,18 +24,8 @@ void PrintTo(const BarColor& c, std::ostream* os)
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& content)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(content), content.size());
-}
+using bctest::readAll;
+using bctest::writeAll;
 
 class ColorFileTest : public ::testing::Test {
 protected:
