@@ -42,10 +42,10 @@ QLabel* label(QWidget* parent, const char* name, const char* text, int x, int y,
     return l;
 }
 
-QLineEdit* edit(QWidget* parent, const char* name, const char* text, int x, int y, int w, int h = 21)
+QLineEdit* edit(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h = 21)
 {
     auto* e = place<QLineEdit>(parent, name, x, y, w, h);
-    e->setText(u(text));
+    e->setText(text);
     return e;
 }
 
@@ -136,6 +136,8 @@ QTimer* timer(QObject* owner, const char* name, int interval, bool singleShot)
 
 void MainForm::setupUi(QMainWindow* window, const QStringList& fontFamilies)
 {
+    // The label design starts from the one set of initial values.
+    const LabelSettings design;
     window->setObjectName(QStringLiteral("TfrmMain"));
     QFont windowFont(QStringLiteral("Tahoma"));
     windowFont.setPointSize(8);
@@ -161,14 +163,14 @@ void MainForm::setupUi(QMainWindow* window, const QStringList& fontFamilies)
     }
     QFont arial16(QStringLiteral("Arial"));
     arial16.setPixelSize(16);
-    memo1 = edit(c, "memo1", "6971234567895", 48, 8, 358, 26);
+    memo1 = edit(c, "memo1", design.memo1, 48, 8, 358, 26);
     memo1->setFont(arial16);
     lb_length = label(c, "lb_length", "00", 409, 12, 24, 18);
     lb_length->setFont(arial16);
     btn_create = button(c, "btn_create", "单个预览", 433, 8);
     btn_create->setDefault(true);
     cb_pic_type = list(c, "cb_pic_type", 500, 10, 50, 21);
-    fillTexts(cb_pic_type, kPicTypeEntries, 0);
+    fillTexts(cb_pic_type, kPicTypeEntries, design.cb_pic_type);
     cb_pic_type->setToolTip(u("保存条码的图片格式"));
     btn_createPic = button(c, "btn_createPic", "保存图片", 551, 8);
     Label_print = label(c, "Label_print", "打印设置", 618, 14, 62, 13);
@@ -209,59 +211,59 @@ void MainForm::setupUi(QMainWindow* window, const QStringList& fontFamilies)
     cb_codetype = list(t, "cb_codetype", 66, 8, 170, 22);
     for (const SymbologyEntry& e : symbologyTable())
         cb_codetype->addItem(u(e.listText));
-    cb_codetype->setCurrentIndex(kEan13);
+    cb_codetype->setCurrentIndex(design.cb_codetype);
     btn_color = button(t, "btn_color", "调色板", 242, 7, 56, 24);
 
     Label_w = label(t, "Label_w", "宽(像素)", 8, 41, 50, 16);
-    edt_w = edit(t, "edt_w", "1200", 58, 38, 48, 21);
+    edt_w = edit(t, "edt_w", design.edt_w, 58, 38, 48, 21);
     Label_h = label(t, "Label_h", "高(像素)", 112, 41, 50, 16);
-    edt_h = edit(t, "edt_h", "720", 162, 38, 48, 21);
+    edt_h = edit(t, "edt_h", design.edt_h, 162, 38, 48, 21);
     cb_ratio = list(t, "cb_ratio", 216, 38, 82, 21);
-    fillTexts(cb_ratio, kRatioEntries, 0);
+    fillTexts(cb_ratio, kRatioEntries, design.cb_ratio);
 
     Label_top = label(t, "Label_top", "上边距", 8, 69, 36, 16);
-    edt_top = edit(t, "edt_top", "10", 44, 66, 28, 21);
+    edt_top = edit(t, "edt_top", design.edt_top, 44, 66, 28, 21);
     Label_bot = label(t, "Label_bot", "下边距", 80, 69, 36, 16);
-    edt_bot = edit(t, "edt_bot", "10", 116, 66, 28, 21);
+    edt_bot = edit(t, "edt_bot", design.edt_bot, 116, 66, 28, 21);
     Label_left = label(t, "Label_left", "左边距", 152, 69, 36, 16);
-    edt_left = edit(t, "edt_left", "10", 188, 66, 28, 21);
+    edt_left = edit(t, "edt_left", design.edt_left, 188, 66, 28, 21);
     Label_right = label(t, "Label_right", "右边距", 224, 69, 36, 16);
-    edt_right = edit(t, "edt_right", "10", 260, 66, 28, 21);
+    edt_right = edit(t, "edt_right", design.edt_right, 260, 66, 28, 21);
     for (QLineEdit* e : {edt_top, edt_bot, edt_left, edt_right})
         e->setAlignment(Qt::AlignCenter);
 
     gb_title = place<QGroupBox>(t, "gb_title", 4, 94, 298, 96);
     gb_title->setTitle(u("标题"));
     cb_note = check(gb_title, "cb_note", "生成标题", 8, 22, 76);
-    cb_note->setChecked(true);
-    edt_note = edit(gb_title, "edt_note", "商品名称：示例商品", 86, 19, 204, 21);
+    cb_note->setChecked(design.cb_note);
+    edt_note = edit(gb_title, "edt_note", design.edt_note, 86, 19, 204, 21);
     Label_fontname = label(gb_title, "Label_fontname", "字体", 8, 47, 30);
     cb_name = list(gb_title, "cb_name", 40, 44, 250, 21);
     fillFonts(cb_name, fontFamilies, kTitleFontExtra);
     Label_fontsize = label(gb_title, "Label_fontsize", "字号", 8, 72, 30);
     cb_size = list(gb_title, "cb_size", 40, 69, 64, 21);
-    fillNumbers(cb_size, 1, kFontSizeMax, 30);
+    fillNumbers(cb_size, 1, kFontSizeMax, design.cb_size.toInt());
     Label_alignment = label(gb_title, "Label_alignment", "对齐", 120, 72, 30);
     cb_align = list(gb_title, "cb_align", 152, 69, 80, 21);
-    fillTexts(cb_align, kAlignEntries, 0);
+    fillTexts(cb_align, kAlignEntries, design.cb_align);
 
     gb_data = place<QGroupBox>(t, "gb_data", 4, 194, 298, 140);
     gb_data->setTitle(u("源码文字"));
     Label_texttype = label(gb_data, "Label_texttype", "显示", 8, 23, 30);
     cb_type = list(gb_data, "cb_type", 40, 20, 80, 21);
-    fillTexts(cb_type, kTextModeEntries, 1);
+    fillTexts(cb_type, kTextModeEntries, design.cb_type);
     Label_space = label(gb_data, "Label_space", "字距", 136, 23, 30);
     cmb_space = list(gb_data, "cmb_space", 168, 20, 64, 21);
-    fillNumbers(cmb_space, 0, kSpaceMax, 1);
+    fillNumbers(cmb_space, 0, kSpaceMax, design.cmb_space);
     Label_font = label(gb_data, "Label_font", "字体", 8, 48, 30);
     cb_name1 = list(gb_data, "cb_name1", 40, 45, 250, 21);
     fillFonts(cb_name1, fontFamilies, kDataFontExtra);
     Label_size = label(gb_data, "Label_size", "字号", 8, 73, 30);
     cb_size1 = list(gb_data, "cb_size1", 40, 70, 64, 21);
-    fillNumbers(cb_size1, 1, kFontSizeMax, 50);
+    fillNumbers(cb_size1, 1, kFontSizeMax, design.cb_size1.toInt());
     Label_align = label(gb_data, "Label_align", "对齐", 120, 73, 30);
     cb_align1 = list(gb_data, "cb_align1", 152, 70, 80, 21);
-    fillTexts(cb_align1, kAlignEntries, 0);
+    fillTexts(cb_align1, kAlignEntries, design.cb_align1);
     // The three symbology options share one place (whichever is visible);
     // the start-up moves two of them onto cb_hide_gs1.
     cb_hide_gs1 = check(gb_data, "cb_hide_gs1", "GS1-128 不显示括号", 8, 100, 140);
@@ -383,7 +385,7 @@ void MainForm::setupUi(QMainWindow* window, const QStringList& fontFamilies)
     Panel_hidden->hide();
     for (int i = 0; i < 8; ++i) {
         const QByteArray name = "edt_s" + QByteArray::number(i + 1);
-        edt_s[i] = edit(Panel_hidden, name.constData(), "0", 0, 0, 30);
+        edt_s[i] = edit(Panel_hidden, name.constData(), design.edt_s[i], 0, 0, 30);
     }
     auto makeLine = [&](const QByteArray& prefix) {
         HiddenTextLine line;
