@@ -3,12 +3,14 @@
 // cell is at least a minimum height, then shrink it until the text is no
 // wider than the image. Measured at 96 dpi like the composer draws.
 
+#include "LabelSettings.h"
+
 #include <QString>
 
 namespace bc {
 
 inline constexpr int kFitMinSize = 1;
-inline constexpr int kFitMaxSize = 500;
+inline constexpr int kFitMaxSize = kFontSizeMax;
 
 // The minimum text height the fitting aims at for an image `imageHeight`
 // pixels high: 8 %, or 3 % when the height limit is relaxed.
