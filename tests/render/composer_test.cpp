@@ -52,6 +52,14 @@ LabelSettings spacedDesign()
     return s;
 }
 
+// Where a text of width `textWidth` starts on a label `W` wide with the
+// margins of spacedDesign(): 0 centre, 1 left, 2 right.
+int alignedX(int align, int W, int textWidth)
+{
+    const int L = 17, R = 23;
+    return align == 1 ? L : align == 2 ? W - textWidth - R : L + int((W - textWidth - L - R) / 2.0);
+}
+
 // The text cell the composer draws: white box, text in black at (x, y).
 QImage cell(const QFont& font, const QString& text)
 {
@@ -116,7 +124,7 @@ TEST_F(ComposerTest, TitlePlacementFollowsAlignmentAndPushesTheSymbolDown)
         ASSERT_TRUE(r.ok());
         const QFont f = labelFont("Arial", 20);
         const QSize ts = measureLabelText(f, title);
-        const int x = align == 1 ? 17 : align == 2 ? W - ts.width() - 23 : 17 + int((W - ts.width() - 17 - 23) / 2.0);
+        const int x = alignedX(align, W, ts.width());
         const int y = 11 + 1 + 2 + 3;
         EXPECT_TRUE(hasTextCell(composer.label(), f, title, x, y)) << "align " << align;
         // The title line is its cell height plus a tenth, rounded half to even.
@@ -138,7 +146,7 @@ TEST_F(ComposerTest, CustomTextPlacementFollowsItsAlignment)
         ASSERT_TRUE(composer.compose(s, kSymCode128, W, H, "HELLO", "").ok());
         const QFont f = labelFont("Arial", 20);
         const QSize ds = measureLabelText(f, "HELLO");
-        const int x = align == 1 ? 17 : align == 2 ? W - ds.width() - 23 : 17 + int((W - ds.width() - 17 - 23) / 2.0);
+        const int x = alignedX(align, W, ds.width());
         const int y = H - ds.height() - 6 - 7 - 8 - 13;
         EXPECT_TRUE(hasTextCell(composer.label(), f, "HELLO", x, y)) << "align " << align;
     }
@@ -178,7 +186,7 @@ TEST_F(ComposerTest, CustomTextShowsWhatTheReaderExpects)
         EXPECT_EQ(r.vector.data, c.encoded);
         const QFont f = labelFont("Arial", 20);
         const QSize ds = measureLabelText(f, c.shown);
-        EXPECT_TRUE(hasTextCell(composer.label(), f, c.shown, 17 + int((W - ds.width() - 17 - 23) / 2.0),
+        EXPECT_TRUE(hasTextCell(composer.label(), f, c.shown, alignedX(0, W, ds.width()),
                                 H - ds.height() - 6 - 7 - 8 - 13));
     }
 }
