@@ -1,0 +1,79 @@
+#pragma once
+// What a batch run needs from whoever hosts it: the main window, barcode-cli
+// or a test. The run holds the rules; the host holds the fields, the
+// questions and the progress display.
+
+#include "BatchSource.h"
+#include "LabelSettings.h"
+
+#include <QString>
+
+namespace bc {
+
+struct LabelOutcome;
+
+// What the host holds when a run starts.
+struct BatchRunSetup {
+    SourceChoice source;
+    // Image size fields; the host has already put "500" / "200" into empty ones.
+    QString widthText = QStringLiteral("500");
+    QString heightText = QStringLiteral("200");
+    // Default-folder setting: 0 asks every time, anything else uses `defaultFolder`.
+    int folderOption = 0;
+    QString defaultFolder;
+    // Labels go on A4 sheets instead of single files or strips.
+    bool a4Mode = false;
+};
+
+class BatchHost {
+public:
+    virtual ~BatchHost() = default;
+
+    virtual BatchRunSetup readSetup() = 0;
+    // The quantity the sequence used after an empty field became "10".
+    virtual void quantityNormalised(const QString& quantity) { (void)quantity; }
+
+    // Applies the selected code type again (sets the current symbology).
+    virtual void applyCodeType() = 0;
+    virtual int currentSymbology() = 0;
+
+    // Places a record's data into the data field, running what typing there
+    // runs (the EAN-13 length question), and returns what the field holds.
+    virtual QString placeData(const QString& data) = 0;
+    virtual void placeTitle(const QString& title) = 0;
+    virtual QString titleText() = 0;
+    // The label design as the host holds it now.
+    virtual LabelSettings labelSettings() = 0;
+
+    // The data rules of the selected code type; true when an error was shown.
+    virtual bool validate(const QString& trimmedData) = 0;
+    // After each label: mirror normalised fields, show the preview and the
+    // composer's own report. `settings` is the design as composed.
+    virtual void reflect(const LabelOutcome& outcome, const LabelSettings& settings) = 0;
+
+    virtual void plain(const QString& text) = 0;
+    virtual void information(const QString& text) = 0;
+    virtual void warning(const QString& text) = 0;
+    virtual void error(const QString& text) = 0;
+    virtual bool askYesNoInformation(const QString& text) = 0;
+
+    // The folder chooser; the empty text when cancelled.
+    virtual QString chooseFolder(const QString& caption) = 0;
+    // The default-folder dialog, modal.
+    virtual void openDefaultFolderDialog() = 0;
+    virtual void showFolder(const QString& folder) = 0;
+
+    virtual void progressStart(int maximum) = 0;
+    virtual void progress(int done, const QString& text) = 0;
+    // Pending interface events run (repaint, the Cancel button).
+    virtual void letEventsRun() = 0;
+
+    // A record's data was changed by placing it (cut to the code type's
+    // length); hosts without a data field report it.
+    virtual void dataChanged(int record, const QString& given, const QString& placed)
+    {
+        (void)record; (void)given; (void)placed;
+    }
+};
+
+} // namespace bc

@@ -1,0 +1,265 @@
+#include "BatchRun.h"
+
+#include "BatchTexts.h"
+#include "TextUtil.h"
+#include "Validation.h"
+
+#include <QFileInfo>
+
+namespace bc {
+
+namespace {
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+// The run ends here on every way out after the source started.
+struct SourceRelease {
+    BatchSource* source;
+    ~SourceRelease()
+    {
+        if (source)
+            source->release();
+    }
+};
+} // namespace
+
+QString badNameWarning(const QString& name)
+{
+    return u(batch_text::kBadNamePrefix) + name + u(batch_text::kBadNameSuffix) + QLatin1Char('\n')
+           + u(batch_text::kBadNameLine2) + QLatin1Char('\n') + u(batch_text::kBadNameLine3);
+}
+
+BatchRun::BatchRun(BatchHost& host, LabelOutput& output, BatchRunState& state)
+    : host_(host), output_(output), state_(state)
+{
+}
+
+QString BatchRun::progressText(int done, int n, bool rows) const
+{
+    QString text = QString::number(done) + QStringLiteral(" / ") + QString::number(n);
+    if (rows)
+        text += u(batch_text::kRowsSuffix);
+    return text;
+}
+
+void BatchRun::fail(BatchSource& source, Summary& summary, const QString& detail)
+{
+    summary.end = End::Failed;
+    // A sequence says only that something went wrong (the reason follows on
+    // a line of its own when there is one); the file sources show the
+    // failure's own description.
+    if (source.kind() == BatchSource::Kind::Sequence) {
+        summary.message = detail.isEmpty() || detail == u(batch_text::kGenericFailure)
+                              ? u(batch_text::kGenericFailure)
+                              : u(batch_text::kGenericFailure) + QLatin1Char('\n') + detail;
+        host_.plain(summary.message);
+    } else {
+        summary.message = detail.isEmpty() ? u(batch_text::kGenericFailure) : detail;
+        host_.error(summary.message);
+    }
+}
+
+bool BatchRun::settleFolder(Summary& summary)
+{
+    if (state_.print_mode) {
+        summary.folder.clear();
+        return true;
+    }
+    const BatchRunSetup setup = host_.readSetup();
+    if (setup.folderOption == 0) {
+        QString chosen = host_.chooseFolder(u(batch_text::kChooseFolderCaption));
+        if (chosen.isEmpty()) {
+            summary.end = End::FolderCancelled;
+            return false;
+        }
+        if (!chosen.endsWith(QLatin1Char('/')))
+            chosen += QLatin1Char('/');
+        summary.folder = chosen;
+        return true;
+    }
+    if (!setup.defaultFolder.isEmpty() && QFileInfo(setup.defaultFolder).isDir()) {
+        summary.folder = setup.defaultFolder;
+        if (!summary.folder.endsWith(QLatin1Char('/')))
+            summary.folder += QLatin1Char('/');
+        return true;
+    }
+    summary.end = End::FolderMissing;
+    summary.message = u(batch_text::kDefaultFolderMissing);
+    host_.warning(summary.message);
+    host_.openDefaultFolderDialog();
+    return false;
+}
+
+BatchRun::Summary BatchRun::run()
+{
+    Summary summary;
+
+    // 1. The flags this run owns.
+    state_.cancel_requested = false;
+    state_.last_label = false;
+    state_.stop_run = false;
+    bool validationDone = false;
+
+    // 2. The label size for the whole run.
+    const BatchRunSetup setup = host_.readSetup();
+    int barW = 0, barH = 0;
+    const bool sizeOk = parseWholeNumber(setup.widthText, &barW) && parseWholeNumber(setup.heightText, &barH);
+
+    // 3. Labels that go to a strip or a sheet need the printing core.
+    const bool toSink = state_.print_mode || setup.a4Mode;
+    if (toSink && !output_.hasPrintSink()) {
+        summary.end = End::Failed;
+        summary.message = u(batch_text::kPrintingNotAvailable);
+        host_.information(summary.message);
+        return summary;
+    }
+
+    // 4. The code type, for the whole run.
+    host_.applyCodeType();
+
+    // 5. The source.
+    std::unique_ptr<BatchSource> source = chooseBatchSource(setup.source);
+    if (!source) {
+        summary.end = End::NoSource;
+        summary.message = u(batch_text::kNoSourceChosen);
+        host_.information(summary.message);
+        return summary;
+    }
+    SourceRelease release{source.get()};
+    const SourceStart started = source->start();
+    if (source->kind() == BatchSource::Kind::Sequence && setup.source.quantity.isEmpty())
+        host_.quantityNormalised(QStringLiteral("10"));
+    if (started.outcome != SourceStart::Outcome::Ready) {
+        summary.end = End::SourceRefused;
+        summary.message = started.message;
+        if (started.outcome == SourceStart::Outcome::Refused) {
+            if (source->kind() == BatchSource::Kind::Sequence) {
+                summary.end = End::Failed;
+                host_.plain(started.message);
+            } else if (started.kind == SourceStart::MessageKind::Error) {
+                host_.error(started.message);
+            } else if (started.kind == SourceStart::MessageKind::Plain) {
+                host_.plain(started.message);
+            } else {
+                host_.information(started.message);
+            }
+        }
+        return summary;
+    }
+    const int n = started.count;
+    summary.announced = n;
+    const bool isSheet = source->kind() == BatchSource::Kind::Workbook;
+
+    // A size that is no number is the run's failure, found once the source
+    // is known (so it is reported the source's way).
+    if (!sizeOk) {
+        const bool widthOk = parseWholeNumber(setup.widthText, &barW);
+        fail(*source, summary, widthOk ? badNumberMessage(QStringLiteral("edt_h"), setup.heightText)
+                                       : badNumberMessage(QStringLiteral("edt_w"), setup.widthText));
+        return summary;
+    }
+
+    // 6-7. Progress and folder: the sequence shows its range before asking.
+    if (source->kind() == BatchSource::Kind::Sequence)
+        host_.progressStart(n);
+    if (!settleFolder(summary))
+        return summary;
+    if (source->kind() != BatchSource::Kind::Sequence)
+        host_.progressStart(n);
+    output_.beginRun(barW, barH, setup.a4Mode);
+
+    for (int j = 0; j < n; ++j) {
+        host_.letEventsRun();
+        if (state_.cancel_requested)
+            break;
+
+        BatchRecord record;
+        QString error;
+        if (!source->record(j, &record, &error)) {
+            fail(*source, summary, error);
+            return summary;
+        }
+        const QString placed = host_.placeData(record.data);
+        if (placed != record.data)
+            host_.dataChanged(j, record.data, placed);
+        if (record.title)
+            host_.placeTitle(*record.title);
+
+        QString name = record.name;
+        if (record.naming == BatchRecord::Naming::FromPlacedData)
+            name = trimControl(placed);
+        const bool checkName = record.naming != BatchRecord::Naming::RecordNumber;
+        if (checkName && !nameVerify(record.naming == BatchRecord::Naming::FromPlacedData ? placed : name)) {
+            summary.end = End::BadName;
+            summary.message = badNameWarning(name);
+            host_.warning(summary.message);
+            return summary;
+        }
+        const QString fullPath = summary.folder + name;
+        const QString data = trimControl(placed);
+
+        if (!validationDone && host_.validate(data)) {
+            validationDone = true;
+            summary.problems.push_back({j, name, QStringLiteral("数据不符合码制规则")});
+        }
+        if (state_.stop_run) {
+            summary.end = End::Stopped;
+            return summary;
+        }
+
+        // Copies apply where labels are collected (sheets and strips); a
+        // plain image run writes one file per record.
+        const int copies = (isSheet && toSink) ? record.copies : 1;
+        const bool lastRecord = j == n - 1;
+        if (j == 0)
+            state_.a4_sheet_name = fullPath + QStringLiteral("_A4");
+        for (int c = 0; c < copies; ++c) {
+            if (lastRecord && c == copies - 1)
+                state_.last_label = true;
+            LabelSettings settings = host_.labelSettings();
+            LabelRequest request;
+            request.symbology = host_.currentSymbology();
+            request.width = barW;
+            request.height = barH;
+            request.basePath = fullPath;
+            request.data = data;
+            request.title = host_.titleText();
+            request.print = toSink;
+            const LabelOutcome outcome = output_.produce(settings, request);
+            host_.reflect(outcome, settings);
+            if (!outcome.ok()) {
+                fail(*source, summary, outcome.error);
+                return summary;
+            }
+            ++summary.labels;
+            if (outcome.composed.encodeFailed)
+                summary.problems.push_back({j, name, outcome.composed.libraryMessage.isEmpty()
+                                                         ? QStringLiteral("条码库拒绝了数据")
+                                                         : outcome.composed.libraryMessage});
+        }
+
+        summary.done = j + 1;
+        host_.progress(summary.done, progressText(summary.done, n, isSheet));
+    }
+
+    QString flushError;
+    if (toSink && !state_.cancel_requested && !output_.finishRun(&flushError)) {
+        fail(*source, summary, flushError);
+        return summary;
+    }
+
+    if (state_.cancel_requested) {
+        summary.end = End::Cancelled;
+        summary.message = u(batch_text::kCancelled);
+        host_.plain(summary.message);
+    } else if (state_.print_mode) {
+        summary.message = u(batch_text::kPrintDone);
+        host_.plain(summary.message);
+    } else {
+        summary.message = QString::number(n) + u(batch_text::kAllDoneQuestion);
+        if (host_.askYesNoInformation(summary.message))
+            host_.showFolder(summary.folder);
+    }
+    return summary;
+}
+
+} // namespace bc

@@ -1,0 +1,64 @@
+#pragma once
+// The batch run: turns the records of the chosen source into labels, one
+// after another, with the host's design. It settles the output folder, names
+// and checks each image, shows progress, can be cancelled between records
+// and ends with a message. Every label goes through the one label pipeline.
+
+#include "BatchHost.h"
+#include "BatchRunState.h"
+#include "LabelOutput.h"
+
+#include <QString>
+#include <vector>
+
+namespace bc {
+
+class BatchRun {
+public:
+    enum class End {
+        Completed,        // every record was processed; the completion message was shown
+        Cancelled,        // the Cancel button; "成功取消。"
+        NoSource,         // nothing chosen; its message
+        SourceRefused,    // the source refused (its message) or ended silently
+        FolderCancelled,  // the folder chooser was cancelled
+        FolderMissing,    // the default folder is gone; warning and dialog
+        BadName,          // a name with a forbidden character; the name warning
+        Stopped,          // the pipeline raised stop_run; silent
+        Failed,           // an unexpected failure; its message
+    };
+
+    // A record that did not give a whole label.
+    struct Problem {
+        int record = 0;        // 0-based
+        QString name;
+        QString reason;
+    };
+
+    struct Summary {
+        End end = End::Completed;
+        int announced = 0;     // the source's record count
+        int done = 0;          // records finished (the progress count)
+        int labels = 0;        // labels composed (copies included)
+        QString folder;        // the settled output folder ("" in printing runs)
+        QString message;       // what ended the run, when something did
+        std::vector<Problem> problems;   // encoder refusals and validation errors
+    };
+
+    BatchRun(BatchHost& host, LabelOutput& output, BatchRunState& state);
+
+    Summary run();
+
+private:
+    bool settleFolder(Summary& summary);
+    void fail(BatchSource& source, Summary& summary, const QString& detail);
+    QString progressText(int done, int n, bool rows) const;
+
+    BatchHost& host_;
+    LabelOutput& output_;
+    BatchRunState& state_;
+};
+
+// The three-line warning for a name with a forbidden character.
+QString badNameWarning(const QString& name);
+
+} // namespace bc

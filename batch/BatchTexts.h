@@ -1,0 +1,32 @@
+#pragma once
+// What the batch run and its sources say to the user.
+
+namespace bc::batch_text {
+
+inline constexpr char kNoSourceChosen[] = "无法生成条形码，请先选择文件。";
+inline constexpr char kSheetTooFewRows[] =
+    "无法生成条形码，请检查Excel文件。\nExcel的第一页，第一列为条形码内容，不能空，中间不能有空行。";
+inline constexpr char kGenericFailure[] = "出错了";
+inline constexpr char kCancelled[] = "成功取消。";
+inline constexpr char kPrintDone[] = "打印完成，已经发送到默认打印机。";
+// Count + this.
+inline constexpr char kAllDoneQuestion[] = " 个全部完成，是否打开文件夹查看？";
+inline constexpr char kDefaultFolderMissing[] = "默认文件夹不存在，请重新设置";
+inline constexpr char kChooseFolderCaption[] = "选择要存放条码的文件夹";
+// The name warning: prefix + name + suffix, then two more lines.
+inline constexpr char kBadNamePrefix[] = "文件名 ";
+inline constexpr char kBadNameSuffix[] = " 不符合Windows规则";
+inline constexpr char kBadNameLine2[] = "不能包含下列任何字符：";
+inline constexpr char kBadNameLine3[] = "\\ / : * ? \" < > |";
+// Progress text of a spreadsheet run: "3 / 100" + this.
+inline constexpr char kRowsSuffix[] = " 行";
+inline constexpr char kA4NoVector[] =
+    "A4版拼图不支持矢量图，请选择PNG JPG GIF BMP，默认保存为PNG格式。\n"
+    "或者在打印设置里，选择非A4版格式，批量生成单个的矢量图条码。";
+inline constexpr char kEan13StartTooLong[] =
+    "EAN13(国家商品码)只需要输入12位数字，第13位是自动校验码，无需输入。";
+// Printing is not wired into runs yet: a printing run (or an A4 sheet run)
+// ends with this before anything is composed.
+inline constexpr char kPrintingNotAvailable[] = "打印功能尚未完成，暂时只能批量生成图片。";
+
+} // namespace bc::batch_text

@@ -1,0 +1,182 @@
+#include "LabelOutput.h"
+
+#include "ImageWriter.h"
+#include "LabelSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace bc {
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+constexpr char kWriteFailedPrefix[] = "无法保存图片文件 ";
+constexpr char kNotAnInteger[] = "” 不是有效的整数";
+constexpr char kBadSizePrefix[] = "图片尺寸 ";
+constexpr char kBadSizeMiddle[] = " 像素无效或过大，宽和高都必须在 1 到 ";
+constexpr char kBadSizeBetween[] = " 像素之间，且总像素不超过 ";
+constexpr char kFolderMissing[] = "文件夹不存在：";
+constexpr char kFolderReadOnly[] = "文件夹不可写入：";
+constexpr char kZintFailed[] = "zint 程序没有写出文件";
+constexpr char kNoPrinterSink[] = "打印功能尚未完成，暂时只能生成图片。";
+
+} // namespace
+
+QString designFieldCaption(const QString& objectName)
+{
+    static const struct { const char* name; const char* caption; } captions[] = {
+        {"edt_w", "图片宽度"},   {"edt_h", "图片高度"},     {"edt_top", "上边距"},
+        {"edt_bot", "下边距"},   {"edt_left", "左边距"},    {"edt_right", "右边距"},
+        {"cb_size", "标题字号"}, {"cb_size1", "源码字号"},
+    };
+    for (const auto& c : captions) {
+        if (objectName == QLatin1String(c.name))
+            return u(c.caption);
+    }
+    if (objectName.startsWith(QLatin1String("edt_s")))
+        return u("行距 ") + objectName.mid(5);
+    return objectName;
+}
+
+QString designFieldText(const LabelSettings& s, const QString& name)
+{
+    if (name == QLatin1String("edt_w")) return s.edt_w;
+    if (name == QLatin1String("edt_h")) return s.edt_h;
+    if (name == QLatin1String("edt_top")) return s.edt_top;
+    if (name == QLatin1String("edt_bot")) return s.edt_bot;
+    if (name == QLatin1String("edt_left")) return s.edt_left;
+    if (name == QLatin1String("edt_right")) return s.edt_right;
+    if (name == QLatin1String("cb_size")) return s.cb_size;
+    if (name == QLatin1String("cb_size1")) return s.cb_size1;
+    if (name.startsWith(QLatin1String("edt_s"))) {
+        bool ok = false;
+        const int i = name.mid(5).toInt(&ok) - 1;
+        if (ok && i >= 0 && i < int(s.edt_s.size()))
+            return s.edt_s[size_t(i)];
+    }
+    return {};
+}
+
+QString badNumberMessage(const QString& objectName, const QString& text)
+{
+    return designFieldCaption(objectName) + u("：“") + text + u(kNotAnInteger);
+}
+
+QString badSizeMessage(int width, int height)
+{
+    return u(kBadSizePrefix) + QString::number(width) + QStringLiteral(" × ") + QString::number(height)
+           + u(kBadSizeMiddle) + QString::number(kMaxLabelSide) + u(kBadSizeBetween)
+           + QString::number(kMaxLabelPixels);
+}
+
+QString writeFailedMessage(const QString& file, const QString& reason)
+{
+    return u(kWriteFailedPrefix) + QDir::toNativeSeparators(file) + QLatin1Char('\n') + reason;
+}
+
+ProgramLauncher waitingLauncher(int timeoutMs)
+{
+    return [timeoutMs](const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(program, arguments);
+        if (!process.waitForStarted(timeoutMs))
+            return false;
+        if (!process.waitForFinished(timeoutMs)) {
+            process.kill();
+            process.waitForFinished(1000);
+            return false;
+        }
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    };
+}
+
+LabelOutput::LabelOutput(Composer& composer, BatchRunState& state, Environment env)
+    : composer_(composer), state_(state), env_(std::move(env))
+{
+    if (!env_.runZint)
+        env_.runZint = waitingLauncher();
+}
+
+LabelOutcome LabelOutput::produce(LabelSettings& settings, const LabelRequest& request)
+{
+    LabelOutcome out;
+    out.composed = composer_.compose(settings, request.symbology, request.width, request.height,
+                                     request.data, request.title);
+    const ComposeResult& r = out.composed;
+    switch (r.status) {
+    case ComposeResult::Status::Ok:
+        break;
+    case ComposeResult::Status::NoSymbol:
+        out.status = LabelOutcome::Status::NothingDrawn;
+        return out;
+    case ComposeResult::Status::BadNumber:
+        out.status = LabelOutcome::Status::BadField;
+        out.error = badNumberMessage(r.badField, designFieldText(settings, r.badField));
+        return out;
+    case ComposeResult::Status::BadSize:
+        out.status = LabelOutcome::Status::BadField;
+        out.error = badSizeMessage(request.width, request.height);
+        return out;
+    }
+
+    if (state_.save_files && !request.basePath.isEmpty()) {
+        const int picType = settings.cb_pic_type;
+        const QString file = request.basePath + picTypeExtension(picType);
+        if (isVectorPicType(picType)) {
+            // zint says little about why it wrote nothing; a folder that is
+            // missing or closed to us is named here instead.
+            const QFileInfo folder(QFileInfo(request.basePath).absolutePath());
+            if (!folder.isDir() || !folder.isWritable()) {
+                out.status = LabelOutcome::Status::WriteFailed;
+                out.error = writeFailedMessage(file, (folder.isDir() ? u(kFolderReadOnly) : u(kFolderMissing))
+                                                         + QDir::toNativeSeparators(folder.filePath()));
+                return out;
+            }
+            VectorExportEnvironment env;
+            env.programDir = env_.programDir;
+            env.launch = env_.runZint;
+            env.showInformation = env_.showInformation ? env_.showInformation : [](const QString&) {};
+            const VectorExportOutcome exported =
+                exportVector(r.vector, request.basePath, picType, state_.stop_run, env);
+            if (!exported.started) {
+                // A missing program has already raised the stop flag quietly;
+                // a program that ran but wrote nothing is a failed write.
+                state_.stop_run = true;
+                if (!exported.program.isEmpty()) {
+                    out.status = LabelOutcome::Status::WriteFailed;
+                    out.error = writeFailedMessage(file, u(kZintFailed));
+                    return out;
+                }
+            }
+        } else {
+            QString reason;
+            if (!writeRasterImage(composer_.label(), request.basePath, picType, &reason)) {
+                out.status = LabelOutcome::Status::WriteFailed;
+                out.error = writeFailedMessage(file, reason);
+                return out;
+            }
+        }
+    }
+
+    if (request.print) {
+        QString error;
+        if (!env_.printSink) {
+            out.status = LabelOutcome::Status::PrintFailed;
+            out.error = u(kNoPrinterSink);
+            return out;
+        }
+        if (!env_.printSink->place(composer_.label(), state_, &error)) {
+            out.status = LabelOutcome::Status::PrintFailed;
+            out.error = error;
+            return out;
+        }
+    }
+    return out;
+}
+
+} // namespace bc

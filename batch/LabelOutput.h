@@ -1,0 +1,114 @@
+#pragma once
+// The one label pipeline: every label — the single preview and save, each
+// record of a batch, each printed copy — is composed here and then goes one
+// way: written as an image file, placed on a printer strip, or placed on an
+// A4 sheet. Hosts (the main window, barcode-cli, tests) only reflect what the
+// outcome says: the preview, the error line, a message.
+
+#include "BatchRunState.h"
+#include "Composer.h"
+#include "VectorExport.h"
+
+#include <QString>
+#include <functional>
+
+namespace bc {
+
+struct LabelRequest {
+    int symbology = 0;     // libzint number of the applied code type
+    int width = 0;         // label size in pixels
+    int height = 0;
+    QString basePath;      // folder + name without extension; empty: no file
+    QString data;          // the data field's text, trimmed
+    QString title;         // the title field's text
+    bool print = false;    // the label goes to the printer (a printing run)
+};
+
+// Where printed labels go: a roll strip or an A4 sheet. The printing core
+// provides it; without one a printing request is refused.
+class LabelSink {
+public:
+    virtual ~LabelSink() = default;
+    // Takes the composed label. False with a message when the label could
+    // not be placed or the strip or sheet could not be handed over.
+    virtual bool place(const QImage& label, BatchRunState& state, QString* error) = 0;
+    // A run begins: the strip or sheet image is prepared for labels of
+    // `width` × `height` pixels.
+    virtual void beginRun(BatchRunState& state, int width, int height, bool a4Mode)
+    {
+        (void)state; (void)width; (void)height; (void)a4Mode;
+    }
+    // A run ended without marking a last label (its last row had no
+    // copies): hands over what was collected. False with a message on failure.
+    virtual bool finishRun(BatchRunState& state, QString* error)
+    {
+        (void)state; (void)error;
+        return true;
+    }
+};
+
+struct LabelOutcome {
+    enum class Status {
+        Done,          // composed (the symbol may still have failed: composed.encodeFailed)
+        NothingDrawn,  // no symbol from the library; nothing to say
+        BadField,      // a design field is no whole number, or the size is refused; `error` says which
+        WriteFailed,   // the file could not be written; `error` says why
+        PrintFailed,   // the strip or sheet could not be placed or handed over
+    };
+    Status status = Status::Done;
+    ComposeResult composed;
+    QString error;
+    bool ok() const { return status == Status::Done || status == Status::NothingDrawn; }
+};
+
+class LabelOutput {
+public:
+    struct Environment {
+        QString programDir;                                  // where zint lives
+        // Runs the zint program; true when it wrote its file. The default
+        // waits for it, so a label counted as written is on disk.
+        ProgramLauncher runZint;
+        std::function<void(const QString&)> showInformation; // the vector step's one message
+        LabelSink* printSink = nullptr;                      // strip or sheet
+    };
+
+    LabelOutput(Composer& composer, BatchRunState& state, Environment env);
+
+    // Composes one label from `settings` (normalised fields are written back,
+    // for the host to mirror) and sends it its way. File writing follows the
+    // state's save_files flag, as the single save and the batch run set it.
+    LabelOutcome produce(LabelSettings& settings, const LabelRequest& request);
+
+    Composer& composer() { return composer_; }
+
+    bool hasPrintSink() const { return env_.printSink != nullptr; }
+    void setPrintSink(LabelSink* sink) { env_.printSink = sink; }
+    void beginRun(int width, int height, bool a4Mode)
+    {
+        if (env_.printSink)
+            env_.printSink->beginRun(state_, width, height, a4Mode);
+    }
+    bool finishRun(QString* error) { return !env_.printSink || env_.printSink->finishRun(state_, error); }
+
+private:
+    Composer& composer_;
+    BatchRunState& state_;
+    Environment env_;
+};
+
+// A zint runner that starts the program with an argument vector and waits
+// for it to finish (at most `timeoutMs`): true when it exited with 0.
+ProgramLauncher waitingLauncher(int timeoutMs = 30000);
+
+// The caption a user knows a design field by ("上边距" for edt_top).
+QString designFieldCaption(const QString& objectName);
+// The text of the design field named `objectName` in `settings`.
+QString designFieldText(const LabelSettings& settings, const QString& objectName);
+
+// The message for a composition that refused its fields or size.
+QString badNumberMessage(const QString& objectName, const QString& text);
+QString badSizeMessage(int width, int height);
+// The message for a file that could not be written: the file, then the reason.
+QString writeFailedMessage(const QString& file, const QString& reason);
+
+} // namespace bc

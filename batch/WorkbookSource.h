@@ -1,0 +1,39 @@
+#pragma once
+// Records from a workbook: row 1 is a header; column 1 the data, column 2
+// the image name, column 3 the title, column 4 the copies. Rows are counted
+// by cell values, records read displayed texts.
+
+#include "BatchSource.h"
+#include "WorkbookReader.h"
+
+namespace bc {
+
+class WorkbookSource : public BatchSource {
+public:
+    explicit WorkbookSource(QString path);
+
+    Kind kind() const override { return Kind::Workbook; }
+    SourceStart start() override;
+    bool record(int j, BatchRecord* out, QString* error) override;
+    void release() override { reader_.reset(); }
+
+    // Filled rows of column 1 and column 2, counted from row 1 down to the
+    // first empty cell; known after start().
+    int columnOneCount() const { return count1_; }
+    int columnTwoCount() const { return count2_; }
+
+private:
+    int countFilled(int column) const;
+
+    QString path_;
+    std::unique_ptr<WorkbookReader> reader_;
+    int count1_ = 0;
+    int count2_ = 0;
+};
+
+// The copies of a row from its fourth cell's displayed text: a whole number
+// (0 included) when the trimmed text is digits, else 1. Digits with a blank
+// between them count as 1 rather than ending the run.
+int copiesFromCell(const QString& cellText);
+
+} // namespace bc
