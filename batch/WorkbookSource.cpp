@@ -22,7 +22,10 @@ int copiesFromCell(const QString& cellText)
     return int(std::min<qint64>(copies, std::numeric_limits<int>::max()));
 }
 
-WorkbookSource::WorkbookSource(QString path) : path_(std::move(path)) {}
+WorkbookSource::WorkbookSource(QString path, std::unique_ptr<WorkbookReader> reader)
+    : path_(std::move(path)), injected_(std::move(reader))
+{
+}
 
 int WorkbookSource::countFilled(int column) const
 {
@@ -37,7 +40,7 @@ int WorkbookSource::countFilled(int column) const
 
 SourceStart WorkbookSource::start()
 {
-    reader_ = workbookReaderFor(path_);
+    reader_ = injected_ ? std::move(injected_) : workbookReaderFor(path_);
     if (!reader_) {
         return SourceStart::refused(SourceStart::MessageKind::Error,
                                     QStringLiteral("无法读取表格文件 %1：只支持 .xls 和 .xlsx 格式。")

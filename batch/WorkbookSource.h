@@ -10,7 +10,8 @@ namespace bc {
 
 class WorkbookSource : public BatchSource {
 public:
-    explicit WorkbookSource(QString path);
+    // `reader` stands in for the one the suffix would choose (tests).
+    explicit WorkbookSource(QString path, std::unique_ptr<WorkbookReader> reader = nullptr);
 
     Kind kind() const override { return Kind::Workbook; }
     SourceStart start() override;
@@ -27,6 +28,7 @@ private:
 
     QString path_;
     std::unique_ptr<WorkbookReader> reader_;
+    std::unique_ptr<WorkbookReader> injected_;
     int count1_ = 0;
     int count2_ = 0;
 };

@@ -1,0 +1,86 @@
+#include "HeadlessBatchHost.h"
+
+#include "CodeType.h"
+#include "LabelOutput.h"
+#include "Validation.h"
+
+namespace bc {
+
+HeadlessBatchHost::HeadlessBatchHost(LabelSettings design, BatchRunSetup setup)
+    : design_(std::move(design)), setup_(std::move(setup))
+{
+}
+
+void HeadlessBatchHost::applyCodeType()
+{
+    const CodeTypeApplication a = bc::applyCodeType(design_.cb_codetype, design_.memo1);
+    symbology_ = a.symbology;
+    if (a.dataCut)
+        design_.memo1 = a.data;
+    design_.cb_codetype = a.selectedIndex;
+}
+
+QString HeadlessBatchHost::placeData(const QString& data)
+{
+    design_.memo1 = data;
+    const Memo1ChangeResult r = memo1Change(design_.cb_codetype, data);
+    if (r.askSwitchToCode128) {
+        if (longEan13 == LongEan13::SwitchToCode128) {
+            design_.cb_codetype = kEan13SwitchIndex;
+            symbology_ = kEan13SwitchSymbology;
+        } else {
+            design_.memo1 = memo1AfterNo(data);
+        }
+    }
+    return design_.memo1;
+}
+
+bool HeadlessBatchHost::validate(const QString& trimmedData)
+{
+    const QString line = flagError(design_.cb_codetype, trimmedData);
+    if (line.isEmpty())
+        return false;
+    errorLines << line;
+    return true;
+}
+
+void HeadlessBatchHost::reflect(const LabelOutcome& outcome, const LabelSettings& settings)
+{
+    // Normalised fields (empty margins became "0") and the EAN-13 fallback
+    // to CODE-128 stay for the next record, as they would in the window.
+    design_.edt_top = settings.edt_top;
+    design_.edt_bot = settings.edt_bot;
+    design_.edt_left = settings.edt_left;
+    design_.edt_right = settings.edt_right;
+    design_.edt_s = settings.edt_s;
+    if (outcome.composed.fellBackToCode128)
+        design_.cb_codetype = kCode128;
+    symbology_ = outcome.composed.symbology ? outcome.composed.symbology : symbology_;
+    if (!outcome.composed.errorLine.isEmpty())
+        errorLines << outcome.composed.errorLine;
+}
+
+bool HeadlessBatchHost::askYesNoInformation(const QString& text)
+{
+    say(Message::Kind::Question, text);
+    return openFolderAnswer;
+}
+
+QString HeadlessBatchHost::chooseFolder(const QString& /*caption*/)
+{
+    return chosenFolder;
+}
+
+void HeadlessBatchHost::progressStart(int maximum)
+{
+    progressMaximum = maximum;
+    progressDone = 0;
+}
+
+void HeadlessBatchHost::progress(int done, const QString& text)
+{
+    progressDone = done;
+    progressText = text;
+}
+
+} // namespace bc
