@@ -133,6 +133,70 @@ void stretchSymbol(const QImage& src, QImage& dst, const QRect& target)
     }
 }
 
+// A span of raster columns, [from, to).
+struct ColumnSpan {
+    int from = 0;
+    int to = 0;
+};
+
+// The digit fields of an EAN/UPC raster: the column spans between two
+// neighbouring guard-length bars that hold data bars. The library draws the
+// guard bars (and UPC-A's first and last digit) longer than the data bars,
+// so a bar's length from the top row tells them apart; where the library
+// puts its quiet zones does not matter. Empty when the raster shows no such
+// difference.
+std::vector<ColumnSpan> digitFields(const zint_symbol* sym)
+{
+    std::vector<ColumnSpan> fields;
+    if (!sym->bitmap || sym->bitmap_width <= 0 || sym->bitmap_height <= 0)
+        return fields;
+    const int w = sym->bitmap_width, h = sym->bitmap_height;
+    auto dark = [&](int x, int y) {
+        const unsigned char* p = sym->bitmap + (static_cast<size_t>(y) * w + x) * 3;
+        return p[0] < 128 && p[1] < 128 && p[2] < 128;
+    };
+    std::vector<int> length(static_cast<size_t>(w), 0);
+    int shortest = h + 1;
+    for (int x = 0; x < w; ++x) {
+        int y = 0;
+        while (y < h && dark(x, y))
+            ++y;
+        length[static_cast<size_t>(x)] = y;
+        if (y > 0)
+            shortest = std::min(shortest, y);
+    }
+    bool dataSinceLong = false;
+    int lastLongEnd = -1;
+    for (int x = 0; x < w;) {
+        const int len = length[static_cast<size_t>(x)];
+        if (len == 0) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end < w && length[static_cast<size_t>(end)] > 0)
+            ++end;
+        if (len > shortest) {
+            if (lastLongEnd >= 0 && dataSinceLong)
+                fields.push_back({lastLongEnd, x});
+            lastLongEnd = end;
+            dataSinceLong = false;
+        } else {
+            dataSinceLong = true;
+        }
+        x = end;
+    }
+    return fields;
+}
+
+// First label column whose source column (in the nearest-neighbour stretch
+// of `sourceWidth` columns onto `targetWidth` from `left`) is `column` or more.
+int labelColumn(int column, int left, int sourceWidth, int targetWidth)
+{
+    const qint64 scaled = qint64(column) * targetWidth;
+    return left + int((scaled + sourceWidth - 1) / sourceWidth);
+}
+
 QString hex2(int v)
 {
     return QStringLiteral("%1").arg(clampByte(v), 2, 16, QLatin1Char('0')).toUpper();
@@ -341,8 +405,13 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
         zs.get(), reinterpret_cast<const unsigned char*>(encoderData.constData()), encoderData.size(), 0);
     // libzint reports warnings in errtxt too; only codes from ZINT_ERROR on are failures.
     const bool failed = ret >= ZINT_ERROR;
+    std::vector<ColumnSpan> digitSpans;
     if (!failed) {
         copyRaster(zs.get(), symbol_);
+        // Read before the stretch below, which pushes the guards' extra
+        // length off the image together with the library's text.
+        if (stretchEan)
+            digitSpans = digitFields(zs.get());
         if (stretchEan)
             restretchInPlace(symbol_, QRect(QPoint(0, 0), QPoint(symbol_.width() - 1,
                                                                   trunc(symbol_.height() * 1.3) - 1)));
@@ -372,15 +441,27 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
         if (!failed)
             stretchSymbol(symbol_, label_, longBars);
         const bool upc = sym == kSymUpcA;
-        const double leftStart = upc ? 0.18 : 0.12;
-        const double fieldWidth = upc ? 0.30 : 0.36;
-        auto fillField = [&](double from, double to) {
-            const int x1 = L + trunc(aw * from), x2 = L + trunc(aw * to);
-            if (x2 > x1 && zb > zt)
-                painter.fillRect(QRect(x1, zt, x2 - x1, zb - zt), Qt::white);
-        };
-        fillField(leftStart, 0.48);
-        fillField(0.52, upc ? 0.82 : 0.88);
+        // The two digit fields, [x1, x2) on the label: between the guards as
+        // the raster shows them, so exactly the data bars are cut short and
+        // every guard bar reaches into the text row. Without a symbol the
+        // fixed proportions of the label stand in.
+        int fieldX[2][2];
+        if (digitSpans.size() == 2) {
+            for (int i = 0; i < 2; ++i) {
+                fieldX[i][0] = labelColumn(digitSpans[size_t(i)].from, L, symbol_.width(), aw);
+                fieldX[i][1] = labelColumn(digitSpans[size_t(i)].to, L, symbol_.width(), aw);
+            }
+        } else {
+            const double edges[2][2] = {{upc ? 0.18 : 0.12, 0.48}, {0.52, upc ? 0.82 : 0.88}};
+            for (int i = 0; i < 2; ++i) {
+                fieldX[i][0] = L + trunc(aw * edges[i][0]);
+                fieldX[i][1] = L + trunc(aw * edges[i][1]);
+            }
+        }
+        for (const auto& f : fieldX) {
+            if (f[1] > f[0] && zb > zt)
+                painter.fillRect(QRect(f[0], zt, f[1] - f[0], zb - zt), Qt::white);
+        }
 
         const QString digits = upc ? upcaCreate(source) : ean13Create(source);
         source = digits;
@@ -388,12 +469,14 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
         const QFontMetrics fm(dataFont, &label_);
         const QString d1 = digits.left(1);
         drawCellText(painter, fm, L + trunc(aw * 0.07 - fm.horizontalAdvance(d1)), y0, d1);
+        // Each group is centred on its own measured width in its field.
+        auto centredIn = [&](const int (&field)[2], const QString& text) {
+            return field[0] + trunc((field[1] - field[0] - fm.horizontalAdvance(text)) / 2.0);
+        };
         const QString g1 = spaceAdd(digits.mid(1, upc ? 5 : 6), s.cmb_space);
-        drawCellText(painter, fm, L + trunc(aw * leftStart + (aw * fieldWidth - fm.horizontalAdvance(g1)) / 2),
-                     y0, g1);
+        drawCellText(painter, fm, centredIn(fieldX[0], g1), y0, g1);
         const QString g2 = spaceAdd(digits.mid(upc ? 6 : 7, upc ? 5 : 6), s.cmb_space);
-        drawCellText(painter, fm, L + trunc(aw * 0.52 + (aw * fieldWidth - fm.horizontalAdvance(g2)) / 2), y0,
-                     g2);
+        drawCellText(painter, fm, centredIn(fieldX[1], g2), y0, g2);
         if (upc)
             drawCellText(painter, fm, W - R - trunc(aw * 0.07), y0, digits.mid(11, 1));
     }

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <vector>
 
 using namespace bc;
 
@@ -92,6 +94,30 @@ class ComposerTest : public ::testing::Test {
 protected:
     Composer composer;
 };
+
+// One bar of a label row: its first and last dark column.
+struct Bar {
+    int left;
+    int right;
+    bool operator==(const Bar&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Bar& b) { return os << "[" << b.left << "," << b.right << "]"; }
+
+// The dark runs of row `y` between the columns `from` and `to` (inclusive).
+std::vector<Bar> barsInRow(const QImage& img, int y, int from, int to)
+{
+    std::vector<Bar> bars;
+    for (int x = from; x <= to; ++x) {
+        if (!dark(img, x, y))
+            continue;
+        const int left = x;
+        while (x + 1 <= to && dark(img, x + 1, y))
+            ++x;
+        bars.push_back({left, x});
+    }
+    return bars;
+}
 
 } // namespace
 
@@ -191,6 +217,14 @@ TEST_F(ComposerTest, CustomTextShowsWhatTheReaderExpects)
     }
 }
 
+// Where a group of digits goes: centred on its own width between the
+// right edge of bar `after` and the left edge of bar `before`.
+int centredBetween(const std::vector<Bar>& bars, size_t after, size_t before, int textWidth)
+{
+    const int from = bars[after].right + 1, to = bars[before].left;
+    return from + int((to - from - textWidth) / 2.0);
+}
+
 TEST_F(ComposerTest, Ean13CustomTextPutsDigitGroupsBetweenTheGuards)
 {
     LabelSettings s = spacedDesign();
@@ -209,15 +243,71 @@ TEST_F(ComposerTest, Ean13CustomTextPutsDigitGroupsBetweenTheGuards)
     const int y0 = H - dh - below;
     auto w = [&](const QString& t) { return measureLabelText(f, t).width(); };
     EXPECT_TRUE(hasTextCell(img, f, "6", L + int(aw * 0.07 - w("6")), y0));
+    // The 30 bars: left guard 0-1, left digits 2-13, centre guard 14-15,
+    // right digits 16-27, right guard 28-29.
+    const std::vector<Bar> bars = barsInRow(img, y0 - 5 - 10, L, W - R - 1);
+    ASSERT_EQ(bars.size(), 30u);
     const QString g1 = "9 7 1 2 3 4", g2 = "5 6 7 8 9 5";
-    EXPECT_TRUE(hasTextCell(img, f, g1, L + int(aw * 0.12 + (aw * 0.36 - w(g1)) / 2), y0));
-    EXPECT_TRUE(hasTextCell(img, f, g2, L + int(aw * 0.52 + (aw * 0.36 - w(g2)) / 2), y0));
-    // The centre guard reaches half a text line into the text row; the data bars stop above it.
-    const QRect centre(QPoint(L + int(aw * 0.48), y0 + 1), QPoint(L + int(aw * 0.52) - 1, y0 + dh / 2 - 2));
-    EXPECT_FALSE(darkBox(img, centre).isNull());
-    EXPECT_TRUE(darkBox(img, QRect(QPoint(L, H - 5 - dh / 2 - below + 1), QPoint(W - R - 1, y0 + dh - 1)))
-                    .isNull() == false);   // digits are there
+    EXPECT_TRUE(hasTextCell(img, f, g1, centredBetween(bars, 1, 14, w(g1)), y0));
+    EXPECT_TRUE(hasTextCell(img, f, g2, centredBetween(bars, 15, 28, w(g2)), y0));
     EXPECT_EQ(bctest::zxingDecode(img).text, "6971234567895");
+}
+
+// The library draws the guard bars (and UPC-A's first and last digit) longer
+// than the data bars; under the custom text exactly those reach into the
+// text row, both bars of every guard, and no data bar does, whatever quiet
+// zones the library puts around the symbol.
+TEST_F(ComposerTest, OnlyTheGuardBarsReachIntoTheTextRow)
+{
+    struct Case {
+        const char* name;
+        int symbology;
+        const char* data;
+        int width, height;
+        int leftRight, topBottom;   // margins
+        int fontSize;
+        size_t barCount;
+        std::vector<size_t> reaching;   // indexes of the bars in the text row
+    };
+    const std::vector<size_t> eanGuards = {0, 1, 14, 15, 28, 29};
+    const std::vector<size_t> upcaGuards = {0, 1, 2, 3, 14, 15, 26, 27, 28, 29};
+    // The default label, and the 50 x 30 mm paper at 203 dpi with the margins
+    // and font size its print confirmation derives.
+    const Case cases[] = {
+        {"EAN-13", kSymEan13, "6971234567895", 1200, 720, 10, 10, 50, 30, eanGuards},
+        {"EAN-13 small", kSymEan13, "6971234567895", 400, 240, 31, 11, 20, 30, eanGuards},
+        {"ISBN", kSymIsbn, "9787115275790", 1200, 720, 10, 10, 50, 30, eanGuards},
+        {"ISBN small", kSymIsbn, "9787115275790", 400, 240, 31, 11, 20, 30, eanGuards},
+        {"UPC-A", kSymUpcA, "036000291452", 1200, 720, 10, 10, 50, 30, upcaGuards},
+        {"UPC-A small", kSymUpcA, "036000291452", 400, 240, 31, 11, 20, 30, upcaGuards},
+        // UPC-E's custom text is a plain line under the symbol: no bar reaches it.
+        {"UPC-E", kSymUpcE, "1234567", 1200, 720, 10, 10, 50, 17, {}},
+        {"UPC-E small", kSymUpcE, "1234567", 400, 240, 31, 11, 20, 17, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LabelSettings s;
+        s.edt_left = s.edt_right = QString::number(c.leftRight);
+        s.edt_top = s.edt_bot = QString::number(c.topBottom);
+        s.cb_size1 = QString::number(c.fontSize);
+        s.cb_size = QString::number(c.fontSize);
+        const ComposeResult r = composer.compose(s, c.symbology, c.width, c.height, c.data, "标题");
+        ASSERT_TRUE(r.ok());
+        ASSERT_FALSE(r.encodeFailed) << r.libraryMessage.toStdString();
+        const QImage& img = composer.label();
+        const int L = c.leftRight, R = c.leftRight;
+        const int dh = measureLabelText(labelFont("Arial", c.fontSize), "0").height();
+        const int y0 = c.height - dh - c.topBottom;   // the text row; every spacing is 0
+
+        const std::vector<Bar> bars = barsInRow(img, y0 - 3, L, c.width - R - 1);
+        ASSERT_EQ(bars.size(), c.barCount);
+        std::vector<Bar> expected;
+        for (size_t i : c.reaching)
+            expected.push_back(bars[i]);
+        // The digits' cells are white at their top row; only bars are dark there.
+        EXPECT_EQ(barsInRow(img, y0, L, c.width - R - 1), expected);
+        EXPECT_EQ(bctest::zxingDecode(img).found, true);
+    }
 }
 
 TEST_F(ComposerTest, UpcACustomTextShowsFirstAndLastDigitOutside)
@@ -234,6 +324,13 @@ TEST_F(ComposerTest, UpcACustomTextShowsFirstAndLastDigitOutside)
     const int y0 = H - measureLabelText(f, "0").height() - below;
     EXPECT_TRUE(hasTextCell(composer.label(), f, "0", L + int(aw * 0.07 - measureLabelText(f, "0").width()), y0));
     EXPECT_TRUE(hasTextCell(composer.label(), f, "2", W - R - int(aw * 0.07), y0));
+    // The groups of five sit between the long bars: the first digit's and
+    // the centre guard's, the centre guard's and the last digit's.
+    const std::vector<Bar> bars = barsInRow(composer.label(), y0 - 5 - 10, L, W - R - 1);
+    ASSERT_EQ(bars.size(), 30u);
+    auto w = [&](const QString& t) { return measureLabelText(f, t).width(); };
+    EXPECT_TRUE(hasTextCell(composer.label(), f, "36000", centredBetween(bars, 3, 14, w("36000")), y0));
+    EXPECT_TRUE(hasTextCell(composer.label(), f, "29145", centredBetween(bars, 15, 26, w("29145")), y0));
     EXPECT_EQ(bctest::zxingDecode(composer.label()).text, "036000291452");
 }
 
