@@ -12,8 +12,6 @@ inline constexpr char kExitQuestion[] = "确认退出软件？";
 // Save picture
 inline constexpr char kSaveFailed[] = "出错了";
 inline constexpr char kSaveDoneQuestion[] = "保存完成，是否打开查看？";
-// A raster file that could not be written: file name, then the reason.
-inline constexpr char kWriteFailedPrefix[] = "无法保存图片文件 ";
 
 // Format text + this, when a vector format meets the custom data text.
 inline constexpr char kVectorNoCustomText[] = " 图片不支持自定义源码格式";
@@ -25,13 +23,8 @@ inline constexpr char kSmallWidthPrefix[] = "宽度像素";
 inline constexpr char kSmallWidthSuffix[] = "过小，条码打印时可能不清晰。";
 inline constexpr int kSmallWidthLimit = 1200;
 
-// A number field whose text is no whole number: caption + "：“" + text + kNotAnInteger.
-inline constexpr char kNotAnInteger[] = "” 不是有效的整数";
-// A label size the composer cannot allocate: prefix + "W × H" + middle +
-// largest side + between + largest pixel count.
-inline constexpr char kBadSizePrefix[] = "图片尺寸 ";
-inline constexpr char kBadSizeMiddle[] = " 像素无效或过大，宽和高都必须在 1 到 ";
-inline constexpr char kBadSizeBetween[] = " 像素之间，且总像素不超过 ";
+// The messages of a field that is no whole number, of a refused size and of
+// a file that cannot be written come from the label pipeline (LabelOutput.h).
 
 // English edition question (two lines).
 inline constexpr char kEnglishQuestion[] = "下载并安装英文版？\nTo download and install the English version?";

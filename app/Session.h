@@ -1,8 +1,10 @@
 #pragma once
-// Run-time state of one program run that the windows, the composer calls,
-// the print steps and the batch run share. The main window owns the one
-// instance and hands it by reference to whoever needs it.
+// Run-time state of the window: what the single-label commands and the
+// dialogs share. The state a batch run, the label pipeline and printing share
+// is the core's BatchRunState, which the session carries. The main window
+// owns the one instance and hands it by reference to whoever needs it.
 
+#include "BatchRunState.h"
 #include "Composer.h"
 
 #include <QImage>
@@ -10,7 +12,7 @@
 
 namespace bc {
 
-struct Session {
+struct Session : BatchRunState {
     // The executable's folder, ending with '/'; every side file is found here.
     QString programDir;
 
@@ -28,14 +30,8 @@ struct Session {
     // only does something then).
     bool preview_failed = false;
 
-    // Flags of a command or batch run.
-    bool save_files = false;
-    bool stop_run = false;
-    bool cancel_requested = false;
-    bool print_mode = false;
-    bool last_label = false;
-    bool print_cancel_requested = false;
-    QString a4_sheet_name;
+    // A batch run is in progress: the start buttons are inert.
+    bool batch_running = false;
 
     // Bar colour: always the three slider positions of the colour dialog.
     int tb_red = 0;
@@ -44,9 +40,6 @@ struct Session {
 
     // The composer owns the label and symbol images for the whole run.
     Composer composer;
-    // The strip or sheet being filled by printing.
-    QImage print_image;
-    int strip_column = 0;
 };
 
 } // namespace bc

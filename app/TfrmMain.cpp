@@ -1,6 +1,7 @@
 #include "TfrmMain.h"
 
 #include "LabelFonts.h"
+#include "LabelOutput.h"
 #include "LabelSettings.h"
 #include "MainTexts.h"
 #include "ShellServices.h"
@@ -277,12 +278,7 @@ void TfrmMain::connectHandlers()
         connect(margin, &QLineEdit::textChanged, this, [this, margin] { marginChange(margin); });
         margin->installEventFilter(this);
     }
-    connect(f.cb_autoadd, &QCheckBox::toggled, this, &TfrmMain::cb_autoaddClick);
-    connect(f.edt_start, &QLineEdit::textChanged, this, &TfrmMain::edt_startChange);
-    connect(f.cb_name_code, &QCheckBox::toggled, this, [this](bool checked) {
-        ui_.Label_txt->setText(checked ? u("Txt文件，每行生成一个条形码，源码内容作为条码图片名")
-                                       : u("Txt文件，每行生成一个条形码，，条码图片名从 1 开始自动编号"));
-    });
+    connectBatchHandlers();
     connect(f.btn_color, &QPushButton::clicked, this, &TfrmMain::btn_colorClick);
     connect(f.btn_print, &QPushButton::clicked, this, &TfrmMain::btn_printClick);
     connect(f.btn_start, &QPushButton::clicked, this, &TfrmMain::btn_startClick);
@@ -510,11 +506,6 @@ void TfrmMain::btn_printClick()
     // The single print job belongs to the printing work; nothing is printed yet.
 }
 
-void TfrmMain::btn_startClick()
-{
-    // The batch run belongs to the batch work; nothing is generated yet.
-}
-
 void TfrmMain::printSettingsConfirm()
 {
     // The confirmation derives the paper sizes; turning them into the image
@@ -523,36 +514,6 @@ void TfrmMain::printSettingsConfirm()
     if (print_config_)
         print_config_->btn_OKClick();
     btn_createClick();
-}
-
-// ---- Batch group: what start-up and the settings load run --------------------
-
-void TfrmMain::cb_autoaddClick()
-{
-    MainForm& f = ui_;
-    const bool on = f.cb_autoadd->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{f.Label_start, f.edt_start, f.Label_qty, f.edt_qty, f.lb_long})
-        w->setEnabled(on);
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             f.btn_ex, f.btn_txt, f.btn_open_ex, f.btn_open_txt, f.lb_xfile, f.lb_tfile, f.btn_clearx,
-             f.btn_cleart, f.btn_cleartt, f.btn_open_txt_t, f.btn_txt_t, f.lb_tfile_t, f.Label_excel_note,
-             f.Label_txt, f.cb_name_code})
-        w->setEnabled(!on);
-    if (on)
-        f.Memo2->hide();
-}
-
-void TfrmMain::edt_startChange()
-{
-    MainForm& f = ui_;
-    const QString start = f.edt_start->text();
-    f.lb_long->setText(QString::number(start.size()));
-    if (f.cb_autoadd->isChecked())
-        placeData(start);
-    if (session_.current_symbology == kSymEan13 && start.size() > 12) {
-        f.edt_start->setText(start.left(12));
-        prompts_->plain(u("EAN13(国家商品码)只需要输入12位数字，第13位是自动校验码，无需输入。"));
-    }
 }
 
 } // namespace bc

@@ -4,6 +4,7 @@
 // value, call the core, and reflect what comes back. Run-time state lives in
 // the Session the window owns.
 
+#include "BatchRun.h"
 #include "MainForm.h"
 #include "Session.h"
 
@@ -24,6 +25,8 @@ class TfrmFolder;
 class TfrmAbout;
 class Tfrm_color;
 struct LabelSettings;
+class LabelOutput;
+struct LabelOutcome;
 
 struct MainWindowOptions {
     // The executable's folder; empty means the folder of the running program.
@@ -108,9 +111,29 @@ public:
     void marginExit(QLineEdit* field);
     void cb_ratioChange();
 
-    // Batch group: the parts start-up and the settings load run
+    // Batch group
     void cb_autoaddClick();
     void edt_startChange();
+    void edt_startExit();
+    void edt_qtyChange();
+    void edt_qtyExit();
+    void btn_exClick();
+    void btn_txtClick();
+    void btn_txt_tClick();
+    void btn_clearxClick();
+    void btn_cleartClick();
+    void btn_clearttClick();
+    void cb_name_codeClick();
+    void btn_open_exClick();
+    void btn_open_txtClick();
+    void btn_open_txt_tClick();
+    void btn_start_vClick();
+    void btn_print_batchClick();
+    void btn_cancelClick();
+    // The batch run (started by the two batch buttons and Timer_batch).
+    void btn_startClick();
+    // Called after each batch run with what it did; tests use it.
+    std::function<void(const BatchRun::Summary&)> afterBatch;
 
     // Menus and links
     void N_codetypeItemClick(int index);
@@ -127,12 +150,12 @@ public:
     void Image_awClick();
     void btn_colorClick();
 
-    // Commands of later work, started by the two one-shot timers and by the
-    // print and batch buttons. Each is a named hook that does nothing yet.
+    // The two one-shot timers start a single print or a batch once a modal
+    // start-position dialog has closed; the single print is a named hook that
+    // does nothing yet.
     void Timer_reTimer();
     void Timer_batchTimer();
     void btn_printClick();
-    void btn_startClick();
     void printSettingsConfirm();
 
     // Called after each preview ran; tests use it to observe the refreshes.
@@ -144,8 +167,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    friend class WindowBatchHost;
+
     void FormCreate();
     void connectHandlers();
+    void connectBatchHandlers();
+    // What the batch group holds, read at a run's start (empty image sizes
+    // become "500" / "200" first).
+    BatchRunSetup batchSetup();
+    bool isA4Mode() const;
+    void setBatchRunning(bool running);
     void loadIcons();
     void drawExplanation();
     void layoutClient();
@@ -157,6 +188,12 @@ private:
     // written); the reason has then been shown.
     bool CreateBase(int width, int height, const QString& basePath, const QString& data,
                     const QString& title);
+    // The one label pipeline, made on first use (the program folder and the
+    // seams are known by then).
+    LabelOutput& labelOutput();
+    // Mirrors a composition into the window: normalised fields, the CODE-128
+    // fallback, the preview and the composer's report.
+    void reflectLabel(const LabelOutcome& outcome, const LabelSettings& settings);
     // Reads edt_w / edt_h, putting "500" / "200" into empty fields first.
     bool readImageSize(int* width, int* height);
     void fitFontSizes(int width, int height);
@@ -183,6 +220,7 @@ private:
     Tfrm_a4_position* a4_position_ = nullptr;
     Tfrm_color* color_dialog_ = nullptr;
     TfrmFolder* folder_ = nullptr;
+    std::unique_ptr<LabelOutput> label_output_;
 };
 
 } // namespace bc

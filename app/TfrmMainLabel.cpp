@@ -5,14 +5,13 @@
 
 #include "CodeType.h"
 #include "FontFitting.h"
-#include "ImageWriter.h"
+#include "LabelOutput.h"
 #include "LabelSettings.h"
 #include "MainTexts.h"
 #include "ShellServices.h"
 #include "TextUtil.h"
 #include "UserPrompts.h"
 #include "Validation.h"
-#include "VectorExport.h"
 #include "WebLinks.h"
 
 #include <QCheckBox>
@@ -32,23 +31,6 @@ namespace {
 QString u(const char* s) { return QString::fromUtf8(s); }
 
 constexpr int kNoMaxLength = 32767;   // QLineEdit's "no limit"
-
-// The caption the user knows a number field by, for conversion messages.
-QString fieldCaption(const QString& objectName)
-{
-    static const struct { const char* name; const char* caption; } captions[] = {
-        {"edt_w", "图片宽度"},   {"edt_h", "图片高度"},     {"edt_top", "上边距"},
-        {"edt_bot", "下边距"},   {"edt_left", "左边距"},    {"edt_right", "右边距"},
-        {"cb_size", "标题字号"}, {"cb_size1", "源码字号"},
-    };
-    for (const auto& c : captions) {
-        if (objectName == QLatin1String(c.name))
-            return u(c.caption);
-    }
-    if (objectName.startsWith(QLatin1String("edt_s")))
-        return u("行距 ") + objectName.mid(5);
-    return objectName;
-}
 
 } // namespace
 
@@ -95,7 +77,7 @@ void TfrmMain::showError(const QString& text)
 
 void TfrmMain::showNumberError(const QString& fieldName, const QString& text)
 {
-    showError(fieldCaption(fieldName) + u("：“") + text + u(main_text::kNotAnInteger));
+    showError(badNumberMessage(fieldName, text));
 }
 
 void TfrmMain::setCodeTypeSilently(int index)
@@ -127,9 +109,42 @@ bool TfrmMain::readImageSize(int* width, int* height)
 bool TfrmMain::CreateBase(int width, int height, const QString& basePath, const QString& data,
                           const QString& title)
 {
-    MainForm& f = ui_;
     LabelSettings s = readLabelSettings();
-    const ComposeResult r = session_.composer.compose(s, session_.current_symbology, width, height, data, title);
+    LabelRequest request;
+    request.symbology = session_.current_symbology;
+    request.width = width;
+    request.height = height;
+    request.basePath = basePath;
+    request.data = data;
+    request.title = title;
+    const LabelOutcome outcome = labelOutput().produce(s, request);
+    reflectLabel(outcome, s);
+    if (!outcome.ok()) {
+        showError(outcome.error);
+        return false;
+    }
+    return true;
+}
+
+LabelOutput& TfrmMain::labelOutput()
+{
+    if (!label_output_) {
+        LabelOutput::Environment env;
+        env.programDir = session_.programDir;
+        // zint is waited for, so a saved file is on disk when "保存完成" asks.
+        env.runZint = [this](const QString& program, const QStringList& arguments) {
+            return shell_->runProgram(program, arguments);
+        };
+        env.showInformation = [this](const QString& text) { prompts_->information(text); };
+        label_output_ = std::make_unique<LabelOutput>(session_.composer, session_, env);
+    }
+    return *label_output_;
+}
+
+void TfrmMain::reflectLabel(const LabelOutcome& outcome, const LabelSettings& s)
+{
+    MainForm& f = ui_;
+    const ComposeResult& r = outcome.composed;
 
     // Mirror what the composer normalised: empty margins and spacings are "0",
     // the EAN-13 fallback selects CODE-128.
@@ -149,72 +164,19 @@ bool TfrmMain::CreateBase(int width, int height, const QString& basePath, const 
         setCodeTypeSilently(kCode128);
     session_.current_symbology = r.symbology;
     session_.encode_failed = false;
-
-    switch (r.status) {
-    case ComposeResult::Status::Ok:
-        break;
-    case ComposeResult::Status::NoSymbol:
-        return true;   // nothing drawn, nothing to say
-    case ComposeResult::Status::BadNumber: {
-        const auto* field = findChild<QWidget*>(r.badField);
-        QString text;
-        if (auto* edit = qobject_cast<const QLineEdit*>(field))
-            text = edit->text();
-        else if (auto* list = qobject_cast<const QComboBox*>(field))
-            text = list->currentText();
-        showNumberError(r.badField, text);
-        return false;
-    }
-    case ComposeResult::Status::BadSize:
-        showError(u(main_text::kBadSizePrefix) + QString::number(width) + QStringLiteral(" × ")
-                  + QString::number(height) + u(main_text::kBadSizeMiddle) + QString::number(kMaxLabelSide)
-                  + u(main_text::kBadSizeBetween) + QString::number(kMaxLabelPixels));
-        return false;
-    }
+    if (r.status != ComposeResult::Status::Ok)
+        return;   // nothing drawn
     session_.encode_failed = r.encodeFailed;
 
     // Preview, at the control's top-left corner without further scaling.
     const QImage preview = session_.composer.preview(f.Image_bar->size());
     f.Image_bar->setPixmap(QPixmap::fromImage(preview));
 
-    // File.
-    if (session_.save_files && !basePath.isEmpty()) {
-        const int picType = f.cb_pic_type->currentIndex();
-        if (isVectorPicType(picType)) {
-            // zint writes without telling anyone whether it could: a folder
-            // that is missing or closed to us is reported here instead.
-            const QFileInfo folder(QFileInfo(basePath).absolutePath());
-            if (!folder.isDir() || !folder.isWritable()) {
-                showError(u(main_text::kWriteFailedPrefix) + QDir::toNativeSeparators(basePath)
-                          + picTypeExtension(picType) + u("\n")
-                          + (folder.isDir() ? u("文件夹不可写入：") : u("文件夹不存在："))
-                          + QDir::toNativeSeparators(folder.filePath()));
-                return false;
-            }
-            VectorExportEnvironment env;
-            env.programDir = session_.programDir;
-            env.launch = [this](const QString& program, const QStringList& arguments) {
-                return shell_->startDetached(program, arguments);
-            };
-            env.showInformation = [this](const QString& text) { prompts_->information(text); };
-            const VectorExportOutcome exported = exportVector(r.vector, basePath, picType, session_.stop_run, env);
-            // A program that could not be started wrote nothing; the command
-            // must not go on to report a saved file.
-            if (!exported.started)
-                session_.stop_run = true;
-        } else {
-            QString reason;
-            if (!writeRasterImage(session_.composer.label(), basePath, picType, &reason)) {
-                showError(u(main_text::kWriteFailedPrefix) + QDir::toNativeSeparators(basePath)
-                          + picTypeExtension(picType) + u("\n") + reason);
-                return false;
-            }
-        }
-    }
+    // A file that could not be written stops the command before the
+    // composer's own report.
+    if (outcome.status == LabelOutcome::Status::WriteFailed)
+        return;
 
-    // Printing and A4 sheets follow here once the print work lands.
-
-    // The composer's own report.
     if (r.errorLine.isEmpty()) {
         f.Image_bar->setToolTip(QString());
         session_.preview_failed = false;
@@ -224,7 +186,6 @@ bool TfrmMain::CreateBase(int width, int height, const QString& basePath, const 
         f.Image_bar->setToolTip(r.previewHint);
         session_.preview_failed = true;
     }
-    return true;
 }
 
 void TfrmMain::fitFontSizes(int width, int height)

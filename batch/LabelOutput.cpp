@@ -2,10 +2,10 @@
 
 #include "ImageWriter.h"
 #include "LabelSettings.h"
+#include "ProgramRunner.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace bc {
 
@@ -80,18 +80,7 @@ QString writeFailedMessage(const QString& file, const QString& reason)
 ProgramLauncher waitingLauncher(int timeoutMs)
 {
     return [timeoutMs](const QString& program, const QStringList& arguments) {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(program, arguments);
-        if (!process.waitForStarted(timeoutMs))
-            return false;
-        if (!process.waitForFinished(timeoutMs)) {
-            process.kill();
-            process.waitForFinished(1000);
-            return false;
-        }
-        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        return runProgramToEnd(program, arguments, timeoutMs);
     };
 }
 

@@ -1,5 +1,7 @@
 #include "RecordingShellServices.h"
 
+#include "ProgramRunner.h"
+
 #include <QFileInfo>
 
 namespace bc {
@@ -36,6 +38,12 @@ bool RecordingShellServices::startDetached(const QString& program, const QString
 {
     calls_ << Call{Op::StartDetached, program, {}, arguments};
     return startResult;
+}
+
+bool RecordingShellServices::runProgram(const QString& program, const QStringList& arguments)
+{
+    calls_ << Call{Op::RunProgram, program, {}, arguments};
+    return performRuns ? runProgramToEnd(program, arguments) : startResult;
 }
 
 QString RecordingShellServices::chooseFolder(const QString& caption, const QString& startFolder)

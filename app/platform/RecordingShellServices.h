@@ -14,14 +14,14 @@ namespace bc {
 
 class RecordingShellServices : public ShellServices {
 public:
-    enum class Op { OpenDocument, OpenAddress, ShowFolder, StartDetached, ChooseFolder, CopyOver,
+    enum class Op { OpenDocument, OpenAddress, ShowFolder, StartDetached, RunProgram, ChooseFolder, CopyOver,
                     RestartProgram, FileExists, FolderExists };
 
     struct Call {
         Op op;
         QString text;            // path, address, folder, program, caption or source
         QString second;          // copy target, start folder of the folder dialog
-        QStringList arguments;   // StartDetached
+        QStringList arguments;   // StartDetached, RunProgram
     };
 
     // Answers of the folder dialog, in order; an empty queue answers as a
@@ -30,6 +30,9 @@ public:
     // What the opening and starting operations report.
     bool openResult = true;
     bool startResult = true;
+    // Programs run to their end really run unless switched off; then
+    // startResult is reported.
+    bool performRuns = false;
     // Copies really happen unless switched off; then copyResult is reported.
     bool performCopies = true;
     bool copyResult = true;
@@ -46,6 +49,7 @@ public:
     bool openAddress(const QString& address) override;
     bool showFolder(const QString& folder) override;
     bool startDetached(const QString& program, const QStringList& arguments) override;
+    bool runProgram(const QString& program, const QStringList& arguments) override;
     QString chooseFolder(const QString& caption, const QString& startFolder = {}) override;
     bool copyOver(const QString& source, const QString& target) override;
     bool restartProgram() override;

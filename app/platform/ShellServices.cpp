@@ -1,5 +1,7 @@
 #include "ShellServices.h"
 
+#include "ProgramRunner.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
@@ -39,6 +41,11 @@ bool QtShellServices::startDetached(const QString& program, const QStringList& a
     if (program.isEmpty())
         return false;
     return QProcess::startDetached(program, arguments);
+}
+
+bool QtShellServices::runProgram(const QString& program, const QStringList& arguments)
+{
+    return runProgramToEnd(program, arguments);
 }
 
 QString QtShellServices::chooseFolder(const QString& caption, const QString& startFolder)

@@ -28,6 +28,10 @@ public:
     // Starts `program` with an argument vector, detached: no shell, no window
     // of ours, not waited for.
     virtual bool startDetached(const QString& program, const QStringList& arguments) = 0;
+    // Starts `program` with an argument vector and waits for it to end
+    // (the zint encoder, whose file is reported as written afterwards);
+    // true when it exited with status 0.
+    virtual bool runProgram(const QString& program, const QStringList& arguments) = 0;
     // Modal folder dialog with `caption`; the chosen folder, or the empty
     // text when the user cancels.
     virtual QString chooseFolder(const QString& caption, const QString& startFolder = {}) = 0;
@@ -52,6 +56,7 @@ public:
     bool openAddress(const QString& address) override;
     bool showFolder(const QString& folder) override;
     bool startDetached(const QString& program, const QStringList& arguments) override;
+    bool runProgram(const QString& program, const QStringList& arguments) override;
     QString chooseFolder(const QString& caption, const QString& startFolder = {}) override;
     bool copyOver(const QString& source, const QString& target) override;
     bool restartProgram() override;

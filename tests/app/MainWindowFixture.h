@@ -59,9 +59,11 @@ private:
 };
 
 // Runs what the program would start detached, waiting for it, so the files
-// it writes are there when the test checks.
+// it writes are there when the test checks; programs run to their end really
+// run too.
 class RunningShell : public bc::RecordingShellServices {
 public:
+    RunningShell() { performRuns = true; }
     bool startDetached(const QString& program, const QStringList& arguments) override
     {
         RecordingShellServices::startDetached(program, arguments);

@@ -691,7 +691,7 @@ TEST_P(SaveFormats, EveryFormatWritesItsFile)
         ASSERT_TRUE(d.found);
         EXPECT_EQ(d.text, QStringLiteral("6971234567895"));
     } else {
-        const auto started = shell.callsOf(Op::StartDetached);
+        const auto started = shell.callsOf(Op::RunProgram);
         ASSERT_EQ(started.size(), 1);
         EXPECT_TRUE(started[0].text.endsWith(QStringLiteral("/zint")));
         if (picType == 5) {
@@ -798,7 +798,7 @@ TEST_F(MainWindowFixture, AVectorPathWithABlankWarnsOnceAndStillExports)
     ASSERT_EQ(info.size(), 2);
     EXPECT_EQ(info[0].text, u("文件名和目录（文件夹）不能有空格，空格将导致保存失败！"));
     EXPECT_EQ(info[1].text, u("出错了"));
-    EXPECT_EQ(shell.callsOf(Op::StartDetached).size(), 1);
+    EXPECT_EQ(shell.callsOf(Op::RunProgram).size(), 1);
     // The argument vector keeps the path whole, so the file is there anyway.
     EXPECT_TRUE(QFileInfo::exists(out.filePath(QStringLiteral("my labels/x.svg"))));
 }
@@ -1068,7 +1068,7 @@ TEST_P(WriteFailure, NamesTheFileAndAsksNothingMore)
     EXPECT_TRUE(errors[0].text.contains(QFileInfo(u(c.path)).fileName() + ext)) << errors[0].text.toStdString();
     EXPECT_GT(errors[0].text.split(QLatin1Char('\n')).size(), 1) << "a reason follows the name";
     EXPECT_TRUE(prompts.callsOf(Kind::YesNo).isEmpty());
-    EXPECT_TRUE(shell.callsOf(Op::StartDetached).isEmpty());
+    EXPECT_TRUE(shell.callsOf(Op::RunProgram).isEmpty());
 
     // The window goes on working.
     QTemporaryDir out;
