@@ -3,6 +3,7 @@
 #include "LabelFonts.h"
 #include "LabelOutput.h"
 #include "LabelSettings.h"
+#include "ProgramFolder.h"
 #include "MainTexts.h"
 #include "ShellServices.h"
 #include "SymbologyTable.h"
@@ -231,7 +232,8 @@ void TfrmMain::createSecondaryWindows()
     a4_position_->setPrintConfig(print_config_);
     color_dialog_ = new Tfrm_color(session_, session_.programDir, *prompts_, this);
     color_dialog_->onColourChanged = [this] { btn_createClick(); };
-    folder_ = new TfrmFolder(this);
+    folder_ = new TfrmFolder(this, ProgramFolder(session_.programDir).folderFile());
+    folder_->setErrorReporter([this](const QString& message) { prompts_->error(message); });
     folder_->setFolderChooser([this](const QString& caption) { return shell_->chooseFolder(caption); });
 
     // The first settings load, about a second after the message loop starts,

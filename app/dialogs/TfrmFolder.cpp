@@ -1,5 +1,6 @@
 #include "TfrmFolder.h"
 
+#include "FolderFile.h"
 #include "FormControls.h"
 #include "RadioGroup.h"
 
@@ -13,7 +14,7 @@ namespace bc {
 
 using forms::place;
 
-TfrmFolder::TfrmFolder(QWidget* parent) : QDialog(parent)
+TfrmFolder::TfrmFolder(QWidget* parent, QString folderFile) : QDialog(parent), folderFile_(std::move(folderFile))
 {
     setObjectName(QStringLiteral("frmFolder"));
     setWindowTitle(QStringLiteral("批量文件设置"));
@@ -56,18 +57,34 @@ void TfrmFolder::btn_folderClick()
 
 void TfrmFolder::btn_OKClick()
 {
-    FolderSave();
-    accept();
+    // A setting that could not be stored still acts until the program ends;
+    // the dialog stays open so the user sees that it was not kept.
+    if (FolderSave())
+        accept();
 }
 
 void TfrmFolder::FolderLoad()
 {
-    // Not built yet: reads the option and the folder from folder.dll.
+    if (folderFile_.isEmpty())
+        return;
+    FolderSetting setting{rg_folders->currentIndex(), lb_folder->text()};
+    if (readFolderFile(folderFile_, &setting) != FolderFileRead::Read)
+        return;
+    rg_folders->setCurrentIndex(setting.option);
+    lb_folder->setText(setting.folder);
 }
 
-void TfrmFolder::FolderSave()
+bool TfrmFolder::FolderSave()
 {
-    // Not built yet: writes the option and the folder to folder.dll.
+    if (folderFile_.isEmpty())
+        return true;
+    QString error;
+    const FolderSetting setting{std::max(0, rg_folders->currentIndex()), lb_folder->text()};
+    if (writeFolderFile(folderFile_, setting, &error))
+        return true;
+    if (reportError_)
+        reportError_(error);
+    return false;
 }
 
 } // namespace bc

@@ -22,7 +22,11 @@ public:
     // folder, or an empty text when the user cancels.
     using FolderChooser = std::function<QString(const QString& caption)>;
 
-    explicit TfrmFolder(QWidget* parent = nullptr);
+    // `folderFile` is folder.dll's path; the setting is read from it here.
+    explicit TfrmFolder(QWidget* parent = nullptr, QString folderFile = {});
+
+    // Shows why folder.dll could not be written (the dialog then stays open).
+    void setErrorReporter(std::function<void(const QString&)> report) { reportError_ = std::move(report); }
 
     // Replaces the chooser (a Qt folder dialog unless told otherwise).
     void setFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
@@ -33,9 +37,10 @@ public:
     // or the placeholder when none was ever chosen.
     QString defaultFolder() const;
 
-    // Reading and writing folder.dll; not built yet, they change nothing.
+    // Reading and writing folder.dll. A missing or unreadable file keeps the
+    // dialog as it is; FolderSave says whether the file was written.
     void FolderLoad();
-    void FolderSave();
+    bool FolderSave();
 
     RadioGroup* rg_folders = nullptr;
     QPushButton* btn_folder = nullptr;
@@ -48,6 +53,8 @@ public slots:
 
 private:
     FolderChooser chooseFolder_;
+    std::function<void(const QString&)> reportError_;
+    QString folderFile_;
 };
 
 // What the default-folder label shows before a folder was chosen.
