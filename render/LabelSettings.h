@@ -73,4 +73,9 @@ inline constexpr const char* kDataFontExtra = "Arial";
 
 inline bool isVectorPicType(int picType) { return picType >= 4 && picType <= 6; }
 
+// What an empty image width / height field becomes when a label is made (a
+// preview, a save, a batch run, barcode-cli).
+inline constexpr char kImageWidthWhenEmpty[] = "500";
+inline constexpr char kImageHeightWhenEmpty[] = "200";
+
 } // namespace bc
