@@ -87,7 +87,7 @@ TfrmMain::~TfrmMain() = default;
 
 QString TfrmMain::programFile(const QString& name) const
 {
-    return session_.programDir + name;
+    return ProgramFolder(session_.programDir).file(name);
 }
 
 // ---- Start-up ---------------------------------------------------------------
@@ -99,7 +99,7 @@ void TfrmMain::FormCreate()
 
     // 2./3. Without the settings database the program ends silently as soon
     // as its message loop runs (the program entry checks this flag).
-    if (!QFileInfo::exists(programFile(QStringLiteral("config.mdb"))))
+    if (!QFileInfo::exists(ProgramFolder(session_.programDir).configPath()))
         terminate_requested_ = true;
 
     // 4.-7. Version text, font, size and spacing lists (built by the form),

@@ -24,10 +24,7 @@ namespace {
 
 ProgramFolder folderOf(const Session& session)
 {
-    QString dir = session.programDir;
-    if (dir.endsWith(QLatin1Char('/')))
-        dir.chop(1);
-    return ProgramFolder{dir};
+    return ProgramFolder(session.programDir);
 }
 
 // The prompts in force while a load refreshes the dependent state. An error

@@ -1,5 +1,7 @@
 #include "ColorFile.h"
 
+#include "ProgramFolder.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
@@ -38,10 +40,7 @@ int colorPart(const QString& line)
 
 QString colorFilePath(const QString& programDir)
 {
-    QString dir = programDir;
-    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return dir + QLatin1String(kColorFileName);
+    return ProgramFolder(programDir).colorFile();
 }
 
 BarColor loadBarColor(const QString& path)

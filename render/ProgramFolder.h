@@ -20,13 +20,15 @@ public:
     const QString& path() const { return dir_; }
     QString file(const QString& name) const { return dir_ + name; }
 
-    QString configDatabase() const { return file(QStringLiteral("config.mdb")); }
-    QString factoryDatabase() const { return file(QStringLiteral("ico/config_o.mdb")); }
+    QString configPath() const { return file(QStringLiteral("config.mdb")); }
+    QString factoryPath() const { return file(QStringLiteral("ico/config_o.mdb")); }
     QString colorFile() const { return file(QStringLiteral("color.dll")); }
     QString folderFile() const { return file(QStringLiteral("folder.dll")); }
     QString printMarkerFile() const { return file(QStringLiteral("print.dll")); }
     QString iconFolder() const { return file(QStringLiteral("ico/")); }
-    QString backupFolder() const { return file(QStringLiteral("bk/")); }
+    // The backup folder, as the backup dialogs start in it (no trailing '/');
+    // it ships with the program and is never created here.
+    QString backupDir() const { return file(QStringLiteral("bk")); }
     QString templateFolder() const { return file(QStringLiteral("template/")); }
     QString zintProgram() const { return file(QStringLiteral("zint")); }
     QString sheetPreviewFile() const { return file(QStringLiteral("temp.png")); }

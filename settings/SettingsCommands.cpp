@@ -22,26 +22,6 @@ bool sameFile(const QString& a, const QString& b)
 
 } // namespace
 
-ProgramFolder ProgramFolder::ofRunningProgram()
-{
-    return ProgramFolder{QCoreApplication::applicationDirPath()};
-}
-
-QString ProgramFolder::configPath() const
-{
-    return dir + QStringLiteral("/config.mdb");
-}
-
-QString ProgramFolder::factoryPath() const
-{
-    return dir + QStringLiteral("/ico/config_o.mdb");
-}
-
-QString ProgramFolder::backupDir() const
-{
-    return dir + QStringLiteral("/bk");
-}
-
 QString backupFileName(BackupKind kind, const QDateTime& when)
 {
     const char* prefix = kind == BackupKind::Automatic ? settings_text::kAutomaticPrefix

@@ -4,6 +4,8 @@
 // the windows and the restart are reached through the hooks below, so the
 // commands run without a screen and the main window wires the real ones.
 
+#include "ProgramFolder.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -11,16 +13,6 @@
 
 namespace bc {
 
-// The program folder and the files the commands work on.
-struct ProgramFolder {
-    QString dir; // the executable's folder
-
-    static ProgramFolder ofRunningProgram(); // QCoreApplication::applicationDirPath()
-
-    QString configPath() const;  // config.mdb
-    QString factoryPath() const; // ico/config_o.mdb
-    QString backupDir() const;   // bk (ships with the program, never created here)
-};
 
 enum class BackupKind { Automatic, Manual };
 

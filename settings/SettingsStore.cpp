@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include "ProgramFolder.h"
+
 #include "SqlCipherDatabase.h"
 
 #include <QFile>
@@ -51,10 +53,7 @@ QVariant readValue(const SqlStatement& query, int field, const SettingsColumn& c
 
 QString configPathIn(const QString& programDir)
 {
-    QString dir = programDir;
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return dir + QStringLiteral("config.mdb");
+    return ProgramFolder(programDir).configPath();
 }
 
 bool saveSettings(const QString& configPath, const SettingsRow& row, const QByteArray& key)
