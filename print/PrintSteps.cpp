@@ -1,0 +1,183 @@
+#include "PrintSteps.h"
+
+#include "ImageWriter.h"
+#include "PrintTexts.h"
+
+#include <QImageWriter>
+#include <QPainter>
+
+namespace bc {
+
+namespace {
+
+QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+const QString kDocumentTitle = QStringLiteral("条码标签");
+constexpr int kPngPicType = 0;
+constexpr int kLastRasterPicType = 3;
+
+QImage whiteImage(QSize size)
+{
+    QImage image(size, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    return image;
+}
+
+void drawInto(QImage& target, const QRect& cell, const QImage& label)
+{
+    QPainter painter(&target);
+    painter.drawImage(cell, label);
+}
+
+PrintStep failed(const QString& message) { return {PrintStep::Failed, message}; }
+
+// The printer set-up before every page: the printer named in the settings
+// becomes the current one, and the paper is set. A printer that is no longer
+// installed ends here; printing on whatever printer happens to be current
+// instead would put labels where nobody expects them.
+struct PreparedPrinter {
+    PrinterResolution dpi;
+    QSize page;
+};
+std::optional<PreparedPrinter> preparePrinter(PrinterBackend& printer, const PrintSettings& s, PaperTenths paper,
+                                              QString* message)
+{
+    if (!printer.selectPrinter(s.cb_printers)) {
+        *message = text(print_text::kPrinterGone).arg(s.cb_printers);
+        return std::nullopt;
+    }
+    PreparedPrinter prepared;
+    prepared.dpi = printer.resolution();
+    // A driver that does not tell: the resolution of the last confirmation.
+    if (prepared.dpi.x <= 0 || prepared.dpi.y <= 0)
+        prepared.dpi = {s.dpi_x, s.dpi_y};
+    printer.setPaper(paper);
+    prepared.page = printer.physicalPage();
+    return prepared;
+}
+
+PrintStep sendStrip(const PrintJobState& job, const PrintSettings& s, PrinterBackend& printer)
+{
+    const StripLayout layout(s, job.cell_size);
+    QString message;
+    const auto prepared = preparePrinter(printer, s, layout.paper(), &message);
+    if (!prepared)
+        return failed(message);
+    const QPoint at = layout.position(prepared->dpi, prepared->page);
+    const PrintResult result = printer.printBitmap(stretchForPrinter(job.print_image, s.dpi_ratio), at, kDocumentTitle);
+    if (!result.ok)
+        return failed(result.message);
+    return {PrintStep::Printed, {}, stripPauseMs(s.rows_per_minute)};
+}
+
+PrintStep printSheet(const PrintJobState& job, const PrintSettings& s, PrinterBackend& printer)
+{
+    const SheetLayout layout(s, job.cell_size);
+    QString badText;
+    const auto paper = layout.paper(&badText);
+    if (!paper)
+        return failed(text(print_text::kPageSizeNotANumber).arg(badText));
+    QString message;
+    const auto prepared = preparePrinter(printer, s, *paper, &message);
+    if (!prepared)
+        return failed(message);
+    // No centring and no pause for a sheet.
+    const PrintResult result = printer.printBitmap(stretchForPrinter(job.print_image, s.dpi_ratio),
+                                                   layout.position(prepared->dpi), kDocumentTitle);
+    if (!result.ok)
+        return failed(result.message);
+    return {PrintStep::Printed};
+}
+
+PrintStep saveSheet(const PrintJobState& job, const QString& fileName, const SheetSaving& saving)
+{
+    if (fileName.isEmpty())
+        return {PrintStep::Kept};
+    if (saving.preview) {
+        QImageWriter writer(saving.previewPath, "PNG");
+        if (!writer.write(job.print_image))
+            return failed(writer.errorString());
+        return {PrintStep::Saved, {}, 0, saving.previewPath};
+    }
+    // A vector format cannot hold a mosaic of bitmaps: the sheet is a PNG.
+    const int picType = saving.picType >= 0 && saving.picType <= kLastRasterPicType ? saving.picType : kPngPicType;
+    const QString base = job.a4_sheet_name.isEmpty() ? fileName + QStringLiteral("_A4") : job.a4_sheet_name;
+    QString error;
+    if (!writeRasterImage(job.print_image, base, picType, &error))
+        return failed(error);
+    return {PrintStep::Saved, {}, 0, base + picTypeExtension(picType)};
+}
+
+} // namespace
+
+void beginStripJob(PrintJobState& job, const PrintSettings& settings, QSize labelSize)
+{
+    job.cell_size = labelSize;
+    job.print_image = whiteImage(StripLayout(settings, labelSize).imageSize());
+    job.strip_column = 0;
+}
+
+void beginSheetJob(PrintJobState& job, const PrintSettings& settings, QSize labelSize)
+{
+    job.cell_size = labelSize;
+    job.print_image = whiteImage(SheetLayout(settings, labelSize).imageSize());
+}
+
+void setSheetStart(PrintJobState& job, int row, int column)
+{
+    job.sheet_row = row;
+    job.sheet_col = column - 1;
+}
+
+PrintStep PrintLabel(PrintJobState& job, const PrintSettings& settings, PrinterBackend& printer, const QImage& label,
+                     const QString& fileName, bool lastLabel)
+{
+    if (printer.printers().isEmpty())
+        return {PrintStep::NoPrinter, text(print_text::kNoPrinter)};
+    if (settings.a4_mode)
+        return PlaceOnSheet(job, settings, label, fileName, true, lastLabel, &printer);
+
+    const StripLayout expected(settings, job.cell_size);
+    if (job.print_image.isNull() || job.print_image.size() != expected.imageSize())
+        beginStripJob(job, settings, job.cell_size.isEmpty() ? label.size() : job.cell_size);
+    const StripLayout layout(settings, job.cell_size);
+
+    job.strip_column = layout.nextColumn(job.strip_column);
+    if (job.strip_column == 1)
+        job.print_image.fill(Qt::white);
+    drawInto(job.print_image, layout.cell(job.strip_column), label);
+
+    if (!layout.isFull(job.strip_column) && !lastLabel)
+        return {PrintStep::Kept};
+    return sendStrip(job, settings, printer);
+}
+
+PrintStep PlaceOnSheet(PrintJobState& job, const PrintSettings& settings, const QImage& label,
+                       const QString& fileName, bool print, bool lastLabel, PrinterBackend* printer,
+                       const SheetSaving& saving)
+{
+    const SheetLayout expected(settings, job.cell_size);
+    if (job.print_image.isNull() || job.print_image.size() != expected.imageSize())
+        beginSheetJob(job, settings, job.cell_size.isEmpty() ? label.size() : job.cell_size);
+    const SheetLayout layout(settings, job.cell_size);
+
+    const SheetLayout::Step step = layout.advance({job.sheet_row, job.sheet_col});
+    job.sheet_row = step.cell.row;
+    job.sheet_col = step.cell.column;
+    if (step.newSheet)
+        job.print_image.fill(Qt::white);
+    if (step.cell == SheetCell{1, 1})
+        job.a4_sheet_name = fileName + QStringLiteral("_A4");
+    drawInto(job.print_image, layout.cell(step.cell), label);
+
+    if (!layout.isLastCell(step.cell) && !lastLabel)
+        return {PrintStep::Kept};
+    if (print) {
+        if (!printer)
+            return {PrintStep::NoPrinter, text(print_text::kNoPrinter)};
+        return printSheet(job, settings, *printer);
+    }
+    return saveSheet(job, fileName, saving);
+}
+
+} // namespace bc

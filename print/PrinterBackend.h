@@ -1,0 +1,73 @@
+#pragma once
+// The printer as the print steps see it: a list of installed printers, a
+// current one chosen by name, a custom paper size, its resolution and the
+// page it really feeds, and one-page documents of a single bitmap.
+//
+// The strip and sheet arithmetic never asks a printer; it lives in
+// PrintLayout.h. A backend only answers and draws:
+//   CupsPrinterBackend       the system's spooler (CUPS through Qt and libcups)
+//   PdfPrinterBackend        one PDF file per document, at a chosen resolution
+//   RecordingPrinterBackend  remembers every call, for tests
+
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+namespace bc {
+
+// Dots per inch across (x) and along (y) the paper feed; 0 when unknown.
+struct PrinterResolution {
+    int x = 0;
+    int y = 0;
+    bool operator==(const PrinterResolution&) const = default;
+};
+
+// A paper size in tenths of a millimetre: width across the feed, length
+// along it.
+struct PaperTenths {
+    int width = 0;
+    int length = 0;
+    bool operator==(const PaperTenths&) const = default;
+};
+
+// What became of a document. A failure carries a message for the user, in
+// Chinese, that says what went wrong and that the labels were not printed.
+struct PrintResult {
+    bool ok = true;
+    QString message;
+
+    static PrintResult success() { return {}; }
+    static PrintResult failure(const QString& message) { return {false, message}; }
+};
+
+class PrinterBackend {
+public:
+    virtual ~PrinterBackend() = default;
+
+    // The installed printers in the spooler's order; empty: no printer.
+    virtual QStringList printers() = 0;
+
+    // Makes the printer of that name the current one. False, and the current
+    // printer unchanged, when no such printer is installed (any more).
+    virtual bool selectPrinter(const QString& name) = 0;
+    virtual QString currentPrinter() const = 0;
+
+    // The paper of the current printer's next documents. A printer that
+    // cannot take this size keeps the medium it has; physicalPage() tells.
+    virtual void setPaper(PaperTenths paper) = 0;
+
+    // The current printer's resolution; {0, 0} when it cannot be asked.
+    virtual PrinterResolution resolution() = 0;
+
+    // The page the current printer feeds with the paper last set, in dots.
+    virtual QSize physicalPage() = 0;
+
+    // One document of one page: `image` drawn one pixel per dot with its top
+    // left corner at `dots` on the page. Returns only when the document has
+    // been handed over whole, or with the reason it was not.
+    virtual PrintResult printBitmap(const QImage& image, QPoint dots, const QString& title) = 0;
+};
+
+} // namespace bc
