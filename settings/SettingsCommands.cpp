@@ -14,12 +14,6 @@ QString text(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-bool sameFile(const QString& a, const QString& b)
-{
-    const QString canonicalA = QFileInfo(a).canonicalFilePath();
-    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
-}
-
 } // namespace
 
 QString backupFileName(BackupKind kind, const QDateTime& when)
@@ -37,33 +31,6 @@ QString withBackupExtension(const QString& chosenName)
     if (chosenName.right(4).toLower() == extension)
         return chosenName;
     return chosenName + extension;
-}
-
-bool copyFileOver(const QString& from, const QString& to)
-{
-    QFile source(from);
-    if (!QFileInfo(from).isFile() || !source.open(QIODevice::ReadOnly))
-        return false;
-    if (sameFile(from, to))
-        return true;
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
-        return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 got = source.read(buffer, sizeof buffer);
-        if (got < 0) {
-            target.cancelWriting();
-            return false;
-        }
-        if (got == 0)
-            break;
-        if (target.write(buffer, got) != got) {
-            target.cancelWriting();
-            return false;
-        }
-    }
-    return target.commit();
 }
 
 bool BackupConfig(const ProgramFolder& folder, const SettingsCommandHooks& hooks)

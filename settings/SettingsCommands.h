@@ -4,6 +4,7 @@
 // the windows and the restart are reached through the hooks below, so the
 // commands run without a screen and the main window wires the real ones.
 
+#include "FileCopy.h"
 #include "ProgramFolder.h"
 
 #include <QDateTime>
@@ -35,12 +36,6 @@ QString backupFileName(BackupKind kind, const QDateTime& when);
 // appended unless its last four characters already are ".mdb" in any case.
 QString withBackupExtension(const QString& chosenName);
 
-// Copies `from` over `to`. The copy is written beside the target and renamed
-// into place, so a failure (missing source, read-only folder, full disk)
-// leaves the target exactly as it was. Copying a file onto itself succeeds
-// without touching it.
-bool copyFileOver(const QString& from, const QString& to);
-
 // What the commands need from the windows and the platform. Unset dialog
 // hooks behave as cancelled, unset question hooks as "No".
 struct SettingsCommandHooks {
@@ -51,7 +46,8 @@ struct SettingsCommandHooks {
     };
 
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
-    std::function<bool(const QString& from, const QString& to)> copyFile = copyFileOver;
+    std::function<bool(const QString& from, const QString& to)> copyFile =
+        [](const QString& from, const QString& to) { return copyFileOver(from, to); };
     // Return the chosen path, or an empty text when cancelled.
     std::function<QString(const FileDialog&)> chooseSaveFile;
     std::function<QString(const FileDialog&)> chooseOpenFile;

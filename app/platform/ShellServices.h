@@ -8,6 +8,8 @@
 // Outcomes are returned for tests and for callers that care; the program
 // itself mostly goes on whatever happens.
 
+#include "FileCopy.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -66,9 +68,5 @@ public:
 private:
     QWidget* owner_ = nullptr;
 };
-
-// The file copy behind QtShellServices::copyOver, usable without a shell
-// object. `error` receives the reason on failure.
-bool copyFileOver(const QString& source, const QString& target, QString* error = nullptr);
 
 } // namespace bc

@@ -1,0 +1,15 @@
+#pragma once
+// Copying one file over another, as the settings commands and the shell
+// services do it.
+
+#include <QString>
+
+namespace bc {
+
+// Copies `source` over `target`. The copy is written beside the target and
+// renamed into place, so a failure (missing source, read-only folder, full
+// disk) leaves the target exactly as it was. Copying a file onto itself
+// succeeds without touching it. `error` receives the reason on failure.
+bool copyFileOver(const QString& source, const QString& target, QString* error = nullptr);
+
+} // namespace bc
