@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace bc {
 
@@ -111,6 +112,12 @@ CupsPrinterBackend::Medium CupsPrinterBackend::medium() const
     if (!paperSet_)
         return fromPageSize(info.defaultPageSize());
 
+    // A medium the driver names is what it feeds best.
+    for (const QPageSize& size : info.supportedPageSizes()) {
+        const QSizeF mm = size.size(QPageSize::Millimeter);
+        if (std::abs(mm.width() - wanted.width()) <= 1.0 && std::abs(mm.height() - wanted.height()) <= 1.0)
+            return fromPageSize(size);
+    }
     // A tolerance of half a millimetre round the printer's limits, which
     // arrive rounded to whole points.
     if (info.supportsCustomPageSizes()) {
@@ -119,11 +126,6 @@ CupsPrinterBackend::Medium CupsPrinterBackend::medium() const
         if (wanted.width() >= least.width() - 0.5 && wanted.height() >= least.height() - 0.5
             && wanted.width() <= most.width() + 0.5 && wanted.height() <= most.height() + 0.5)
             return custom;
-    }
-    for (const QPageSize& size : info.supportedPageSizes()) {
-        const QSizeF mm = size.size(QPageSize::Millimeter);
-        if (std::abs(mm.width() - wanted.width()) <= 1.0 && std::abs(mm.height() - wanted.height()) <= 1.0)
-            return fromPageSize(size);
     }
     return fromPageSize(info.defaultPageSize());
 }
@@ -152,8 +154,8 @@ QSize CupsPrinterBackend::physicalPage()
 
 PrintResult CupsPrinterBackend::printBitmap(const QImage& image, QPoint dots, const QString& title)
 {
-    auto failure = [this](const char* message, const QString& reason = {}) {
-        return PrintResult::failure(text(message).arg(printer_, reason));
+    auto failure = [this](const char* message, const std::optional<QString>& reason = std::nullopt) {
+        return PrintResult::failure(reason ? text(message).arg(printer_, *reason) : text(message).arg(printer_));
     };
     if (printer_.isEmpty())
         return failure(print_text::kPrinterGone);

@@ -26,9 +26,9 @@ public:
     QSize physicalPage() override;
     PrintResult printBitmap(const QImage& image, QPoint dots, const QString& title) override;  // cupsPrintFile2
 
-    // The medium the current printer feeds for the paper last set: the size
-    // itself when the printer takes custom sizes of that extent, a medium of
-    // its own of that size (within a millimetre), or else its default one.
+    // The medium the current printer feeds for the paper last set: a medium
+    // of its own of that size (within a millimetre), the size itself when the
+    // printer takes custom sizes of that extent, or else its default one.
     struct Medium {
         QSizeF millimetres;
         QString key;   // the PageSize the spooler is asked for

@@ -1,0 +1,154 @@
+#pragma once
+// Reading printed documents back: page sizes from pdfinfo, rasters from
+// pdftoppm at a printer's resolution, and the labels on them. Header-only;
+// the tests link barcode_render and ZXing.
+
+#include "Composer.h"
+#include "SymbologyTable.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSizeF>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace printtest {
+
+// Runs a program with an argument vector; its standard output, or nothing
+// when it failed. `errorOut` receives its standard error.
+inline bool runTool(const QString& program, const QStringList& arguments, QString* out = nullptr,
+                    QString* errorOut = nullptr, int timeoutMs = 60000)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return false;
+    }
+    if (out)
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+    if (errorOut)
+        *errorOut = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The first page's size in millimetres, as pdfinfo reports it.
+inline QSizeF pageSizeMm(const QString& pdf)
+{
+    QString out;
+    if (!runTool(QStringLiteral("pdfinfo"), {pdf}, &out))
+        return {};
+    static const QRegularExpression size(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"));
+    const auto m = size.match(out);
+    if (!m.hasMatch())
+        return {};
+    return QSizeF(m.captured(1).toDouble() * 25.4 / 72.0, m.captured(2).toDouble() * 25.4 / 72.0);
+}
+
+// The images embedded in the PDF, one line each as pdfimages -list gives
+// them (without its header).
+inline QStringList embeddedImages(const QString& pdf)
+{
+    QString out;
+    if (!runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}, &out))
+        return {};
+    QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.mid(2);
+}
+
+// The first page rendered at `dpi` as the printer would put it on paper,
+// without smoothing.
+inline QImage rasterise(const QString& pdf, int dpi)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("page"));
+    if (!runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-aa"),
+                                              QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no"),
+                                              QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, base}))
+        return {};
+    QImage image(base + QStringLiteral(".png"));
+    return image.convertToFormat(QImage::Format_RGB888);
+}
+
+// The smallest rectangle holding every pixel darker than mid grey in `area`.
+inline QRect darkBox(const QImage& image, QRect area)
+{
+    area &= image.rect();
+    int left = area.right() + 1, top = area.bottom() + 1, right = area.left() - 1, bottom = area.top() - 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < left)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// True when every pixel of `area` is white.
+inline bool blank(const QImage& image, QRect area)
+{
+    area &= image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A label of the program's default design.
+inline QImage composedLabel(int symbology, const QString& data, QSize size)
+{
+    bc::Composer composer;
+    bc::LabelSettings settings;
+    const bc::ComposeResult r = composer.compose(settings, symbology, size.width(), size.height(), data, QString());
+    if (!r.ok() || r.encodeFailed)
+        return {};
+    return composer.label();
+}
+
+// A white label with a black frame two pixels wide: its corners show
+// exactly where it landed.
+inline QImage framedLabel(QSize size)
+{
+    QImage image(size, QImage::Format_RGB888);
+    image.fill(Qt::black);
+    for (int y = 2; y < size.height() - 2; ++y) {
+        for (int x = 2; x < size.width() - 2; ++x)
+            image.setPixel(x, y, qRgb(255, 255, 255));
+    }
+    return image;
+}
+
+// Waits for a folder to hold at least `count` files matching `pattern`, then
+// a moment more for stragglers; the files found, sorted.
+inline QStringList waitForFiles(const QString& folder, const QString& pattern, int count, int timeoutMs = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QStringList found;
+    while (clock.elapsed() < timeoutMs) {
+        found = QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
+        if (found.size() >= count)
+            break;
+        QThread::msleep(50);
+    }
+    QThread::msleep(300);
+    found = QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
+    for (QString& f : found)
+        f = QDir(folder).filePath(f);
+    return found;
+}
+
+} // namespace printtest
