@@ -1,0 +1,182 @@
+// barcode-cli render: one label picture, from options or a stored design.
+
+#include "CliCommon.h"
+
+#include "CodeType.h"
+#include "Composer.h"
+#include "ImageWriter.h"
+#include "LabelSettings.h"
+#include "SymbologyTable.h"
+#include "TextUtil.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <optional>
+
+namespace bc::cli {
+
+namespace {
+
+struct RenderArgs {
+    int type = kEan13;
+    QString data;
+    std::optional<QString> settings; // settings database to take the design from
+    bool typeGiven = false;          // with --settings, --type and --data are optional
+    bool dataGiven = false;
+    std::optional<QString> title;
+    std::optional<QSize> size;
+    QString output;
+};
+
+// Raster formats only: the vector ones come from the zint program, which
+// writes the symbol without the label around it.
+int rasterPicTypeForFile(const QString& path)
+{
+    const int t = picTypeForSuffix(QFileInfo(path).suffix());
+    return isVectorPicType(t) ? -1 : t;
+}
+
+// Returns an error text, or nothing when the arguments are complete.
+std::optional<QString> parseRender(const QStringList& args, RenderArgs& out)
+{
+    QCommandLineParser p;
+    const QCommandLineOption type(QStringLiteral("type"), {}, QStringLiteral("INDEX"));
+    const QCommandLineOption data(QStringLiteral("data"), {}, QStringLiteral("TEXT"));
+    const QCommandLineOption title(QStringLiteral("title"), {}, QStringLiteral("TEXT"));
+    const QCommandLineOption size(QStringLiteral("size"), {}, QStringLiteral("WxH"));
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, {}, QStringLiteral("FILE"));
+    const QCommandLineOption settings(QStringLiteral("settings"), {}, QStringLiteral("DB"));
+    p.addOptions({type, data, title, size, output, settings});
+    const QStringList withDb = withSettingsDatabase(
+        args, {QStringLiteral("--type"), QStringLiteral("--data"), QStringLiteral("--title"),
+               QStringLiteral("--size"), QStringLiteral("-o"), QStringLiteral("--output")});
+    if (!p.parse(QStringList{QStringLiteral("barcode-cli render")} + withDb))
+        return p.errorText();
+    if (!p.positionalArguments().isEmpty())
+        return QStringLiteral("unknown argument: ") + p.positionalArguments().constFirst();
+
+    if (p.isSet(type)) {
+        bool ok = false;
+        const int t = p.value(type).toInt(&ok);
+        if (!ok || !validCodeIndex(t))
+            return QStringLiteral("--type takes a code type index from 0 to 18");
+        out.type = t;
+        out.typeGiven = true;
+    }
+    if (p.isSet(data)) {
+        out.data = p.value(data);
+        out.dataGiven = true;
+    }
+    if (p.isSet(title))
+        out.title = p.value(title);
+    if (p.isSet(size)) {
+        static const QRegularExpression re(QStringLiteral("^(\\d{1,9})[xX](\\d{1,9})$"));
+        const QRegularExpressionMatch m = re.match(p.value(size));
+        if (!m.hasMatch())
+            return QStringLiteral("--size takes WIDTHxHEIGHT in pixels, for example 1200x720");
+        out.size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    if (p.isSet(settings))
+        out.settings = p.value(settings);
+    if (p.isSet(output)) {
+        out.output = p.value(output);
+        if (out.output.isEmpty())
+            return QStringLiteral("-o needs a file name");
+    }
+
+    if (!out.typeGiven && !out.settings)
+        return QStringLiteral("--type is required");
+    if (!out.dataGiven && !out.settings)
+        return QStringLiteral("--data is required");
+    if (out.output.isEmpty())
+        return QStringLiteral("-o FILE is required");
+    if (rasterPicTypeForFile(out.output) < 0)
+        return QStringLiteral("the output file must end in .png, .jpg, .bmp or .gif");
+    return std::nullopt;
+}
+
+int usage(const QString& why) { return usageError(why, kRenderUsage); }
+
+} // namespace
+
+int runRender(const QStringList& args)
+{
+    RenderArgs ra;
+    if (const auto err = parseRender(args, ra))
+        return usage(*err);
+
+    LabelSettings s;
+    if (ra.settings) {
+        QString error;
+        if (!loadDesign(*ra.settings, &s, &error))
+            return usage(error);
+        if (!ra.typeGiven)
+            ra.type = s.cb_codetype;
+        if (!validCodeIndex(ra.type))
+            return usage(QStringLiteral("the stored code type is not one of 0 to 18"));
+        if (!ra.dataGiven)
+            ra.data = s.memo1;
+        // Empty sizes get the defaults the window's render commands give them.
+        if (s.edt_w.trimmed().isEmpty())
+            s.edt_w = QString::fromLatin1(kImageWidthWhenEmpty);
+        if (s.edt_h.trimmed().isEmpty())
+            s.edt_h = QString::fromLatin1(kImageHeightWhenEmpty);
+    }
+    s.cb_codetype = ra.type;
+    // Every rendering applies the code type first, as the window does.
+    const CodeTypeApplication applied = applyCodeType(ra.type, ra.data);
+    if (!applied.message.isEmpty())
+        printErr(QStringLiteral("barcode-cli: ") + applied.message);
+    s.cb_codetype = applied.selectedIndex;
+    s.memo1 = applied.data;
+    if (ra.title)
+        s.edt_note = *ra.title;
+
+    int w = 0, h = 0;
+    if (ra.size) {
+        w = ra.size->width();
+        h = ra.size->height();
+    } else if (!parseWholeNumber(s.edt_w, &w) || !parseWholeNumber(s.edt_h, &h)) {
+        return usage(QStringLiteral("the stored image size is not a whole number"));
+    }
+
+    Composer composer;
+    const ComposeResult r = composer.compose(s, applied.symbology, w, h, trimControl(s.memo1), s.edt_note);
+    switch (r.status) {
+    case ComposeResult::Status::Ok:
+        break;
+    case ComposeResult::Status::BadSize:
+        return usage(QStringLiteral("label size %1x%2 is out of range (at most %3 pixels a side, %4 pixels in all)")
+                         .arg(w).arg(h).arg(kMaxLabelSide).arg(kMaxLabelPixels));
+    case ComposeResult::Status::BadNumber:
+        return usage(QStringLiteral("the design field %1 is not a whole number").arg(r.badField));
+    case ComposeResult::Status::NoSymbol:
+        printErr(QStringLiteral("barcode-cli: the barcode library could not start"));
+        return kRejected;
+    }
+
+    const int picType = rasterPicTypeForFile(ra.output);
+    const QFileInfo out(ra.output);
+    const QString base = out.path() + QLatin1Char('/') + out.completeBaseName();
+    QString writeError;
+    // The writer appends the canonical extension; ".jpeg" is written as given.
+    const bool written = out.suffix().toLower() == QLatin1String("jpeg")
+        ? writeJpeg(composer.label(), ra.output, &writeError)
+        : writeRasterImage(composer.label(), base, picType, &writeError);
+    if (!written) {
+        printErr(QStringLiteral("barcode-cli: cannot write %1: %2").arg(ra.output, writeError));
+        return kWriteFailed;
+    }
+    if (r.encodeFailed) {
+        printErr(r.errorLine + QStringLiteral(": ") + r.libraryMessage);
+        printErr(r.previewHint);
+        return kRejected;
+    }
+    if (!r.libraryMessage.isEmpty())
+        printErr(QStringLiteral("barcode-cli: ") + r.libraryMessage);
+    return kOk;
+}
+
+} // namespace bc::cli

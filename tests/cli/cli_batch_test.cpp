@@ -1,0 +1,415 @@
+// barcode-cli batch as scripts use it: the real program over a settings
+// database made here, real input files, pictures in a temporary folder, exit
+// codes and what standard error says.
+
+#include "CliRunner.h"
+#include "Decoders.h"
+#include "FileBytes.h"
+#include "LabelSettingsRow.h"
+#include "ReadOnlyPath.h"
+#include "SettingsStore.h"
+#include "SymbologyTable.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+#include <csignal>
+
+namespace {
+
+using bctest::CliRun;
+
+const QString kProgram = QStringLiteral(BARCODE_PROGRAM_DIR "/barcode-cli");
+
+class CliBatch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        out = tmp.filePath(QStringLiteral("out"));
+        design.cb_codetype = bc::kCode128;
+        design.edt_w = QStringLiteral("300");
+        design.edt_h = QStringLiteral("150");
+        design.cb_size = QStringLiteral("12");
+        design.cb_size1 = QStringLiteral("12");
+        design.cb_pic_type = 0;
+    }
+
+    // The settings database holding `design`.
+    QString settings()
+    {
+        const QString path = tmp.filePath(QStringLiteral("config.mdb"));
+        bc::SettingsRow row = bc::factorySettingsRow();
+        bc::writeLabelSettings(design, row);
+        EXPECT_TRUE(bc::createSettingsDatabase(path, row, bc::databaseKey()));
+        return path;
+    }
+
+    QString file(const char* name, const QByteArray& bytes)
+    {
+        const QString path = tmp.filePath(QString::fromUtf8(name));
+        bctest::writeAll(path, bytes);
+        return path;
+    }
+
+    // A workbook with a header row and then `rows`, each up to four cells.
+    QString workbook(const char* name, const std::vector<std::vector<const char*>>& rows)
+    {
+        const QString path = tmp.filePath(QString::fromUtf8(name));
+        lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+        lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+        const char* header[] = {"条码内容", "图片名", "标题", "份数"};
+        for (int c = 0; c < 4; ++c)
+            worksheet_write_string(ws, 0, lxw_col_t(c), header[c], nullptr);
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t c = 0; c < rows[r].size(); ++c)
+                if (rows[r][c])
+                    worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(c), rows[r][c], nullptr);
+        EXPECT_EQ(workbook_close(wb), LXW_NO_ERROR);
+        return path;
+    }
+
+    // Runs `batch` with the design's settings and the output folder.
+    CliRun batch(QStringList args)
+    {
+        args.prepend(QStringLiteral("batch"));
+        args << QStringLiteral("--settings") << settings() << QStringLiteral("--out") << out;
+        return bctest::runCli(args);
+    }
+
+    QStringList files() const { return QDir(out).entryList(QDir::Files, QDir::Name); }
+    QImage picture(const QString& name) const { return QImage(QDir(out).filePath(name)); }
+
+    QTemporaryDir tmp;
+    QString out;
+    bc::LabelSettings design;
+};
+
+QString describe(const CliRun& r)
+{
+    return QStringLiteral("exit %1\n%2").arg(r.code).arg(r.err);
+}
+
+// ---- each source, end to end ----------------------------------------------
+
+TEST_F(CliBatch, SequenceWritesOneScannablePicturePerCode)
+{
+    const CliRun r = batch({"--sequence", "X99", "--qty", "2"});
+    ASSERT_EQ(r.code, 0) << describe(r).toStdString();
+    EXPECT_EQ(files(), (QStringList{"X100.png", "X99.png"}));
+    EXPECT_EQ(picture("X99.png").size(), QSize(300, 150));
+    const bctest::Decoded d = bctest::zxingDecode(picture("X100.png"));
+    EXPECT_EQ(d.text, QStringLiteral("X100"));
+    EXPECT_EQ(d.format, QStringLiteral("Code128"));
+    // The run's own completion text, answered No, then the summary.
+    EXPECT_TRUE(r.err.contains(QStringLiteral("2 个全部完成，是否打开文件夹查看？"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("2 of 2 records done, 2 labels written to ") + out + "/, no problems"))
+        << r.err.toStdString();
+}
+
+TEST_F(CliBatch, OutputFolderIsCreated)
+{
+    out = tmp.filePath(QStringLiteral("new/deeper"));
+    const CliRun r = batch({"--sequence", "N1", "--qty", "1"});
+    ASSERT_EQ(r.code, 0) << describe(r).toStdString();
+    EXPECT_EQ(files(), QStringList{"N1.png"});
+}
+
+TEST_F(CliBatch, TextFileNamesAfterDataOrNumbersAndTakesTitles)
+{
+    const QString data = file("data.txt", "T-1\r\nT-2\nT-3\n");
+    CliRun r = batch({"--txt", data});
+    ASSERT_EQ(r.code, 0) << describe(r).toStdString();
+    EXPECT_EQ(files(), (QStringList{"T-1.png", "T-2.png", "T-3.png"}));
+    EXPECT_EQ(bctest::zxingDecode(picture("T-3.png")).text, QStringLiteral("T-3"));
+
+    // The same data twice, the first with a title line, the second with an
+    // empty one (the title file has one line only): only the titles differ.
+    QDir(out).removeRecursively();
+    const QString same = file("same.txt", "SAME\nSAME\n");
+    const QString titles = file("titles.txt", "标题甲\n");
+    design.cb_note = true;
+    r = batch({"--txt", same, "--titles", titles, "--numbered"});
+    ASSERT_EQ(r.code, 0) << describe(r).toStdString();
+    EXPECT_EQ(files(), (QStringList{"1.png", "2.png"}));
+    const QImage titled = picture("1.png"), untitled = picture("2.png");
+    EXPECT_NE(titled, untitled);
+    EXPECT_EQ(bctest::zxingDecode(titled).text, QStringLiteral("SAME"));
+    EXPECT_EQ(bctest::zxingDecode(untitled).text, QStringLiteral("SAME"));
+}
+
+TEST_F(CliBatch, WorkbookRowsBecomeNamedPictures)
+{
+    const QString book = workbook("book.xlsx", {{"W-1", "first", "标题一"}, {"W-2", "second", "标题二"}});
+    const CliRun r = batch({"--xlsx", book});
+    ASSERT_EQ(r.code, 0) << describe(r).toStdString();
+    EXPECT_EQ(files(), (QStringList{"first.png", "second.png"}));
+    EXPECT_EQ(bctest::zxingDecode(picture("second.png")).text, QStringLiteral("W-2"));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("2 / 2 行"))) << r.err.toStdString();
+}
+
+TEST_F(CliBatch, SvgFormatWritesSvgPictures)
+{
+    const CliRun r = batch({"--sequence", "S1", "--qty", "2", "--format", "svg"});
+    ASSERT_EQ(r.code, 0) << describe(r).toStdString();
+    EXPECT_EQ(files(), (QStringList{"S1.svg", "S2.svg"}));
+    for (const QString& name : files())
+        EXPECT_TRUE(bctest::readAll(QDir(out).filePath(name)).contains("<svg")) << name.toStdString();
+}
+
+TEST_F(CliBatch, FormatOverridesTheStoredPictureType)
+{
+    design.cb_pic_type = 3;   // GIF stored
+    CliRun r = batch({"--sequence", "F1", "--qty", "1"});
+    ASSERT_EQ(r.code, 0) << describe(r).toStdString();
+    EXPECT_EQ(files(), QStringList{"F1.gif"});
+    r = batch({"--sequence", "F1", "--qty", "1", "--format", "JPG"});
+    ASSERT_EQ(r.code, 0) << describe(r).toStdString();
+    EXPECT_EQ(files(), (QStringList{"F1.gif", "F1.jpg"}));
+    EXPECT_EQ(bctest::zxingDecode(picture("F1.jpg")).text, QStringLiteral("F1"));
+}
+
+TEST_F(CliBatch, WithoutSettingsTheProgramsOwnDatabaseIsUsed)
+{
+    // The shipped settings: EAN-13 with the check digit added to 12 digits.
+    const CliRun r = bctest::runCli({"batch", "--sequence", "697123456789", "--qty", "1", "--out", out});
+    ASSERT_EQ(r.code, 0) << describe(r).toStdString();
+    ASSERT_EQ(files(), QStringList{"697123456789.png"});
+    const bctest::Decoded d = bctest::zxingDecode(picture("697123456789.png"));
+    EXPECT_EQ(d.text, QStringLiteral("6971234567895"));
+    EXPECT_EQ(d.format, QStringLiteral("EAN-13"));
+}
+
+// ---- EAN-13 data longer than 13 characters ----------------------------------
+
+TEST_F(CliBatch, LongEan13DataIsCutOrSwitchesToCode128)
+{
+    design.cb_codetype = bc::kEan13;
+    const QString data = file("long.txt", "69712345678951234\n");
+
+    CliRun r = batch({"--txt", data});   // cut is the default
+    ASSERT_EQ(r.code, 0) << describe(r).toStdString();
+    EXPECT_EQ(files(), QStringList{"6971234567895.png"});
+    bctest::Decoded d = bctest::zxingDecode(picture("6971234567895.png"));
+    EXPECT_EQ(d.text, QStringLiteral("6971234567895"));
+    EXPECT_EQ(d.format, QStringLiteral("EAN-13"));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("record 1: \"69712345678951234\" cut to \"6971234567895\"")))
+        << r.err.toStdString();
+
+    QDir(out).removeRecursively();
+    r = batch({"--txt", data, "--ean13-long", "code128"});
+    ASSERT_EQ(r.code, 0) << describe(r).toStdString();
+    EXPECT_EQ(files(), QStringList{"69712345678951234.png"});
+    d = bctest::zxingDecode(picture("69712345678951234.png"));
+    EXPECT_EQ(d.text, QStringLiteral("69712345678951234"));
+    EXPECT_EQ(d.format, QStringLiteral("Code128"));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("CODE-128"))) << r.err.toStdString();
+}
+
+// ---- exit codes ---------------------------------------------------------------
+
+TEST_F(CliBatch, BadArgumentsExitTwoWithUsage)
+{
+    const QString data = file("data.txt", "A\n");
+    const QString settingsFile = settings();
+    const QStringList cases[] = {
+        {"batch"},
+        {"batch", "--out", out},
+        {"batch", "--sequence", "A1", "--out", out},
+        {"batch", "--qty", "3", "--out", out, "--txt", data},
+        {"batch", "--sequence", "A1", "--qty", "2", "--txt", data, "--out", out},
+        {"batch", "--sequence", "A1", "--qty", "2"},
+        {"batch", "--sequence", "ABC", "--qty", "2", "--out", out},
+        {"batch", "--sequence", "A1 2", "--qty", "2", "--out", out},
+        {"batch", "--sequence", "A1", "--qty", "0", "--out", out},
+        {"batch", "--sequence", "A1", "--qty", "x", "--out", out},
+        {"batch", "--sequence", "A1", "--qty", "2", "--out", out, "--format", "tiff"},
+        {"batch", "--sequence", "A1", "--qty", "2", "--out", out, "--ean13-long", "keep"},
+        {"batch", "--sequence", "A1", "--qty", "2", "--out", out, "--numbered"},
+        {"batch", "--xlsx", data, "--out", out},
+        {"batch", "--txt", data, "--out", out, "--bogus"},
+        {"batch", "--txt", data, "--out", out, "stray"},
+        {"batch", "--txt", data, "--out", out, "--settings", tmp.filePath("missing.mdb")},
+        {"batch", "--txt", data, "--out"},
+    };
+    for (const QStringList& args : cases) {
+        // The good database first: a later --settings replaces it.
+        QStringList withSettings = args;
+        withSettings.insert(1, QStringLiteral("--settings"));
+        withSettings.insert(2, settingsFile);
+        const CliRun r = bctest::runCli(withSettings);
+        EXPECT_EQ(r.code, 2) << args.join(' ').toStdString() << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("usage: barcode-cli batch")) << args.join(' ').toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+TEST_F(CliBatch, ExitCodesTellHowTheRunEnded)
+{
+    design.cb_codetype = bc::kEan13;
+    struct Case {
+        const char* what;
+        QStringList args;
+        int code;
+        QStringList pictures;   // what the folder holds afterwards
+        const char* said;       // on standard error
+    };
+    const Case cases[] = {
+        {"missing input file", {"--txt", tmp.filePath("nothing.txt")}, 4, {}, "no such file"},
+        {"missing title file", {"--txt", file("one.txt", "6971234567895\n"), "--titles", tmp.filePath("no.txt")},
+         4, {}, "no such file"},
+        {"empty text file", {"--txt", file("empty.txt", "")}, 4, {}, "has no records"},
+        {"workbook with a header only", {"--xlsx", workbook("header.xlsx", {})}, 4, {}, "请检查Excel文件"},
+        {"workbook that is no workbook", {"--xlsx", file("fake.xlsx", "not a zip")}, 4, {}, "fake.xlsx"},
+        {"wrong check digit", {"--txt", file("check.txt", "6971234567890\n6971234567895\n")}, 1,
+         {"6971234567890.png", "6971234567895.png"}, "record 1 \"6971234567890\""},
+        {"slash in a name", {"--txt", file("slash.txt", "6971234567895\n697/1234567895\n6901234567892\n")}, 5,
+         {"6971234567895.png"}, "不符合Windows规则"},
+        {"slash in a numbered run", {"--txt", file("slash2.txt", "6971234567895\nA/B\n"), "--numbered"}, 1,
+         {"1.png", "2.png"}, "2 of 2 records done"},
+    };
+    for (const Case& c : cases) {
+        QDir(out).removeRecursively();
+        const CliRun r = batch(c.args);
+        EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err.toStdString();
+        EXPECT_EQ(files(), c.pictures) << c.what;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.said))) << c.what << "\n" << r.err.toStdString();
+    }
+}
+
+TEST_F(CliBatch, UnwritableFolderExitsThree)
+{
+    QDir().mkpath(out);
+    {
+        bctest::ReadOnlyPath readOnly(out);
+        if (!readOnly.active)
+            GTEST_SKIP() << "cannot make a folder read-only here";
+        const CliRun r = batch({"--sequence", "R1", "--qty", "3"});
+        EXPECT_EQ(r.code, 3) << describe(r).toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("无法保存图片文件"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("0 labels written"))) << r.err.toStdString();
+    }
+    EXPECT_TRUE(files().isEmpty());
+
+    // An output "folder" that is a file.
+    out = file("plain-file", "x");
+    const CliRun r = batch({"--sequence", "R1", "--qty", "1"});
+    EXPECT_EQ(r.code, 3) << describe(r).toStdString();
+}
+
+TEST_F(CliBatch, VectorPicturesWithoutTheZintProgramExitThree)
+{
+    // A copy of the program in a folder of its own, without zint beside it.
+    const QString alone = tmp.filePath(QStringLiteral("alone"));
+    ASSERT_TRUE(QDir().mkpath(alone));
+    const QString copy = alone + QStringLiteral("/barcode-cli");
+    ASSERT_TRUE(QFile::copy(kProgram, copy));
+    QProcess p;
+    p.start(copy, {"batch", "--sequence", "V1", "--qty", "2", "--format", "pcx", "--settings", settings(),
+                   "--out", out});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 3) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("zint"))) << err.toStdString();
+    EXPECT_TRUE(files().isEmpty());
+
+    // The same run beside zint writes its pictures.
+    const CliRun r = batch({"--sequence", "V1", "--qty", "2", "--format", "pcx"});
+    ASSERT_EQ(r.code, 0) << describe(r).toStdString();
+    EXPECT_EQ(files(), (QStringList{"V1.pcx", "V2.pcx"}));
+}
+
+// ---- progress and Ctrl-C ------------------------------------------------------
+
+TEST_F(CliBatch, ProgressOnAPipeIsAFewLinesEndingWithTheLast)
+{
+    design.edt_w = QStringLiteral("120");
+    design.edt_h = QStringLiteral("60");
+    const CliRun r = batch({"--sequence", "P001", "--qty", "250"});
+    ASSERT_EQ(r.code, 0) << describe(r).toStdString();
+    EXPECT_EQ(files().size(), 250);
+    static const QRegularExpression progress(QStringLiteral("^barcode-cli: progress (\\d+) / 250$"));
+    QList<int> counts;
+    for (const QString& line : r.err.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = progress.match(line);
+        if (m.hasMatch())
+            counts << m.captured(1).toInt();
+    }
+    EXPECT_GE(counts.size(), 50);
+    EXPECT_LE(counts.size(), 101);
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+    ASSERT_FALSE(counts.isEmpty());
+    EXPECT_EQ(counts.constLast(), 250);
+    EXPECT_FALSE(r.err.contains(QLatin1Char('\r')));
+}
+
+TEST_F(CliBatch, InterruptStopsBeforeTheNextRecordAndCountsWhatIsOnDisk)
+{
+    design.edt_w = QStringLiteral("120");
+    design.edt_h = QStringLiteral("60");
+    QProcess p;
+    p.start(kProgram, {"batch", "--sequence", "I0001", "--qty", "5000", "--settings", settings(), "--out", out});
+    ASSERT_TRUE(p.waitForStarted());
+    p.setReadChannel(QProcess::StandardError);
+    QByteArray err;
+    // Wait until the run is under way.
+    while (!err.contains("progress") && p.state() == QProcess::Running) {
+        p.waitForReadyRead(10000);
+        err += p.readAllStandardError();
+    }
+    ASSERT_EQ(p.state(), QProcess::Running) << err.toStdString();
+    ::kill(pid_t(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    err += p.readAllStandardError();
+    const QString text = QString::fromUtf8(err);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 130) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("成功取消。"))) << text.toStdString();
+    static const QRegularExpression summary(QStringLiteral("(\\d+) of 5000 records done, (\\d+) labels? written"));
+    const QRegularExpressionMatch m = summary.match(text);
+    ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+    const int written = m.captured(2).toInt();
+    EXPECT_EQ(m.captured(1).toInt(), written);
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, 5000);
+    EXPECT_EQ(files().size(), written);
+}
+
+// ---- the --settings option of both commands -----------------------------------
+
+TEST(CliSettingsOption, SettingsWithoutADatabaseTakesTheProgramsOwn)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("l.png"));
+    // Left out at the end and before another option alike.
+    for (const QStringList& args : {QStringList{"render", "-o", png, "--settings"},
+                                    QStringList{"render", "--settings", "-o", png}}) {
+        const CliRun r = bctest::runCli(args);
+        ASSERT_EQ(r.code, 0) << args.join(' ').toStdString() << "\n" << r.err.toStdString();
+        EXPECT_EQ(bctest::zxingDecode(QImage(png)).text, QStringLiteral("6971234567895"));
+    }
+    // As the value of another option it is that option's text.
+    const CliRun r = bctest::runCli({"render", "--type", "4", "--data", "--settings", "-o", png});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(bctest::zxingDecode(QImage(png)).text, QStringLiteral("--settings"));
+}
+
+TEST(CliHelp, BatchHelpDocumentsTheExitCodes)
+{
+    QProcess p;
+    p.start(kProgram, {"batch", "--help"});
+    p.waitForFinished(60000);
+    EXPECT_EQ(p.exitCode(), 0);
+    const QByteArray help = p.readAllStandardOutput();
+    for (const char* needle : {"usage: barcode-cli batch", "--ean13-long", "cut (the default)", "created",
+                               "  4 ", "  5 ", "  130 "})
+        EXPECT_TRUE(help.contains(needle)) << needle;
+}
+
+} // namespace
