@@ -54,7 +54,9 @@ bool writePdfPage(const QString& path, QSizeF pageMm, PrinterResolution dpi, con
         // ringing round every bar edge a thermal head would print.
         painter.setRenderHint(QPainter::LosslessImageRendering);
         painter.scale(double(canvas) / dpi.x, double(canvas) / dpi.y);
-        painter.drawImage(dots, image);
+        // A label in black and white (the common case) goes in as 8-bit grey:
+        // a third of the memory and of the work to compress it.
+        painter.drawImage(dots, image.allGray() ? image.convertToFormat(QImage::Format_Grayscale8) : image);
         if (!painter.end())
             return fail(QStringLiteral("cannot finish the PDF page"));
     }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
@@ -70,8 +71,10 @@ inline QImage rasterise(const QString& pdf, int dpi)
                                               QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no"),
                                               QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, base}))
         return {};
-    QImage image(base + QStringLiteral(".png"));
-    return image.convertToFormat(QImage::Format_RGB888);
+    // A 600-dpi sheet is larger than Qt's default limit for reading images.
+    QImageReader reader(base + QStringLiteral(".png"));
+    reader.setAllocationLimit(1024);
+    return reader.read().convertToFormat(QImage::Format_RGB888);
 }
 
 // The smallest rectangle holding every pixel darker than mid grey in `area`.
