@@ -165,13 +165,6 @@ bool nameVerify(const QString& strName)
     return true;
 }
 
-bool isAnySpace(const QString& stringIn, bool stopRunAlreadySet)
-{
-    if (stopRunAlreadySet)
-        return false;
-    return stringIn.contains(QLatin1Char(' '));
-}
-
 Memo1ChangeResult memo1Change(int codeIndex, const QString& memo1)
 {
     Memo1ChangeResult r;

@@ -57,9 +57,6 @@ inline constexpr char kBlankInCheckPrefix[] = " 源码错误，";
 inline constexpr char kBlankInCheckMiddle[] = " 的前";
 inline constexpr char kBlankInCheckSuffix[] = "位不能有空格，无法计算校验码";
 
-// IsAnySpace's information box before a vector export.
-inline constexpr char kAnySpace[] = "文件名和目录（文件夹）不能有空格，空格将导致保存失败！";
-
 // The data field's Yes/No question when EAN-13 data grows past 13 characters.
 inline constexpr char kEan13TooLongQuestion[] =
     "码型 EAN-13 最长为 13 位，是否切换成 CODE-128（不限制长度）？";
@@ -77,12 +74,6 @@ bool isCodabarText(const QString& s);
 
 // False when the name holds any of \ / : * ? < > | or the double quote.
 bool nameVerify(const QString& strName);
-
-// IsAnySpace's decision for a vector export path. True means: the path is
-// refused; show validation_text::kAnySpace in an information box and set the
-// stop flag. While the stop flag is already set the answer is false, so the
-// message appears once per command.
-bool isAnySpace(const QString& stringIn, bool stopRunAlreadySet);
 
 // Memo1Change: what the length display shows and whether the EAN-13 length
 // question (validation_text::kEan13TooLongQuestion) must be asked.

@@ -1,7 +1,5 @@
 #include "VectorExport.h"
 
-#include "Validation.h"
-
 #include <QFileInfo>
 #include <QProcess>
 
@@ -94,15 +92,6 @@ VectorExportOutcome exportVector(const VectorExportArgs& args, const QString& fu
     const QString extension = vectorExtension(picType);
     if (extension.isEmpty())
         return out;
-
-    // The argument vector carries blanks safely, but the check stays: the
-    // user is told once per command and the stop flag ends a batch run.
-    if (isAnySpace(fullPicName, stopRun)) {
-        out.refusedForBlank = true;
-        stopRun = true;
-        if (env.showInformation)
-            env.showInformation(QString::fromUtf8(validation_text::kAnySpace));
-    }
 
     const QString zint = zintProgramPath(env.programDir);
     const QFileInfo zintInfo(zint);

@@ -52,7 +52,6 @@ struct VectorExportEnvironment {
 };
 
 struct VectorExportOutcome {
-    bool refusedForBlank = false;   // IsAnySpace refused the path (message shown)
     bool zintMissing = false;       // no zint program in the program folder
     bool started = false;           // the launcher reported a start
     QString program;                // what was started (empty when nothing was)
@@ -60,12 +59,11 @@ struct VectorExportOutcome {
 };
 
 // The vector file step for output format `picType` (4 EPS, 5 SVG, 6 PCX):
-// 1. IsAnySpace on `fullPicName` (without extension): a blank shows the
-//    message once and sets `stopRun`; the export still goes on.
-// 2. No zint in the program folder: `stopRun` is set, no message, and
+// 1. No zint in the program folder: `stopRun` is set, no message, and
 //    nothing is started.
-// 3. zint is started with `args` and fullPicName + ".eps"/".svg"/".pcx".
-// `stopRun` is the command's stop flag, read and raised here, never cleared.
+// 2. zint is started with `args` and fullPicName + ".eps"/".svg"/".pcx".
+// Blanks in the path need no check: the argument vector keeps it whole.
+// `stopRun` is the command's stop flag, raised here, never cleared.
 VectorExportOutcome exportVector(const VectorExportArgs& args, const QString& fullPicName,
                                  int picType, bool& stopRun, const VectorExportEnvironment& env);
 

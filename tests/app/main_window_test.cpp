@@ -786,21 +786,26 @@ INSTANTIATE_TEST_SUITE_P(
                                         }}),
     [](const ::testing::TestParamInfo<VectorFailureCase>& info) { return std::string(info.param.name); });
 
-TEST_F(MainWindowFixture, AVectorPathWithABlankWarnsOnceAndStillExports)
+// zint gets an argument vector, so a blank in the folder breaks nothing: the
+// file is written and the user is told so.
+TEST_F(MainWindowFixture, AVectorSaveIntoAFolderWithABlankIsWrittenAndReportedSaved)
 {
     QTemporaryDir out;
     QDir(out.path()).mkdir(QStringLiteral("my labels"));
-    ui().formatItems[5]->trigger();   // SVG
+    previewWith(bc::kCode128, QStringLiteral("AB12"));
+    ui().formatItems[6]->trigger();   // PCX
     prompts.clear();
     prompts.fileAnswers.push_back(out.filePath(QStringLiteral("my labels/x")));
+    prompts.answers.push_back(bc::PromptAnswer::No);
     window->btn_createPicClick();
-    const auto info = prompts.callsOf(Kind::Information);
-    ASSERT_EQ(info.size(), 2);
-    EXPECT_EQ(info[0].text, u("文件名和目录（文件夹）不能有空格，空格将导致保存失败！"));
-    EXPECT_EQ(info[1].text, u("出错了"));
+    EXPECT_TRUE(prompts.callsOf(Kind::Information).isEmpty()) << prompts.texts().join(u" | ").toStdString();
+    const auto asked = prompts.callsOf(Kind::YesNo);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, u("保存完成，是否打开查看？"));
     EXPECT_EQ(shell.callsOf(Op::RunProgram).size(), 1);
-    // The argument vector keeps the path whole, so the file is there anyway.
-    EXPECT_TRUE(QFileInfo::exists(out.filePath(QStringLiteral("my labels/x.svg"))));
+    const QString file = out.filePath(QStringLiteral("my labels/x.pcx"));
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(bctest::zbarDecodeFile(file).text, QStringLiteral("AB12"));
 }
 
 // ---- Bar colour -------------------------------------------------------------------

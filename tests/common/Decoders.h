@@ -37,13 +37,10 @@ inline Decoded zxingDecode(const QImage& image)
     return d;
 }
 
-// Decodes with zbarimg, as a second opinion for symbologies ZXing reads
-// differently. Returns the data without the "TYPE:" prefix.
-inline Decoded zbarDecode(const QImage& image)
+// Decodes a picture file with zbarimg, which reads every format ImageMagick
+// reads (PCX among them). Returns the data without the "TYPE:" prefix.
+inline Decoded zbarDecodeFile(const QString& path)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("label.png"));
-    image.save(path, "PNG");
     QProcess p;
     p.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), path});
     p.waitForFinished(30000);
@@ -53,6 +50,16 @@ inline Decoded zbarDecode(const QImage& image)
     d.text = out;
     d.format = QStringLiteral("zbar");
     return d;
+}
+
+// Decodes with zbarimg, as a second opinion for symbologies ZXing reads
+// differently.
+inline Decoded zbarDecode(const QImage& image)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("label.png"));
+    image.save(path, "PNG");
+    return zbarDecodeFile(path);
 }
 
 } // namespace bctest

@@ -172,28 +172,6 @@ TEST(NameVerify, RefusesEachCharacterAFileNameCannotHold)
     EXPECT_FALSE(nameVerify(QStringLiteral("C:label")));
 }
 
-TEST(IsAnySpace, RefusesABlankOncePerCommand)
-{
-    bool stopRun = false;
-    const QString path = QStringLiteral("/tmp/my labels/x");
-    int messages = 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (isAnySpace(path, stopRun)) {
-            ++messages;
-            stopRun = true;
-        }
-    }
-    EXPECT_EQ(messages, 1);
-    EXPECT_TRUE(stopRun);
-
-    EXPECT_FALSE(isAnySpace(QStringLiteral("/tmp/labels/x"), false));
-    EXPECT_FALSE(isAnySpace(QStringLiteral("/tmp/labels/x"), true));
-    // Only the blank U+0020 counts; a tab or an ideographic space does not.
-    EXPECT_FALSE(isAnySpace(QStringLiteral("/tmp/a\tb/x\u3000y"), false));
-    EXPECT_EQ(QString::fromUtf8(validation_text::kAnySpace),
-              QStringLiteral("文件名和目录（文件夹）不能有空格，空格将导致保存失败！"));
-}
-
 struct Memo1Case {
     const char* name;
     int codeIndex;

@@ -2,6 +2,7 @@
 // it is started, and real zint runs that prove the vector reaches it intact.
 
 #include "Composer.h"
+#include "Decoders.h"
 #include "LabelSettings.h"
 #include "SymbologyTable.h"
 #include "VectorExport.h"
@@ -168,28 +169,6 @@ TEST_F(ExportVectorTest, NoTextStartsWithNotext)
     EXPECT_EQ(launches[0].second.mid(0, 3), (QStringList{"--scale=2", "--notext", "--height=60"}));
 }
 
-TEST_F(ExportVectorTest, BlankInPathWarnsOnceStopsAndStillStarts)
-{
-    linkZint();
-    bool stopRun = false;
-    const QString base = outDir.filePath(QStringLiteral("my labels/x"));
-    const VectorExportOutcome first =
-        exportVector(args(kSymCode128, QStringLiteral("A")), base, 5, stopRun, env);
-    EXPECT_TRUE(first.refusedForBlank);
-    EXPECT_TRUE(stopRun);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], QStringLiteral("文件名和目录（文件夹）不能有空格，空格将导致保存失败！"));
-    ASSERT_EQ(launches.size(), 1);
-    EXPECT_EQ(launches[0].second.at(6), base + ".svg");
-
-    // The next record of the same command: silent, still started.
-    const VectorExportOutcome second =
-        exportVector(args(kSymCode128, QStringLiteral("B")), base, 5, stopRun, env);
-    EXPECT_FALSE(second.refusedForBlank);
-    EXPECT_EQ(messages.size(), 1);
-    EXPECT_EQ(launches.size(), 2);
-}
-
 TEST_F(ExportVectorTest, MissingZintStopsWithoutAMessage)
 {
     bool stopRun = false;
@@ -280,11 +259,24 @@ TEST_F(RealZintTest, BlanksInDataAndPathReachZintWhole)
     const VectorExportOutcome out =
         exportVector(args(kSymCode128, QStringLiteral("AB C")), base, 5, stopRun, env);
     EXPECT_TRUE(out.started) << zintErrors.toStdString();
-    EXPECT_EQ(messages.size(), 1);   // the path check still speaks
+    // The argument vector keeps the path whole: nothing to warn about, and
+    // nothing that would stop a batch run.
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(stopRun);
     ASSERT_TRUE(QFileInfo::exists(base + ".svg"));
     EXPECT_TRUE(svgTexts(base + ".svg").contains(QStringLiteral("AB C")));
     // Nothing stray was written from split-off words.
     EXPECT_EQ(QDir(outDir.path()).entryList(QDir::Files).size(), 0);
+
+    // The next record of the same run goes the same way.
+    const VectorExportOutcome next =
+        exportVector(args(kSymCode128, QStringLiteral("D")), outDir.filePath(QStringLiteral("my labels/d")), 6,
+                     stopRun, env);
+    EXPECT_TRUE(next.started) << zintErrors.toStdString();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(stopRun);
+    const bctest::Decoded pcx = bctest::zbarDecodeFile(outDir.filePath(QStringLiteral("my labels/d.pcx")));
+    EXPECT_EQ(pcx.text, QStringLiteral("D"));
 }
 
 TEST_F(RealZintTest, NoTextLeavesOutTheHumanReadableText)
