@@ -119,6 +119,7 @@ public:
     int written = 0;            // label files on disk
     bool stopped = false;       // the pipeline raised stop_run: that label was not written
     bool designRefused = false; // a design field or the size was refused by the composer
+    bool nothingDrawn = false;  // the library gave no symbol for a label: no file
     bool vectorMessageShown = false;
 
     // Every line of ours and of the run goes through here, so the progress
@@ -182,6 +183,12 @@ public:
         HeadlessBatchHost::reflect(outcome, settings);
         if (outcome.status == LabelOutcome::Status::BadField)
             designRefused = true;
+        if (outcome.status == LabelOutcome::Status::NothingDrawn) {
+            nothingDrawn = true;
+            line(QStringLiteral("barcode-cli: record %1 %2: the barcode library could not start; nothing was written")
+                     .arg(record_ + 1)
+                     .arg(quoted(trimControl(placedData_))));
+        }
         if (state_.stop_run)
             stopped = true;
         else if (outcome.status == LabelOutcome::Status::Done)
@@ -390,8 +397,10 @@ int runBatch(const QStringList& args)
         design.memo1.clear();
         const QString titles = ba.source.titlePath;
         for (const QString& file : {ba.inputFile, titles}) {
-            if (!file.isEmpty() && !QFileInfo(file).isFile()) {
-                printErr(QStringLiteral("barcode-cli: cannot read %1: no such file").arg(file));
+            const QFileInfo info(file);
+            if (!file.isEmpty() && !info.isFile()) {
+                printErr(QStringLiteral("barcode-cli: cannot read %1: %2")
+                             .arg(file, info.exists() ? QStringLiteral("not a file") : QStringLiteral("no such file")));
                 return kInputUnreadable;
             }
         }
@@ -460,6 +469,8 @@ int runBatch(const QStringList& args)
     }
     // A label the pipeline stopped at was not written, also when it was the
     // last one and the run went on to its completion message.
+    if (host.nothingDrawn && (code == kOk || code == kRejected))
+        code = kWriteFailed;
     if (host.stopped && code != kInterrupted) {
         code = kWriteFailed;
         if (!host.vectorMessageShown)

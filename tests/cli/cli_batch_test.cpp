@@ -210,6 +210,15 @@ TEST_F(CliBatch, LongEan13DataIsCutOrSwitchesToCode128)
     EXPECT_EQ(d.text, QStringLiteral("69712345678951234"));
     EXPECT_EQ(d.format, QStringLiteral("Code128"));
     EXPECT_TRUE(r.err.contains(QStringLiteral("CODE-128"))) << r.err.toStdString();
+
+    // A start code with its check digit keeps its first 12 digits, as typing
+    // it in the window does; every code then gets its own check digit.
+    QDir(out).removeRecursively();
+    r = batch({"--sequence", "6971234567895", "--qty", "2"});
+    ASSERT_EQ(r.code, 0) << describe(r).toStdString();
+    EXPECT_EQ(files(), (QStringList{"697123456789.png", "697123456790.png"}));
+    EXPECT_EQ(bctest::zxingDecode(picture("697123456790.png")).text, QStringLiteral("6971234567901"));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("只需要输入12位数字"))) << r.err.toStdString();
 }
 
 // ---- exit codes ---------------------------------------------------------------
