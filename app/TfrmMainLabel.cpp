@@ -9,6 +9,7 @@
 #include "LabelSettings.h"
 #include "MainTexts.h"
 #include "ShellServices.h"
+#include "SymbologyTable.h"
 #include "TextUtil.h"
 #include "UserPrompts.h"
 #include "Validation.h"
@@ -31,6 +32,20 @@ namespace {
 QString u(const char* s) { return QString::fromUtf8(s); }
 
 constexpr int kNoMaxLength = 32767;   // QLineEdit's "no limit"
+
+// The brackets box speaks for the selected code type only: left checked from
+// an earlier GS1 label, it must not hold the letter spacing of another type.
+bool bracketsBoxLocksSpacing(const MainForm& f)
+{
+    return f.cb_hide_gs1->isChecked()
+           && symbologyAt(f.cb_codetype->currentIndex()).optionBox == OptionBox::HideGs1;
+}
+
+// The spacing list is for the custom text, and only without GS1 brackets.
+void updateSpacingLock(MainForm& f)
+{
+    f.cmb_space->setEnabled(f.cb_type->currentIndex() == 1 && !bracketsBoxLocksSpacing(f));
+}
 
 } // namespace
 
@@ -331,6 +346,7 @@ void TfrmMain::cb_codetypeChange()
         box->setText(a.optionCaption);
         box->show();
     }
+    updateSpacingLock(f);
 }
 
 void TfrmMain::cb_typeChange()
@@ -361,19 +377,16 @@ void TfrmMain::Cust_type(bool enabled)
                                                       f.cb_name1, f.cb_size1, f.cb_align1, f.cmb_space})
         w->setEnabled(enabled);
     // Brackets-free GS1 text is always drawn without letter spacing.
-    if (enabled && f.cb_hide_gs1->isChecked())
-        f.cmb_space->setEnabled(false);
+    if (enabled)
+        updateSpacingLock(f);
 }
 
 void TfrmMain::cb_hide_gs1Click()
 {
     MainForm& f = ui_;
-    if (f.cb_hide_gs1->isChecked()) {
+    if (bracketsBoxLocksSpacing(f))
         f.cmb_space->setCurrentIndex(0);
-        f.cmb_space->setEnabled(false);
-    } else {
-        f.cmb_space->setEnabled(f.cb_type->currentIndex() == 1);
-    }
+    updateSpacingLock(f);
 }
 
 void TfrmMain::cb_itf14_noborderClick()

@@ -8,6 +8,8 @@
 #include "FontFitting.h"
 #include "LabelFonts.h"
 #include "SettingsBinder.h"
+#include "SettingsRow.h"
+#include "SettingsStore.h"
 #include "SymbologyTable.h"
 #include "TfrmAbout.h"
 #include "Tfrm_color.h"
@@ -501,11 +503,69 @@ TEST_F(MainWindowFixture, OptionBoxesFollowTheTextMode)
     ui().cb_type->setCurrentIndex(1);
     window->cb_typeChange();
     EXPECT_TRUE(ui().cb_name1->isEnabled());
+    EXPECT_TRUE(ui().cmb_space->isEnabled());
+}
+
+// The GS1 brackets box holds the letter spacing at 0 while its own code type
+// is selected, and only then: once checked it stays checked (and stored)
+// while other types are used.
+TEST_F(MainWindowFixture, OnlyTheSelectedTypesBracketsBoxLocksTheLetterSpacing)
+{
+    auto select = [this](int index) {
+        ui().cb_codetype->setCurrentIndex(index);
+        window->cb_codetypeChange();
+    };
+    select(bc::kGs1_128);
+    ui().cb_type->setCurrentIndex(1);
+    window->cb_typeChange();
     ui().cmb_space->setCurrentIndex(3);
     ui().cb_hide_gs1->setChecked(true);
     EXPECT_EQ(ui().cmb_space->currentIndex(), 0);
     EXPECT_FALSE(ui().cmb_space->isEnabled());
+
+    for (int index : {int(bc::kEan13), int(bc::kCode128), int(bc::kCode39)}) {
+        select(index);
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(ui().cb_hide_gs1->isHidden());
+        ASSERT_TRUE(ui().cb_hide_gs1->isChecked());
+        EXPECT_TRUE(ui().cmb_space->isEnabled());
+        // Switching the text mode off and on again does not lock it either.
+        ui().cb_type->setCurrentIndex(0);
+        window->cb_typeChange();
+        EXPECT_FALSE(ui().cmb_space->isEnabled());
+        ui().cb_type->setCurrentIndex(1);
+        window->cb_typeChange();
+        EXPECT_TRUE(ui().cmb_space->isEnabled());
+    }
+    ui().cmb_space->setCurrentIndex(2);
+    pressEnterInData();
+    EXPECT_EQ(ui().cmb_space->currentIndex(), 2);
+    EXPECT_TRUE(ui().cmb_space->isEnabled());
+
+    // Back on GS1-128 the box speaks again; EAN/UCC-128 shares it.
+    select(bc::kEanUcc128);
+    EXPECT_FALSE(ui().cmb_space->isEnabled());
     ui().cb_hide_gs1->setChecked(false);
+    EXPECT_TRUE(ui().cmb_space->isEnabled());
+    EXPECT_EQ(ui().cmb_space->currentIndex(), 2);
+}
+
+// A stored EAN-13 design keeps its letter spacing although the brackets box
+// was stored checked from an earlier GS1 label.
+TEST_F(MainWindowFixture, AStoredBracketsBoxLeavesTheSpacingOfAnotherType)
+{
+    bc::SettingsRow row = bc::factorySettingsRow();
+    row[QStringLiteral("cb_codetype")] = int(bc::kEan13);
+    row[QStringLiteral("cb_type")] = 1;
+    row[QStringLiteral("cmb_space")] = 3;
+    row[QStringLiteral("cb_hide_gs1")] = QStringLiteral("1");
+    const QString config = folder.file(QStringLiteral("config.mdb"));
+    QFile::remove(config);
+    ASSERT_TRUE(bc::createSettingsDatabase(config, row));
+
+    window->LoadSettings();
+    EXPECT_TRUE(ui().cb_hide_gs1->isChecked());
+    EXPECT_EQ(ui().cmb_space->currentIndex(), 3);
     EXPECT_TRUE(ui().cmb_space->isEnabled());
 }
 
