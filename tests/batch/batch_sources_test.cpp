@@ -58,7 +58,7 @@ TEST(Sequence, CountsTheTrailingDigitsOnly)
         {"12345678901", "2", {"12345678901", "12345678902"}},   // 7-digit tail, prefix 1234
         {"A9999999", "2", {"A9999999", "A10000000"}},
         {"007", "3", {"007", "008", "009"}},            // leading zeros kept by padding
-        {"AB 12", "2", {"AB 12", "AB13"}},              // a blank before the tail belongs to it
+        {"AB 12", "2", {"AB012", "AB013"}},            // a blank before the digits pads as a zero
         {"5", "0", {}},
     };
     for (const auto& c : cases)
