@@ -362,32 +362,64 @@ TEST_F(CliBatch, InterruptStopsBeforeTheNextRecordAndCountsWhatIsOnDisk)
 {
     design.edt_w = QStringLiteral("120");
     design.edt_h = QStringLiteral("60");
-    QProcess p;
-    p.start(kProgram, {"batch", "--sequence", "I0001", "--qty", "5000", "--settings", settings(), "--out", out});
-    ASSERT_TRUE(p.waitForStarted());
-    p.setReadChannel(QProcess::StandardError);
-    QByteArray err;
-    // Wait until the run is under way.
-    while (!err.contains("progress") && p.state() == QProcess::Running) {
-        p.waitForReadyRead(10000);
+
+    // A copy of the program beside a zint that takes its time, so the
+    // interrupt lands while zint works on a record.
+    const QString slow = tmp.filePath(QStringLiteral("slow"));
+    ASSERT_TRUE(QDir().mkpath(slow));
+    ASSERT_TRUE(QFile::copy(kProgram, slow + QStringLiteral("/barcode-cli")));
+    const QString zint = slow + QStringLiteral("/zint");
+    bctest::writeAll(zint, "#!/bin/sh\nsleep 0.3\nexec '" BARCODE_PROGRAM_DIR "/zint' \"$@\"\n");
+    QFile::setPermissions(zint, QFile::permissions(zint) | QFile::ExeOwner);
+
+    struct Case {
+        QString program;
+        const char* format;
+        const char* qty;
+        // Ctrl-C at a terminal reaches the whole process group, so also the
+        // zint program working on the record in progress; that record is
+        // still finished.
+        bool wholeGroup;
+    };
+    const Case cases[] = {
+        {kProgram, "png", "5000", false},
+        {slow + QStringLiteral("/barcode-cli"), "svg", "40", true},
+    };
+    for (const Case& c : cases) {
+        QDir(out).removeRecursively();
+        QProcess p;
+        if (c.wholeGroup)
+            p.setChildProcessModifier([] { ::setsid(); });
+        p.start(c.program, {"batch", "--sequence", "I0001", "--qty", c.qty, "--format", c.format, "--settings",
+                            settings(), "--out", out});
+        ASSERT_TRUE(p.waitForStarted());
+        p.setReadChannel(QProcess::StandardError);
+        QByteArray err;
+        // Wait until the run is under way.
+        while (!err.contains("progress") && p.state() == QProcess::Running) {
+            p.waitForReadyRead(10000);
+            err += p.readAllStandardError();
+        }
+        ASSERT_EQ(p.state(), QProcess::Running) << err.toStdString();
+        const pid_t pid = pid_t(p.processId());
+        ::kill(c.wholeGroup ? -pid : pid, SIGINT);
+        ASSERT_TRUE(p.waitForFinished(60000));
         err += p.readAllStandardError();
+        const QString text = QString::fromUtf8(err);
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.format;
+        EXPECT_EQ(p.exitCode(), 130) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("成功取消。"))) << text.toStdString();
+        const QRegularExpression summary(QStringLiteral("(\\d+) of %1 records done, (\\d+) labels? written").arg(c.qty));
+        const QRegularExpressionMatch m = summary.match(text);
+        ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+        const int written = m.captured(2).toInt();
+        EXPECT_EQ(m.captured(1).toInt(), written) << c.format;
+        EXPECT_GT(written, 0) << c.format;
+        EXPECT_LT(written, QString::fromLatin1(c.qty).toInt()) << c.format;
+        EXPECT_EQ(files().size(), written) << c.format;
+        for (const QString& name : files())
+            EXPECT_TRUE(name.endsWith(QLatin1Char('.') + QLatin1String(c.format))) << name.toStdString();
     }
-    ASSERT_EQ(p.state(), QProcess::Running) << err.toStdString();
-    ::kill(pid_t(p.processId()), SIGINT);
-    ASSERT_TRUE(p.waitForFinished(60000));
-    err += p.readAllStandardError();
-    const QString text = QString::fromUtf8(err);
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 130) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("成功取消。"))) << text.toStdString();
-    static const QRegularExpression summary(QStringLiteral("(\\d+) of 5000 records done, (\\d+) labels? written"));
-    const QRegularExpressionMatch m = summary.match(text);
-    ASSERT_TRUE(m.hasMatch()) << text.toStdString();
-    const int written = m.captured(2).toInt();
-    EXPECT_EQ(m.captured(1).toInt(), written);
-    EXPECT_GT(written, 0);
-    EXPECT_LT(written, 5000);
-    EXPECT_EQ(files().size(), written);
 }
 
 // ---- the --settings option of both commands -----------------------------------
