@@ -100,7 +100,7 @@ bool Tfrm_color::configSave()
 void Tfrm_color::partChanged(int& part, int value)
 {
     part = value;
-    if (value > 20 && onColourChanged)
+    if (value > 20 && !restoring_ && onColourChanged)
         onColourChanged();
 }
 
@@ -153,13 +153,21 @@ void Tfrm_color::keyPressEvent(QKeyEvent* event)
 }
 
 // Every way of closing (buttons, Esc, the close box) ends here: without OK
-// the colour of the moment of opening comes back.
+// the colour of the moment of opening comes back, and the label is redrawn
+// once in it. A redraw per slider above 20 would miss a colour that goes
+// back to 20 or less in every part: the bars would stay in the cancelled
+// colour until the next preview.
 void Tfrm_color::done(int result)
 {
     if (!flag_okcolor) {
+        const bool changed = tb_red->value() != t_r || tb_green->value() != t_g || tb_blue->value() != t_b;
+        restoring_ = true;
         tb_blue->setValue(t_b);
         tb_green->setValue(t_g);
         tb_red->setValue(t_r);
+        restoring_ = false;
+        if (changed && onColourChanged)
+            onColourChanged();
     }
     QDialog::done(result);
 }

@@ -60,6 +60,9 @@ private:
     void partChanged(int& part, int value);
 
     Session& session_;
+    // While the sliders are set back after a cancel, one redraw follows
+    // instead of one per slider.
+    bool restoring_ = false;
     QString programDir_;
     UserPrompts& prompts_;
 };

@@ -948,6 +948,40 @@ TEST_F(ColourDialog, BlackThenCancelRestoresAndOkStores)
     EXPECT_EQ(session().tb_red, 255);
 }
 
+// Cancelling back to a colour of 20 or less in every part (black here)
+// redraws the label once: the per-slider redraw skips such parts.
+TEST_F(MainWindowFixture, CancellingBackToBlackRedrawsThePreviewOnce)
+{
+    int previews = 0;
+    window->afterPreview = [&previews] { ++previews; };
+    pressEnterInData();
+    auto shownHas = [this](const QColor& colour) {
+        const QImage shown = ui().Image_bar->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    ASSERT_TRUE(shownHas(Qt::black));
+
+    bc::Tfrm_color* dialog = window->colorDialog();
+    dialog->show();
+    dialog->tb_red->setValue(200);
+    ASSERT_TRUE(shownHas(QColor(200, 0, 0)));
+    const int before = previews;
+    QTest::mouseClick(dialog->btn_cancel, Qt::LeftButton);
+    EXPECT_EQ(session().tb_red, 0);
+    EXPECT_EQ(previews, before + 1);
+    EXPECT_FALSE(shownHas(QColor(200, 0, 0)));
+    EXPECT_TRUE(shownHas(Qt::black));
+
+    // Opened and cancelled without a change: nothing to redraw.
+    dialog->show();
+    dialog->reject();
+    EXPECT_EQ(previews, before + 1);
+}
+
 // When color.dll cannot be written, OK reports it and the dialog stays open.
 // Esc is the cancel button then too: the colour of the opening comes back.
 // The close box, after that OK, keeps the chosen colour.
