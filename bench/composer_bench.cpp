@@ -1,13 +1,19 @@
-// The composer is the hot path of every batch: one call per label.
+// The composer is the hot path of every batch: one call per label, and one
+// file write per label when the batch saves images.
 
 #include "Composer.h"
 #include "ImageWriter.h"
+#include "PngWriter.h"
 #include "SymbologyTable.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <iterator>
 
 using namespace bc;
 
@@ -36,29 +42,145 @@ static void BM_ComposeColouredCode128(benchmark::State& state)
 }
 BENCHMARK(BM_ComposeColouredCode128)->Unit(benchmark::kMicrosecond);
 
-static void BM_WritePng(benchmark::State& state)
-{
-    Composer composer;
-    LabelSettings s;
-    composer.compose(s, kSymEan13, 1200, 720, "6971234567895", s.edt_note);
-    QTemporaryDir dir;
-    const QString base = dir.filePath("label");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(writeRasterImage(composer.label(), base, 0));
-}
-BENCHMARK(BM_WritePng)->Unit(benchmark::kMillisecond);
+namespace {
 
-static void BM_WriteGif(benchmark::State& state)
+// The labels the writers are measured on: the default EAN-13 design, and a
+// coloured CODE-128 whose anti-aliased text brings in shades of the colour.
+QImage benchLabel(int which)
 {
     Composer composer;
     LabelSettings s;
-    composer.compose(s, kSymEan13, 1200, 720, "6971234567895", s.edt_note);
-    QTemporaryDir dir;
-    const QString path = dir.filePath("label.gif");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(writeGif(composer.label(), path));
+    if (which == 0) {
+        composer.compose(s, kSymEan13, 1200, 720, "6971234567895", s.edt_note);
+    } else {
+        s.tb_red = 200;
+        composer.compose(s, kSymCode128, 1200, 720, "SHIP-2024-000123", s.edt_note);
+    }
+    return composer.label();
 }
-BENCHMARK(BM_WriteGif)->Unit(benchmark::kMillisecond);
+
+void reportFile(benchmark::State& state, const QString& path)
+{
+    state.counters["bytes"] = double(QFileInfo(path).size());
+    state.SetLabel(state.range(0) == 0 ? "ean13" : "code128-colour");
+}
+
+// One file write per iteration through the program's writer. A batch
+// writes a new name per label (range(1) = 1); rewriting one name (0) also
+// replaces the previous file each time.
+void writeLoop(benchmark::State& state, int picType)
+{
+    const QImage label = benchLabel(int(state.range(0)));
+    const bool newNames = state.range(1) != 0;
+    QTemporaryDir dir;
+    QString base = dir.filePath("label");
+    int n = 0;
+    for (auto _ : state) {
+        if (newNames)
+            base = dir.filePath(QString::number(n++));
+        if (!writeRasterImage(label, base, picType)) {
+            state.SkipWithError("write failed");
+            break;
+        }
+    }
+    reportFile(state, base + picTypeExtension(picType));
+}
+
+void writerArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"label", "newName"})->Args({0, 1})->Args({1, 1})->Args({0, 0})->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+static void BM_WritePng(benchmark::State& state) { writeLoop(state, 0); }
+BENCHMARK(BM_WritePng)->Apply(writerArgs);
+
+// Reference: Qt's own PNG writer on the same label, 24-bit, as the program
+// first wrote it.
+static void BM_WritePngQtReference(benchmark::State& state)
+{
+    const QImage label = benchLabel(int(state.range(0)));
+    QTemporaryDir dir;
+    QString path = dir.filePath("label.png");
+    int n = 0;
+    for (auto _ : state) {
+        if (state.range(1))
+            path = dir.filePath(QString::number(n++) + ".png");
+        QImageWriter writer(path, "PNG");
+        if (!writer.write(label.convertToFormat(QImage::Format_RGB888))) {
+            state.SkipWithError("write failed");
+            break;
+        }
+    }
+    reportFile(state, path);
+}
+BENCHMARK(BM_WritePngQtReference)->Apply(writerArgs);
+
+// The compression settings the PNG writer was tuned on, encoded in memory.
+// Label 2 is a smooth colour ramp of more than 256 colours: the 24-bit path
+// must not be tuned on bar codes alone.
+namespace {
+
+struct PngSetting {
+    const char* name;
+    bool palette;
+    PngCompression compression;
+};
+
+const PngSetting kPngSettings[] = {
+    {"palette L1 Up RLE", true, {1, PngFilter::Up, PngStrategy::Rle}},
+    {"palette L3 None", true, {3, PngFilter::None, PngStrategy::Default}},
+    {"palette L1 Up", true, {1, PngFilter::Up, PngStrategy::Default}},
+    {"palette L3 Up", true, {3, PngFilter::Up, PngStrategy::Default}},
+    {"palette L1 Paeth RLE", true, {1, PngFilter::Paeth, PngStrategy::Rle}},
+    {"palette L6 Up", true, {6, PngFilter::Up, PngStrategy::Default}},
+    {"rgb L1 Up", false, {1, PngFilter::Up, PngStrategy::Default}},
+    {"rgb L3 Up", false, {3, PngFilter::Up, PngStrategy::Default}},
+    {"rgb L1 Up RLE", false, {1, PngFilter::Up, PngStrategy::Rle}},
+    {"rgb L1 Paeth", false, {1, PngFilter::Paeth, PngStrategy::Default}},
+    {"rgb L6 All", false, {6, PngFilter::All, PngStrategy::Default}},
+};
+
+QImage colourRamp()
+{
+    QImage img(1200, 720, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            row[x] = qRgb(x % 256, (y / 3) % 256, 128);
+    }
+    return img;
+}
+
+} // namespace
+
+static void BM_EncodePngSetting(benchmark::State& state)
+{
+    const QImage image = state.range(0) == 2 ? colourRamp() : benchLabel(int(state.range(0)));
+    const PngSetting& setting = kPngSettings[state.range(1)];
+    PngOptions options;
+    options.allowPalette = setting.palette;
+    options.indexed = options.rgb = setting.compression;
+    QByteArray out;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(encodePng(image, &out, options));
+    state.counters["bytes"] = double(out.size());
+    state.SetLabel(setting.name);
+}
+BENCHMARK(BM_EncodePngSetting)
+    ->ArgsProduct({{0, 1, 2}, benchmark::CreateDenseRange(0, std::size(kPngSettings) - 1, 1)})
+    ->ArgNames({"label", "setting"})
+    ->Unit(benchmark::kMillisecond);
+
+static void BM_WriteJpg(benchmark::State& state) { writeLoop(state, 1); }
+BENCHMARK(BM_WriteJpg)->Apply(writerArgs);
+
+static void BM_WriteBmp(benchmark::State& state) { writeLoop(state, 2); }
+BENCHMARK(BM_WriteBmp)->Apply(writerArgs);
+
+static void BM_WriteGif(benchmark::State& state) { writeLoop(state, 3); }
+BENCHMARK(BM_WriteGif)->Apply(writerArgs);
 
 int main(int argc, char** argv)
 {

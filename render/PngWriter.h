@@ -1,0 +1,45 @@
+#pragma once
+// PNG files of composed labels, encoded with libpng.
+//
+// Qt's own PNG writer stores every label as 24-bit RGB and tries every row
+// filter at zlib's default level, which costs far more than composing the
+// label. A label rarely holds more than 256 colours, so it is stored here as
+// an exact palette image (1, 2, 4 or 8 bits a pixel as the colour count
+// allows) at a fast zlib level; a richer image is stored as 24-bit RGB.
+// Either way every pixel reads back unchanged.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace bc {
+
+enum class PngFilter { None, Sub, Up, Average, Paeth, All };
+enum class PngStrategy { Default, Filtered, Rle, HuffmanOnly };
+
+struct PngCompression {
+    int level;               // zlib level, 0-9
+    PngFilter filter;
+    PngStrategy strategy;
+};
+
+struct PngOptions {
+    // Measured on the default EAN-13 label and a coloured CODE-128 label
+    // (bench/composer_bench.cpp).
+    PngCompression indexed{1, PngFilter::Up, PngStrategy::Rle};
+    PngCompression rgb{1, PngFilter::Up, PngStrategy::Default};
+    bool allowPalette = true;   // false: always 24-bit RGB
+};
+
+// Encodes `image` as a PNG file in memory. The image is read as opaque RGB;
+// its dots per metre go into a pHYs chunk as Qt writes them. Returns false
+// with a reason only when memory runs out or the image is null.
+bool encodePng(const QImage& image, QByteArray* out, const PngOptions& options = {},
+               QString* error = nullptr);
+
+// Writes `image` to `path` through a temporary file in the same folder that
+// replaces `path` only once it is complete: a failed write leaves no partial
+// file and any earlier file as it was. Returns false with a reason otherwise.
+bool writePng(const QImage& image, const QString& path, QString* error = nullptr);
+
+} // namespace bc

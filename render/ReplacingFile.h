@@ -1,0 +1,46 @@
+#pragma once
+// A file written under a temporary name in the target's folder and renamed
+// over the target only when complete. A write that fails half-way (disk
+// full, folder gone) therefore never leaves a partial image, and an earlier
+// file of the same name stays as it was until the new one is whole.
+//
+// Unlike QSaveFile it does not flush each file to the disk before the
+// rename: a batch writes thousands of labels, and one flush per file costs
+// many times the label itself. Readers still never see a partial file.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+
+namespace bc {
+
+class ReplacingFile {
+public:
+    explicit ReplacingFile(const QString& path);
+    ~ReplacingFile();   // discards the temporary file unless committed
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // Creates the temporary file. Fails like writing the target directly
+    // would: missing folder, no permission, an unwritable existing file, a
+    // folder of that name.
+    bool open();
+    bool write(const void* data, size_t length);
+    // Closes the temporary file and renames it over the target.
+    bool commit();
+
+    // Why the last step failed, in the system's words.
+    QString errorString() const { return error_; }
+
+private:
+    bool fail(int err);
+
+    QString path_;
+    QByteArray target_;   // the file to replace, links resolved
+    QByteArray temp_;
+    int fd_ = -1;
+    QString error_;
+};
+
+} // namespace bc
