@@ -512,10 +512,17 @@ void TfrmMain::printSettingsConfirm()
 {
     // The confirmation derives the paper sizes; turning them into the image
     // size, margins and font sizes belongs to the printing work. The picture
-    // follows the settings either way.
-    if (print_config_)
+    // follows the settings, unless the confirmation stopped at a roll field
+    // that is no number: it ends there, the design untouched.
+    bool stopped = false;
+    if (print_config_) {
+        const QMetaObject::Connection watch = connect(print_config_, &Tfrm_Print_config::confirmationError, this,
+                                                      [&stopped] { stopped = true; });
         print_config_->btn_OKClick();
-    btn_createClick();
+        disconnect(watch);
+    }
+    if (!stopped)
+        btn_createClick();
 }
 
 } // namespace bc

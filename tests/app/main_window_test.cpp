@@ -713,6 +713,27 @@ TEST_F(MainWindowFixture, FollowingThePaperLocksTheSizeAndRefreshesWhileCustomRe
     EXPECT_EQ(previews, 1);
 }
 
+// In roll mode a label field that is no number stops the confirmation with
+// an error box; the picture is not refreshed after it.
+TEST_F(MainWindowFixture, AConfirmationThatStopsAtABadRollFieldRefreshesNothing)
+{
+    int previews = 0;
+    window->afterPreview = [&previews] { ++previews; };
+    ASSERT_FALSE(window->printConfig()->cb_a4->isChecked());
+    window->printConfig()->edt_print_w->setText(QStringLiteral("1..2"));
+    prompts.clear();
+    ui().cb_ratio->setCurrentIndex(0);
+    emit ui().cb_ratio->activated(0);
+    ASSERT_EQ(prompts.callsOf(Kind::Error).size(), 1) << prompts.texts().join(u" | ").toStdString();
+    EXPECT_TRUE(prompts.callsOf(Kind::Error)[0].text.contains(QStringLiteral("1..2")));
+    EXPECT_EQ(previews, 0);
+
+    // A sound field: the confirmation goes through and the picture follows.
+    window->printConfig()->edt_print_w->setText(QStringLiteral("50"));
+    emit ui().cb_ratio->activated(0);
+    EXPECT_EQ(previews, 1);
+}
+
 // ---- Save picture ---------------------------------------------------------------
 
 class SaveFormats : public MainWindowFixture, public ::testing::WithParamInterface<int> {};
