@@ -159,12 +159,17 @@ BatchRun::Summary BatchRun::run()
     }
 
     // 6-7. Progress and folder: the sequence shows its range before asking.
-    if (source->kind() == BatchSource::Kind::Sequence)
+    // A progress text left from the last run would be wrong from here on.
+    auto startProgress = [&] {
         host_.progressStart(n);
+        host_.progress(0, progressText(0, n, isSheet));
+    };
+    if (source->kind() == BatchSource::Kind::Sequence)
+        startProgress();
     if (!settleFolder(summary))
         return summary;
     if (source->kind() != BatchSource::Kind::Sequence)
-        host_.progressStart(n);
+        startProgress();
     output_.beginRun(barW, barH, setup.a4Mode);
 
     for (int j = 0; j < n; ++j) {
