@@ -1,5 +1,6 @@
 #include "Tfrm_Print_config.h"
 
+#include "CupsPrinterBackend.h"
 #include "FormControls.h"
 #include "Illustrations.h"
 #include "PrintDerivation.h"
@@ -8,11 +9,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTimer>
 
@@ -58,15 +59,61 @@ QComboBox* fixedList(QWidget* parent, const char* name, int x, int y, int w, con
 
 QString numberText(int n) { return QString::number(n); }
 
+// Printers known by name only: they can be listed and chosen, but report no
+// resolution and print nothing.
+class ListedPrinters : public PrinterBackend {
+public:
+    explicit ListedPrinters(Tfrm_Print_config::PrinterLister list) : list_(std::move(list)) {}
+    QStringList printers() override { return list_ ? list_() : QStringList(); }
+    bool selectPrinter(const QString& name) override
+    {
+        if (!printers().contains(name))
+            return false;
+        current_ = name;
+        return true;
+    }
+    QString currentPrinter() const override { return current_; }
+    void setPaper(PaperTenths) override {}
+    PrinterResolution resolution() override { return {}; }
+    QSize physicalPage() override { return {}; }
+    PrintResult printBitmap(const QImage&, QPoint, const QString&) override
+    {
+        return PrintResult::failure(QStringLiteral("no printer"));
+    }
+
+private:
+    Tfrm_Print_config::PrinterLister list_;
+    QString current_;
+};
+
 } // namespace
 
-Tfrm_Print_config::Tfrm_Print_config(QWidget* parent, PrinterLister listPrinters)
-    : QDialog(parent), listPrinters_(std::move(listPrinters))
+Tfrm_Print_config::Tfrm_Print_config(QWidget* parent)
+    : QDialog(parent), ownPrinters_(std::make_unique<CupsPrinterBackend>()), printers_(ownPrinters_.get())
 {
     setObjectName(QStringLiteral("frm_Print_config"));
     buildForm();
     FormCreate();
 }
+
+Tfrm_Print_config::Tfrm_Print_config(QWidget* parent, PrinterBackend& printers)
+    : QDialog(parent), printers_(&printers)
+{
+    setObjectName(QStringLiteral("frm_Print_config"));
+    buildForm();
+    FormCreate();
+}
+
+Tfrm_Print_config::Tfrm_Print_config(QWidget* parent, PrinterLister listPrinters)
+    : QDialog(parent), ownPrinters_(std::make_unique<ListedPrinters>(std::move(listPrinters))),
+      printers_(ownPrinters_.get())
+{
+    setObjectName(QStringLiteral("frm_Print_config"));
+    buildForm();
+    FormCreate();
+}
+
+Tfrm_Print_config::~Tfrm_Print_config() = default;
 
 void Tfrm_Print_config::buildForm()
 {
@@ -225,7 +272,7 @@ void Tfrm_Print_config::FormCreate()
 
 void Tfrm_Print_config::fillPrinters()
 {
-    const QStringList names = listPrinters_ ? listPrinters_() : QPrinterInfo::availablePrinterNames();
+    const QStringList names = printers_->printers();
     cb_printers->clear();
     cb_printers->addItems(names);
     // The first installed printer, not the system's default one.
@@ -270,12 +317,99 @@ void Tfrm_Print_config::btn_OKClick()
         ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
     } busy;
 
+    // Font sizes follow the paper only when this confirmation changes the
+    // resolution or the label height.
+    const int dpiBefore = derived_.dpi_x;
+    const float labelHeightBefore = derived_.label_h_mm;
+
     if (!confirmPaper())
         return;
-    confirmPrinterAndDesign();
-    lb_error->setText(QStringLiteral("11"));
+    confirmPrinter();
+    confirmFonts(dpiBefore, labelHeightBefore);
+
+    if (hooks_.runPreview)
+        hooks_.runPreview();
+    progress("9");
+
+    if (!settingsLoading()) {
+        QString error;
+        if (!Printsave(&error)) {
+            // The preview has run; the dialog stays open with the reason.
+            emit confirmationError(error);
+            return;
+        }
+    }
+    progress("10");
+
+    progress("11");
     if (!a4_preview_)
         accept();
+}
+
+void Tfrm_Print_config::progress(const char* step) { lb_error->setText(QString::fromLatin1(step)); }
+
+void Tfrm_Print_config::confirmPrinter()
+{
+    // A printer that cannot be asked leaves the resolution, and with it the
+    // image size, as they were; the confirmation goes on.
+    progress("4.8");
+    if (printers_->printers().isEmpty())
+        return;
+    progress("4.9");
+    if (!printers_->selectPrinter(cb_printers->currentText()))
+        return;
+    progress("5");
+
+    const PrinterResolution dpi = printers_->resolution();
+    applyResolution(derived_, dpi.x, dpi.y);
+    progress("6");
+    // The horizontal resolution twice, as the label has always shown it.
+    if (hooks_.showResolution)
+        hooks_.showResolution(QStringLiteral("%1   %1").arg(derived_.dpi_x));
+    progress("7");
+
+    if (hooks_.sizeFollowsPaper && hooks_.sizeFollowsPaper()) {
+        const LabelImageGeometry g = labelImageGeometry(derived_);
+        if (hooks_.setImageSize)
+            hooks_.setImageSize(g.width, g.height);
+        if (!settingsLoading() && hooks_.setImageMargins)
+            hooks_.setImageMargins(g.marginLeftRight, g.marginTopBottom);
+    }
+    progress("8");
+}
+
+void Tfrm_Print_config::confirmFonts(int dpiBefore, float labelHeightBefore)
+{
+    if (settingsLoading())
+        return;
+    const int entry = fontEntryForLabel(derived_.label_h_mm, derived_.dpi_x);
+    if (fontsFollowPaper(dpiBefore, labelHeightBefore, derived_) && hooks_.selectFontEntry)
+        hooks_.selectFontEntry(entry);
+}
+
+bool Tfrm_Print_config::Printsave(QString* error)
+{
+    // Without a program folder there is nowhere the print commands would
+    // look for the marker.
+    if (hooks_.programDir.isEmpty())
+        return true;
+    progress("20");
+    QFile marker(hooks_.programDir + QString::fromLatin1(kPrintMarkerFile));
+    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (error)
+            *error = QString::fromUtf8(kPrintMarkerError).arg(marker.fileName(), marker.errorString());
+        return false;
+    }
+    progress("22");
+    const QByteArray line(kPrintMarkerText);
+    if (marker.write(line) != line.size() || !marker.flush()) {
+        if (error)
+            *error = QString::fromUtf8(kPrintMarkerError).arg(marker.fileName(), marker.errorString());
+        return false;
+    }
+    marker.close();
+    progress("23");
+    return true;
 }
 
 void Tfrm_Print_config::Button1Click() { runSheetPreview(); }
@@ -325,14 +459,6 @@ bool Tfrm_Print_config::confirmPaper()
     }
     lb_error->setText(sheet ? QStringLiteral("4") : QStringLiteral("2"));
     return true;
-}
-
-void Tfrm_Print_config::confirmPrinterAndDesign()
-{
-    // Not built yet: asking the chosen printer for its resolution
-    // (applyResolution), showing it in the main window, resizing the label
-    // design to the paper (labelImageGeometry, fontEntryForLabel,
-    // fontsFollowPaper), the single preview and writing print.dll.
 }
 
 void Tfrm_Print_config::runSheetPreview()

@@ -6,12 +6,19 @@
 //
 // Its one-shot timer `Timer_configload` fires about a second after start;
 // the main window connects `configLoadDue()` to the first settings load.
+//
+// The printers come from a PrinterBackend: the system's spooler unless the
+// creator gives another. The confirmation also writes into the main window's
+// label design; it reaches it only through PrintDesignHooks, which the main
+// window sets once.
 
 #include "PrintSettings.h"
+#include "PrinterBackend.h"
 
 #include <QDialog>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -26,15 +33,51 @@ namespace bc {
 class LinkLabel;
 class RadioGroup;
 
+// What the confirmation reads from and writes into the main window. Every
+// member may be left empty: that part of the confirmation is then skipped.
+struct PrintDesignHooks {
+    // The executable's folder, ending with '/': print.dll is written here.
+    QString programDir;
+    // settings_loading: a settings load runs the confirmation; image margins,
+    // font sizes and print.dll are left alone then.
+    std::function<bool()> settingsLoading;
+    // The image size list cb_ratio stands at "按打印纸比例" (follow the paper).
+    std::function<bool()> sizeFollowsPaper;
+    // The resolution label lb_px.
+    std::function<void(const QString& text)> showResolution;
+    // edt_w and edt_h, in pixels.
+    std::function<void(int width, int height)> setImageSize;
+    // edt_left and edt_right, edt_top and edt_bot, in pixels.
+    std::function<void(int leftRight, int topBottom)> setImageMargins;
+    // cb_size and cb_size1 select entry `entry` (font size entry + 1). The
+    // entry is not bounded here: the lists know how many entries they have.
+    std::function<void(int entry)> selectFontEntry;
+    // The single preview, so the picture follows the settings.
+    std::function<void()> runPreview;
+};
+
 class Tfrm_Print_config : public QDialog {
     Q_OBJECT
 
 public:
     // Names of the installed printers in the platform's order; an empty list
-    // means no printer. Without one the dialog asks Qt's print support.
+    // means no printer.
     using PrinterLister = std::function<QStringList()>;
 
-    explicit Tfrm_Print_config(QWidget* parent = nullptr, PrinterLister listPrinters = {});
+    // The system's printers.
+    explicit Tfrm_Print_config(QWidget* parent = nullptr);
+    // The printers of `printers`, which must outlive the dialog.
+    Tfrm_Print_config(QWidget* parent, PrinterBackend& printers);
+    // Names only: printers that report no resolution and print nothing.
+    // For forms that are only looked at.
+    Tfrm_Print_config(QWidget* parent, PrinterLister listPrinters);
+    ~Tfrm_Print_config() override;
+
+    void setDesignHooks(PrintDesignHooks hooks) { hooks_ = std::move(hooks); }
+
+    // The printers this dialog lists and asks; the print commands use the
+    // same ones.
+    PrinterBackend& printerBackend() { return *printers_; }
 
     // The controls as one value, with the derived print values beside them
     // (those the confirmation and the two list handlers keep current).
@@ -104,6 +147,11 @@ signals:
     // stays open with that field focused. The message is for an error box.
     void confirmationError(const QString& message);
 
+public:
+    // Writes the marker print.dll into the program folder; false, with the
+    // reason in `error`, when it cannot.
+    bool Printsave(QString* error);
+
 private:
     void buildForm();
     void FormCreate();
@@ -116,16 +164,28 @@ private:
     bool confirmPaper();
     void setFieldText(QLineEdit* field, const QString& text);
 
-    // Hooks for the parts of the confirmation and the sheet preview that
-    // need the printer, the main window's design and the composer; they do
-    // nothing yet.
-    void confirmPrinterAndDesign();
+    // The printer's resolution, and the label design that follows the paper.
+    void confirmPrinter();
+    void confirmFonts(int dpiBefore, float labelHeightBefore);
+    bool settingsLoading() const { return hooks_.settingsLoading && hooks_.settingsLoading(); }
+    void progress(const char* step);
+
+    // Hook for the sheet preview, which needs the composer; it does nothing
+    // yet.
     void runSheetPreview();
 
-    PrinterLister listPrinters_;
+    std::unique_ptr<PrinterBackend> ownPrinters_;
+    PrinterBackend* printers_ = nullptr;
+    PrintDesignHooks hooks_;
     PrintSettings derived_;
     bool a4_preview_ = false;
 };
+
+// The marker file of a confirmed print set-up, and its one line.
+inline constexpr const char* kPrintMarkerFile = "print.dll";
+inline constexpr const char* kPrintMarkerText = "just to check whether have saved print config\r\n";
+// Shown when the marker cannot be written.
+inline constexpr const char* kPrintMarkerError = "无法写入文件“%1”：%2";
 
 // Shown when the confirmation meets a field that is no number.
 inline constexpr const char* kNotANumberMessage = "“%1” 不是有效的数字";
