@@ -3,14 +3,20 @@
 #include "ImageWriter.h"
 #include "SymbologyTable.h"
 
+#include "FileBytes.h"
+#include "ReadOnlyPath.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <csignal>
+
+#include <sys/resource.h>
 
 using namespace bc;
 
@@ -22,6 +28,16 @@ QImage composedLabel(Composer& composer, int red = 0)
     s.tb_red = red;
     composer.compose(s, kSymEan13, 600, 360, "6971234567895", "标题 Title");
     return composer.label();
+}
+
+// Every entry of a folder, hidden ones included, space-separated: a leftover
+// temporary file shows here.
+std::string folderEntries(const QString& path)
+{
+    return QDir(path)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
+        .join(' ')
+        .toStdString();
 }
 
 } // namespace
@@ -102,15 +118,127 @@ TEST(ImageWriter, UnwritableTargetsFailWithAReasonAndLeaveNoFile)
         QString error;
         EXPECT_FALSE(writeRasterImage(label, dir.filePath("missing/folder/x"), type, &error)) << type;
         EXPECT_FALSE(error.isEmpty()) << type;
-    }
-    if (geteuid() != 0) {   // root writes through permission bits
-        const QString ro = dir.filePath("ro");
-        ASSERT_EQ(mkdir(ro.toLocal8Bit().constData(), 0555), 0);
-        for (int type = 0; type < 4; ++type)
-            EXPECT_FALSE(writeRasterImage(label, ro + "/x", type)) << type;
+
+        // A folder where the file should go.
+        ASSERT_TRUE(QDir(dir.path()).mkpath("taken" + picTypeExtension(type)));
+        error.clear();
+        EXPECT_FALSE(writeRasterImage(label, dir.filePath("taken"), type, &error)) << type;
+        EXPECT_FALSE(error.isEmpty()) << type;
     }
     EXPECT_FALSE(writeRasterImage(label, dir.filePath("v"), 5));
     EXPECT_FALSE(QFile::exists(dir.filePath("v.svg")));
+}
+
+TEST(ImageWriter, AReadOnlyFolderKeepsWhatItHad)
+{
+    QTemporaryDir dir;
+    Composer composer;
+    const QImage label = composedLabel(composer);
+    const QString folder = dir.filePath("ro");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("ro"));
+    bctest::writeAll(folder + "/old.png", "earlier file");
+    bctest::ReadOnlyPath readOnly(folder);
+    if (!readOnly.active)
+        GTEST_SKIP() << "cannot make a folder read-only here";
+    for (int type = 0; type < 4; ++type) {
+        QString error;
+        EXPECT_FALSE(writeRasterImage(label, folder + "/x", type, &error)) << type;
+        EXPECT_FALSE(error.isEmpty()) << type;
+        error.clear();
+        EXPECT_FALSE(writeRasterImage(label, folder + "/old", type, &error)) << type;
+        EXPECT_FALSE(error.isEmpty()) << type;
+    }
+    EXPECT_EQ(folderEntries(folder), "old.png");
+    EXPECT_EQ(bctest::readAll(folder + "/old.png"), "earlier file");
+}
+
+TEST(ImageWriter, AWriteThatFailsHalfWayLeavesNoPartFile)
+{
+    // A file size limit makes the file system refuse the rest of the file,
+    // as a full disk would.
+    QTemporaryDir dir;
+    Composer composer;
+    const QImage label = composedLabel(composer);
+    for (int type = 0; type < 4; ++type)
+        bctest::writeAll(dir.filePath("label" + picTypeExtension(type)), "earlier file");
+    const std::string before = folderEntries(dir.path());
+
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool written[4];
+    QString errors[4];
+    for (int type = 0; type < 4; ++type)
+        written[type] = writeRasterImage(label, dir.filePath("label"), type, &errors[type]);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+
+    for (int type = 0; type < 4; ++type) {
+        EXPECT_FALSE(written[type]) << type;
+        EXPECT_FALSE(errors[type].isEmpty()) << type;
+        EXPECT_EQ(bctest::readAll(dir.filePath("label" + picTypeExtension(type))), "earlier file") << type;
+    }
+    EXPECT_EQ(folderEntries(dir.path()), before);
+}
+
+TEST(ImageWriter, ReplacesAnEarlierFileKeepingItsPermissions)
+{
+    QTemporaryDir dir;
+    Composer composer;
+    const QImage label = composedLabel(composer);
+    for (int type = 0; type < 4; ++type) {
+        const QString path = dir.filePath("again" + picTypeExtension(type));
+        bctest::writeAll(path, "earlier file");
+        const auto permissions = QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        ASSERT_TRUE(QFile::setPermissions(path, permissions));
+        QString error;
+        ASSERT_TRUE(writeRasterImage(label, dir.filePath("again"), type, &error)) << error.toStdString();
+        EXPECT_EQ(QImage(path).size(), label.size()) << type;
+        // The ...User flags say what this process may do; they follow from the rest.
+        const auto user = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+        EXPECT_EQ(QFile::permissions(path) & ~user, permissions) << type;
+    }
+    EXPECT_EQ(folderEntries(dir.path()), "again.bmp again.gif again.jpg again.png");
+}
+
+TEST(ImageWriter, WritesThroughALinkToItsTarget)
+{
+    QTemporaryDir dir;
+    Composer composer;
+    const QImage label = composedLabel(composer);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+    bctest::writeAll(dir.filePath("real/label.png"), "earlier file");
+    ASSERT_TRUE(QFile::link(dir.filePath("real/label.png"), dir.filePath("label.png")));
+    ASSERT_TRUE(writeRasterImage(label, dir.filePath("label"), 0));
+    EXPECT_TRUE(QFileInfo(dir.filePath("label.png")).isSymLink());
+    EXPECT_EQ(QImage(dir.filePath("real/label.png")).size(), label.size());
+}
+
+TEST(ImageWriter, BmpAndJpgAreTheBytesQtWrites)
+{
+    // The BMP writer replaced Qt's; the JPEG writer now hands Qt the 32-bit
+    // label without a 24-bit copy. Neither may change a byte of the file.
+    QTemporaryDir dir;
+    Composer composer;
+    for (const QImage& label : {composedLabel(composer), composedLabel(composer, 200)}) {
+        const QImage rgb888 = label.convertToFormat(QImage::Format_RGB888);
+        for (int type : {1, 2}) {
+            const char* format = type == 1 ? "JPG" : "BMP";
+            ASSERT_TRUE(writeRasterImage(label, dir.filePath("ours"), type));
+            ASSERT_TRUE(rgb888.save(dir.filePath("qt") + picTypeExtension(type), format));
+            EXPECT_TRUE(bctest::readAll(dir.filePath("ours") + picTypeExtension(type))
+                        == bctest::readAll(dir.filePath("qt") + picTypeExtension(type)))
+                << format;
+        }
+    }
+    // An odd width pads every BMP row to four bytes.
+    const QImage odd = composedLabel(composer).copy(0, 0, 333, 101);
+    ASSERT_TRUE(writeRasterImage(odd, dir.filePath("odd"), 2));
+    ASSERT_TRUE(odd.convertToFormat(QImage::Format_RGB888).save(dir.filePath("oddqt.bmp"), "BMP"));
+    EXPECT_TRUE(bctest::readAll(dir.filePath("odd.bmp")) == bctest::readAll(dir.filePath("oddqt.bmp")));
 }
 
 TEST(ImageWriter, ExtensionIsAlwaysAppendedInLowerCase)
