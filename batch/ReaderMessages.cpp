@@ -1,0 +1,134 @@
+#include "ReaderMessages.h"
+
+#include <QDir>
+
+namespace bc::reader_text {
+
+namespace {
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+QString sizeLimitText(qint64 bytes)
+{
+    return QStringLiteral("%1 MB").arg(bytes / (1024 * 1024));
+}
+
+QString textFileMissing(const QString& path)
+{
+    return QStringLiteral("找不到文本文件“%1”。").arg(shown(path));
+}
+
+QString textFileUnreadable(const QString& path)
+{
+    return QStringLiteral("无法读取文本文件“%1”，请检查文件是否存在、是否有读取权限。").arg(shown(path));
+}
+
+QString textFileTooLarge(const QString& path, const QString& limit)
+{
+    return QStringLiteral("文本文件“%1”超过 %2，超出本软件的读取上限，请把它拆分成几个较小的文件。")
+        .arg(shown(path), limit);
+}
+
+QString workbookMissing(const QString& path)
+{
+    return QStringLiteral("找不到 Excel 文件“%1”。").arg(shown(path));
+}
+
+QString workbookUnreadable(const QString& path)
+{
+    return QStringLiteral("无法读取 Excel 文件“%1”，请检查文件是否有读取权限，或是否正被其他程序独占。")
+        .arg(shown(path));
+}
+
+QString workbookDamaged(const QString& path)
+{
+    return QStringLiteral("Excel 文件“%1”已损坏或不完整，无法读取。请在 Excel 中打开并重新保存后再选择。")
+        .arg(shown(path));
+}
+
+QString workbookPasswordProtected(const QString& path)
+{
+    return QStringLiteral("Excel 文件“%1”设置了密码，无法读取。请在 Excel 中取消密码、另存为不带密码的文件后再选择。")
+        .arg(shown(path));
+}
+
+QString workbookTooLarge(const QString& path, const QString& limit)
+{
+    return QStringLiteral("Excel 文件“%1”超过 %2，超出本软件的读取上限。").arg(shown(path), limit);
+}
+
+QString xlsxIsLegacyWorkbook(const QString& path)
+{
+    return QStringLiteral("Excel 文件“%1”实际是 Excel 97-2003 格式（.xls），请把扩展名改为 .xls，"
+                          "或在 Excel 中另存为 .xlsx 后再选择。")
+        .arg(shown(path));
+}
+
+QString xlsxNotAWorkbook(const QString& path)
+{
+    return QStringLiteral("文件“%1”不是 Excel 工作簿（.xlsx），可能已损坏，或只是改了扩展名。").arg(shown(path));
+}
+
+QString xlsxPartMissing(const QString& path, const QString& part)
+{
+    return QStringLiteral("Excel 文件“%1”缺少 %2，文件已损坏，无法读取。").arg(shown(path), part);
+}
+
+QString xlsxPartTooLarge(const QString& path, const QString& part, const QString& limit)
+{
+    return QStringLiteral("Excel 文件“%1”中的 %2 解压后超过 %3，超出本软件的读取上限。").arg(shown(path), part, limit);
+}
+
+QString xlsxPartMalformed(const QString& path, const QString& part, qint64 offset, const QString& what)
+{
+    return QStringLiteral("Excel 文件“%1”中的 %2 格式有误（第 %3 字节处：%4），文件已损坏，无法读取。")
+        .arg(shown(path), part)
+        .arg(offset)
+        .arg(what);
+}
+
+QString xlsxBadCellReference(const QString& path, const QString& reference)
+{
+    return QStringLiteral("Excel 文件“%1”中有无效的单元格位置“%2”（列须在 A 到 XFD 之间，行须在 1 到 1048576 之间），"
+                          "文件已损坏，无法读取。")
+        .arg(shown(path), reference);
+}
+
+QString xlsxBadRowNumber(const QString& path, const QString& row)
+{
+    return QStringLiteral("Excel 文件“%1”中有无效的行号“%2”（行须在 1 到 1048576 之间），文件已损坏，无法读取。")
+        .arg(shown(path), row);
+}
+
+QString xlsxBadCellValue(const QString& path, const QString& reference, const QString& value)
+{
+    return QStringLiteral("Excel 文件“%1”中单元格 %2 的内容“%3”无效，文件已损坏，无法读取。")
+        .arg(shown(path), reference, value);
+}
+
+QString xlsxTooManyCells(const QString& path, const QString& limit)
+{
+    return QStringLiteral("Excel 文件“%1”前几列的内容超过 %2，超出本软件的读取上限。").arg(shown(path), limit);
+}
+
+QString xlsIsXlsx(const QString& path)
+{
+    return QStringLiteral("Excel 文件“%1”实际是 .xlsx 格式，请把扩展名改为 .xlsx 后再选择。").arg(shown(path));
+}
+
+QString xlsNotAWorkbook(const QString& path)
+{
+    return QStringLiteral("文件“%1”不是 Excel 97-2003 工作簿（.xls），可能已损坏，或只是改了扩展名。").arg(shown(path));
+}
+
+QString xlsNoSheet(const QString& path)
+{
+    return QStringLiteral("Excel 文件“%1”中没有可以读取的工作表。").arg(shown(path));
+}
+
+} // namespace bc::reader_text

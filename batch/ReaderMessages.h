@@ -1,0 +1,41 @@
+#pragma once
+// What the workbook and text readers tell the user when a file cannot be
+// read. Each message names the file (as the user chose it) and says what to
+// do where there is something to do.
+
+#include <QString>
+
+namespace bc::reader_text {
+
+// Text files
+QString textFileMissing(const QString& path);
+QString textFileUnreadable(const QString& path);
+QString textFileTooLarge(const QString& path, const QString& limit);
+
+// Workbooks of either kind
+QString workbookMissing(const QString& path);
+QString workbookUnreadable(const QString& path);
+QString workbookDamaged(const QString& path);
+QString workbookPasswordProtected(const QString& path);
+QString workbookTooLarge(const QString& path, const QString& limit);
+
+// .xlsx
+QString xlsxIsLegacyWorkbook(const QString& path);
+QString xlsxNotAWorkbook(const QString& path);
+QString xlsxPartMissing(const QString& path, const QString& part);
+QString xlsxPartTooLarge(const QString& path, const QString& part, const QString& limit);
+QString xlsxPartMalformed(const QString& path, const QString& part, qint64 offset, const QString& what);
+QString xlsxBadCellReference(const QString& path, const QString& reference);
+QString xlsxBadRowNumber(const QString& path, const QString& row);
+QString xlsxBadCellValue(const QString& path, const QString& reference, const QString& value);
+QString xlsxTooManyCells(const QString& path, const QString& limit);
+
+// .xls
+QString xlsIsXlsx(const QString& path);
+QString xlsNotAWorkbook(const QString& path);
+QString xlsNoSheet(const QString& path);
+
+// "512 MB" for a size in bytes that is a whole number of MiB.
+QString sizeLimitText(qint64 bytes);
+
+} // namespace bc::reader_text

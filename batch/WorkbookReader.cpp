@@ -1,0 +1,17 @@
+#include "WorkbookReader.h"
+
+#include "XlsReader.h"
+#include "XlsxReader.h"
+
+namespace bc {
+
+std::unique_ptr<WorkbookReader> workbookReaderFor(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        return std::make_unique<XlsxReader>();
+    if (path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+        return std::make_unique<XlsReader>();
+    return nullptr;
+}
+
+} // namespace bc

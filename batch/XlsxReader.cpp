@@ -1,0 +1,717 @@
+#include "XlsxReader.h"
+
+#include "NumberFormat.h"
+#include "ReaderMessages.h"
+#include "XmlScanner.h"
+#include "ZipArchive.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <pugixml.hpp>
+
+#include <charconv>
+#include <map>
+#include <optional>
+
+namespace bc {
+
+namespace {
+
+constexpr int kMaxRow = 1048576;
+constexpr int kMaxColumn = 16384; // XFD
+
+const char kOleMagic[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+
+// ---------------------------------------------------------------------------
+// Small helpers over pugixml that ignore namespace prefixes: writers differ
+// in whether the main namespace has one (x:sheet) or not.
+
+std::string_view local(const char* qualified)
+{
+    const std::string_view q(qualified);
+    const size_t colon = q.rfind(':');
+    return colon == std::string_view::npos ? q : q.substr(colon + 1);
+}
+
+pugi::xml_node child(pugi::xml_node parent, std::string_view name)
+{
+    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element && local(n.name()) == name)
+            return n;
+    return {};
+}
+
+template<typename F>
+void forEachChild(pugi::xml_node parent, std::string_view name, F f)
+{
+    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element && local(n.name()) == name)
+            f(n);
+}
+
+// An attribute by local name; `prefixed` asks for one in some namespace
+// (r:id), as opposed to the unprefixed one of the element itself.
+std::optional<std::string_view> attr(pugi::xml_node node, std::string_view name, bool prefixed = false)
+{
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        const std::string_view q(a.name());
+        const bool hasPrefix = q.find(':') != std::string_view::npos;
+        if (hasPrefix == prefixed && local(a.name()) == name)
+            return std::string_view(a.value());
+    }
+    return std::nullopt;
+}
+
+bool xmlTrue(std::optional<std::string_view> v)
+{
+    return v && (*v == "1" || *v == "true");
+}
+
+std::optional<long long> wholeNumber(std::string_view s)
+{
+    long long v = 0;
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size())
+        return std::nullopt;
+    return v;
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+QString qs(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+// "AB12" → column 28, row 12. Strict: letters then a row number without a
+// leading zero, inside the sheet's bounds.
+bool parseCellReference(std::string_view ref, int* row, int* column)
+{
+    size_t i = 0;
+    int col = 0;
+    while (i < ref.size() && i < 4) {
+        char c = ref[i];
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        if (c < 'A' || c > 'Z')
+            break;
+        col = col * 26 + (c - 'A' + 1);
+        ++i;
+    }
+    if (i == 0 || i > 3 || col > kMaxColumn)
+        return false;
+    const std::string_view digits = ref.substr(i);
+    if (digits.empty() || digits.size() > 7 || digits[0] == '0')
+        return false;
+    int r = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        r = r * 10 + (c - '0');
+    }
+    if (r > kMaxRow)
+        return false;
+    *row = r;
+    *column = col;
+    return true;
+}
+
+QString columnLetters(int column)
+{
+    QString s;
+    while (column > 0) {
+        const int rem = (column - 1) % 26;
+        s.prepend(QChar('A' + rem));
+        column = (column - 1) / 26;
+    }
+    return s;
+}
+
+// "xl/workbook.xml" + "worksheets/sheet1.xml" → "xl/worksheets/sheet1.xml";
+// a target beginning with '/' is from the package root.
+std::string resolveTarget(const std::string& baseDir, std::string_view target)
+{
+    std::string t = QUrl::fromPercentEncoding(QByteArray(target.data(), qsizetype(target.size()))).toStdString();
+    std::string joined = !t.empty() && t[0] == '/' ? t.substr(1) : baseDir + t;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= joined.size()) {
+        const size_t slash = joined.find('/', start);
+        const std::string part = joined.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    std::string out;
+    for (const std::string& p : parts)
+        out += (out.empty() ? "" : "/") + p;
+    return out;
+}
+
+std::string directoryOf(const std::string& part)
+{
+    const size_t slash = part.rfind('/');
+    return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+}
+
+std::string relationshipsPartOf(const std::string& part)
+{
+    const size_t slash = part.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+    const std::string file = slash == std::string::npos ? part : part.substr(slash + 1);
+    return dir + "_rels/" + file + ".rels";
+}
+
+bool endsWith(std::string_view s, std::string_view suffix)
+{
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// Parts may be written in UTF-16 with a byte-order mark; the scanner reads
+// UTF-8 only.
+void makeUtf8(std::string* xml)
+{
+    if (xml->size() < 2)
+        return;
+    const unsigned char b0 = (unsigned char)(*xml)[0], b1 = (unsigned char)(*xml)[1];
+    const bool le = b0 == 0xFF && b1 == 0xFE;
+    const bool be = b0 == 0xFE && b1 == 0xFF;
+    if (!le && !be)
+        return;
+    QString text;
+    const qsizetype units = qsizetype((xml->size() - 2) / 2);
+    text.resize(units);
+    for (qsizetype i = 0; i < units; ++i) {
+        const unsigned char a = (unsigned char)(*xml)[size_t(2 + 2 * i)];
+        const unsigned char b = (unsigned char)(*xml)[size_t(3 + 2 * i)];
+        text[i] = QChar(le ? char16_t(a | (b << 8)) : char16_t((a << 8) | b));
+    }
+    *xml = text.toStdString();
+    // The declaration still says UTF-16; the scanner does not read it.
+}
+
+// An encrypted .xlsx is an OLE compound file holding an "EncryptedPackage"
+// stream; an OLE file without one is an old .xls under the wrong suffix.
+bool oleFileHoldsEncryptedPackage(QFile* file)
+{
+    static const QByteArray name = QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
+    file->seek(0);
+    QByteArray carry;
+    for (;;) {
+        const QByteArray block = file->read(1024 * 1024);
+        if (block.isEmpty())
+            return false;
+        const QByteArray window = carry + block;
+        if (window.contains(name))
+            return true;
+        carry = window.right(name.size() - 1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+struct Relationship {
+    std::string type;   // a URI ending in /worksheet, /styles, ...
+    std::string target; // the part's name in the zip
+};
+using Relationships = std::map<std::string, Relationship>; // by Id
+
+class Load {
+public:
+    Load(const QString& path, int maxColumn, const XlsxReader::Limits& limits, CellTable* cells)
+        : path_(path), maxColumn_(maxColumn), limits_(limits), cells_(cells)
+    {
+    }
+
+    bool run(QString* error);
+
+private:
+    bool fail(const QString& message)
+    {
+        error_ = message;
+        return false;
+    }
+    bool load();
+    bool openPackage();
+    bool checkFileKind();
+    bool readPart(const std::string& name, qint64 limit, bool required, std::string* out, bool* found = nullptr);
+    bool parseDom(const std::string& name, std::string* buffer, pugi::xml_document* doc);
+    bool loadRelationships(const std::string& ofPart, Relationships* rels);
+    bool loadStyles(const std::string& part);
+    bool loadSharedStrings(const std::string& part);
+    bool loadSheet(const std::string& part);
+    bool malformed(const std::string& part, const XmlScanner& scanner)
+    {
+        return fail(reader_text::xlsxPartMalformed(path_, qs(part), qint64(scanner.errorOffset()),
+                                                   QString::fromStdString(scanner.error())));
+    }
+    const NumberFormat& formatOf(std::string_view styleAttr);
+
+    QString path_;
+    int maxColumn_;
+    XlsxReader::Limits limits_;
+    CellTable* cells_;
+    QString error_;
+    ZipArchive zip_;
+    DateSystem dates_ = DateSystem::Days1900;
+    std::vector<NumberFormat> formats_;   // distinct formats in use
+    std::vector<uint32_t> xfFormat_;      // cell style index → formats_ index
+    StringPool shared_;
+    NumberFormat general_;
+};
+
+bool Load::checkFileKind()
+{
+    const QFileInfo info(path_);
+    if (!info.exists())
+        return fail(reader_text::workbookMissing(path_));
+    QFile file(path_);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+        return fail(reader_text::workbookUnreadable(path_));
+    const QByteArray head = file.read(8);
+    if (head == QByteArray(kOleMagic, 8)) {
+        if (oleFileHoldsEncryptedPackage(&file))
+            return fail(reader_text::workbookPasswordProtected(path_));
+        return fail(reader_text::xlsxIsLegacyWorkbook(path_));
+    }
+    if (!head.startsWith("PK"))
+        return fail(reader_text::xlsxNotAWorkbook(path_));
+    return true;
+}
+
+bool Load::readPart(const std::string& name, qint64 limit, bool required, std::string* out, bool* found)
+{
+    out->clear();
+    const qint64 index = zip_.locate(name);
+    if (found)
+        *found = index >= 0;
+    if (index < 0)
+        return required ? fail(reader_text::xlsxPartMissing(path_, qs(name))) : true;
+    const QString limitText = reader_text::sizeLimitText(limit);
+    if (zip_.declaredSize(index) > limit)
+        return fail(reader_text::xlsxPartTooLarge(path_, qs(name), limitText));
+    switch (zip_.read(index, limit, out)) {
+    case ZipArchive::ReadResult::Ok:
+        makeUtf8(out);
+        return true;
+    case ZipArchive::ReadResult::TooLarge:
+        out->clear();
+        out->shrink_to_fit();
+        return fail(reader_text::xlsxPartTooLarge(path_, qs(name), limitText));
+    case ZipArchive::ReadResult::Damaged:
+        break;
+    }
+    out->clear();
+    return fail(reader_text::workbookDamaged(path_));
+}
+
+bool Load::parseDom(const std::string& name, std::string* buffer, pugi::xml_document* doc)
+{
+    const pugi::xml_parse_result r =
+        doc->load_buffer_inplace(buffer->data(), buffer->size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!r)
+        return fail(reader_text::xlsxPartMalformed(path_, qs(name), qint64(r.offset), QString::fromUtf8(r.description())));
+    if (!doc->document_element())
+        return fail(reader_text::xlsxPartMalformed(path_, qs(name), 0, QStringLiteral("没有内容")));
+    return true;
+}
+
+bool Load::loadRelationships(const std::string& ofPart,
+                             Relationships* rels)
+{
+    const std::string relsPart = relationshipsPartOf(ofPart);
+    std::string buffer;
+    bool found = false;
+    if (!readPart(relsPart, limits_.partBytes, false, &buffer, &found))
+        return false;
+    if (!found)
+        return true;
+    pugi::xml_document doc;
+    if (!parseDom(relsPart, &buffer, &doc))
+        return false;
+    const std::string baseDir = directoryOf(ofPart);
+    forEachChild(doc.document_element(), "Relationship", [&](pugi::xml_node r) {
+        if (attr(r, "TargetMode").value_or("") == "External")
+            return;
+        const auto id = attr(r, "Id");
+        const auto target = attr(r, "Target");
+        if (id && target)
+            (*rels)[std::string(*id)] = Relationship{std::string(attr(r, "Type").value_or("")),
+                                                     resolveTarget(baseDir, *target)};
+    });
+    return true;
+}
+
+bool Load::loadStyles(const std::string& part)
+{
+    std::string buffer;
+    bool found = false;
+    if (!readPart(part, limits_.partBytes, false, &buffer, &found) || !found)
+        return found ? false : true;
+    pugi::xml_document doc;
+    if (!parseDom(part, &buffer, &doc))
+        return false;
+    const pugi::xml_node styleSheet = doc.document_element();
+    std::map<long long, QString> custom;
+    forEachChild(child(styleSheet, "numFmts"), "numFmt", [&](pugi::xml_node f) {
+        const auto id = wholeNumber(attr(f, "numFmtId").value_or(""));
+        if (id)
+            custom[*id] = QString::fromUtf8(attr(f, "formatCode").value_or(""));
+    });
+    std::map<long long, uint32_t> formatIndex;
+    forEachChild(child(styleSheet, "cellXfs"), "xf", [&](pugi::xml_node xf) {
+        const long long id = wholeNumber(attr(xf, "numFmtId").value_or("0")).value_or(0);
+        auto it = formatIndex.find(id);
+        if (it == formatIndex.end()) {
+            const auto c = custom.find(id);
+            const QString code = c != custom.end() ? c->second : NumberFormat::builtInCode(int(id));
+            formats_.emplace_back(code);
+            it = formatIndex.emplace(id, uint32_t(formats_.size() - 1)).first;
+        }
+        xfFormat_.push_back(it->second);
+    });
+    return true;
+}
+
+const NumberFormat& Load::formatOf(std::string_view styleAttr)
+{
+    if (styleAttr.empty())
+        return xfFormat_.empty() ? general_ : formats_[xfFormat_[0]];
+    const auto s = wholeNumber(styleAttr);
+    // A style index the styles part does not have shows as General.
+    if (!s || *s < 0 || size_t(*s) >= xfFormat_.size())
+        return general_;
+    return formats_[xfFormat_[size_t(*s)]];
+}
+
+bool Load::loadSharedStrings(const std::string& part)
+{
+    std::string xml;
+    bool found = false;
+    if (!readPart(part, limits_.sheetBytes, false, &xml, &found))
+        return false;
+    if (!found)
+        return true;
+    XmlScanner scanner(xml);
+    std::string text;
+    bool inItem = false, inT = false;
+    int phonetic = 0; // inside <rPh>: reading aids that the cell does not show
+    for (;;) {
+        const XmlScanner::Token tok = scanner.next();
+        if (tok == XmlScanner::Token::End)
+            break;
+        if (tok == XmlScanner::Token::Error)
+            return malformed(part, scanner);
+        const std::string_view name = scanner.name();
+        if (tok == XmlScanner::Token::StartElement) {
+            if (name == "si") {
+                inItem = true;
+                text.clear();
+            } else if (name == "rPh") {
+                ++phonetic;
+            } else if (name == "t" && inItem && phonetic == 0) {
+                inT = true;
+            }
+        } else if (tok == XmlScanner::Token::EndElement) {
+            if (name == "si") {
+                resolveOoxmlEscapes(&text);
+                if (shared_.bytes() + text.size() > size_t(limits_.sheetBytes))
+                    return fail(reader_text::xlsxPartTooLarge(path_, qs(part), reader_text::sizeLimitText(limits_.sheetBytes)));
+                shared_.add(text);
+                inItem = false;
+            } else if (name == "rPh") {
+                --phonetic;
+            } else if (name == "t") {
+                inT = false;
+            }
+        } else if (tok == XmlScanner::Token::Text && inT) {
+            if (scanner.cdata())
+                text.append(scanner.text());
+            else if (!appendXmlText(scanner.text(), &text))
+                return fail(reader_text::xlsxPartMalformed(path_, qs(part), 0, QStringLiteral("无效的字符引用")));
+        }
+    }
+    return true;
+}
+
+bool Load::loadSheet(const std::string& part)
+{
+    std::string xml;
+    if (!readPart(part, limits_.sheetBytes, true, &xml))
+        return false;
+    cells_->setSharedStrings(std::move(shared_));
+
+    XmlScanner scanner(xml);
+    enum class Collect { None, Value, InlineText };
+    Collect collect = Collect::None;
+    bool inSheetData = false, inRow = false, inCell = false, keep = false;
+    bool hasValue = false, hasInline = false;
+    int inInline = 0, phonetic = 0;
+    int rowNumber = 0, column = 0, cellRow = 0;
+    std::string_view type, style;
+    std::string text;
+
+    auto cellRef = [&] { return columnLetters(column) + QString::number(cellRow); };
+
+    auto finishCell = [&]() -> bool {
+        if (!keep)
+            return true;
+        const NumberFormat& format = formatOf(style);
+        auto addText = [&](const std::string& value) {
+            if (format.changesText()) {
+                const std::string shown = format.formatText(qs(value)).toStdString();
+                cells_->add(cellRow, column, value, shown);
+            } else {
+                cells_->add(cellRow, column, value, value);
+            }
+        };
+        if (type == "s") {
+            const auto index = wholeNumber(trimmed(text));
+            if (!index || *index < 0 || size_t(*index) >= cells_->sharedCount())
+                return fail(reader_text::xlsxBadCellValue(path_, cellRef(), qs(text)));
+            if (format.changesText()) {
+                const std::string_view shared = cells_->sharedString(uint32_t(*index));
+                cells_->add(cellRow, column, shared, format.formatText(qs(shared)).toStdString());
+            } else {
+                cells_->addShared(cellRow, column, uint32_t(*index));
+            }
+        } else if (type == "inlineStr" || hasInline) {
+            resolveOoxmlEscapes(&text);
+            addText(text);
+        } else if (type == "str" || type == "e" || type == "d") {
+            addText(text);
+        } else if (type == "b") {
+            const std::string_view b = trimmed(text);
+            addText(b == "1" ? "TRUE" : b == "0" ? "FALSE" : std::string(b));
+        } else {
+            if (!hasValue)
+                return true; // a formatted empty cell
+            std::string_view v = trimmed(text);
+            if (v.empty())
+                return true;
+            if (v.front() == '+')
+                v.remove_prefix(1);
+            double d = 0;
+            const auto res = std::from_chars(v.data(), v.data() + v.size(), d);
+            if (res.ec != std::errc() || res.ptr != v.data() + v.size())
+                return fail(reader_text::xlsxBadCellValue(path_, cellRef(), qs(text)));
+            cells_->add(cellRow, column, numberValueText(d).toStdString(), format.format(d, dates_).toStdString());
+        }
+        if (cells_->ownBytes() > size_t(limits_.cellTextBytes))
+            return fail(reader_text::xlsxTooManyCells(path_, reader_text::sizeLimitText(limits_.cellTextBytes)));
+        return true;
+    };
+
+    for (;;) {
+        const XmlScanner::Token tok = scanner.next();
+        if (tok == XmlScanner::Token::End)
+            break;
+        if (tok == XmlScanner::Token::Error)
+            return malformed(part, scanner);
+        const std::string_view name = scanner.name();
+        if (tok == XmlScanner::Token::StartElement) {
+            if (!inSheetData) {
+                inSheetData = name == "sheetData";
+            } else if (!inRow) {
+                if (name != "row")
+                    continue;
+                inRow = true;
+                const std::string_view r = scanner.attribute("r");
+                if (r.data()) {
+                    const auto n = wholeNumber(r);
+                    if (!n || *n < 1 || *n > kMaxRow)
+                        return fail(reader_text::xlsxBadRowNumber(path_, qs(r)));
+                    rowNumber = int(*n);
+                } else {
+                    // Rows without a number follow the one before.
+                    if (rowNumber >= kMaxRow)
+                        return fail(reader_text::xlsxBadRowNumber(path_, QString::number(rowNumber + 1)));
+                    ++rowNumber;
+                }
+                column = 0;
+            } else if (!inCell) {
+                if (name != "c")
+                    continue;
+                inCell = true;
+                const std::string_view r = scanner.attribute("r");
+                if (r.data()) {
+                    if (!parseCellReference(r, &cellRow, &column))
+                        return fail(reader_text::xlsxBadCellReference(path_, qs(r)));
+                } else {
+                    // Cells without a reference follow the one before in their row.
+                    if (column >= kMaxColumn)
+                        return fail(reader_text::xlsxBadCellReference(path_, columnLetters(kMaxColumn + 1) + QString::number(rowNumber)));
+                    cellRow = rowNumber;
+                    ++column;
+                }
+                keep = column <= maxColumn_;
+                type = scanner.attribute("t");
+                style = scanner.attribute("s");
+                text.clear();
+                hasValue = hasInline = false;
+                inInline = phonetic = 0;
+                collect = Collect::None;
+            } else if (keep) {
+                if (name == "v" && inInline == 0) {
+                    collect = Collect::Value;
+                    hasValue = true;
+                    text.clear();
+                } else if (name == "is") {
+                    ++inInline;
+                    hasInline = true;
+                    text.clear();
+                } else if (name == "rPh") {
+                    ++phonetic;
+                } else if (name == "t" && inInline > 0 && phonetic == 0) {
+                    collect = Collect::InlineText;
+                }
+            }
+        } else if (tok == XmlScanner::Token::EndElement) {
+            if (inCell) {
+                if (name == "c") {
+                    inCell = false;
+                    if (!finishCell())
+                        return false;
+                } else if (name == "v" || name == "t") {
+                    collect = Collect::None;
+                } else if (name == "is") {
+                    --inInline;
+                } else if (name == "rPh") {
+                    --phonetic;
+                }
+            } else if (inRow && name == "row") {
+                inRow = false;
+            } else if (inSheetData && name == "sheetData") {
+                // The rest of the sheet (merged cells, page setup) is not needed.
+                break;
+            }
+        } else if (tok == XmlScanner::Token::Text && collect != Collect::None) {
+            if (scanner.cdata())
+                text.append(scanner.text());
+            else if (!appendXmlText(scanner.text(), &text))
+                return fail(reader_text::xlsxBadCellValue(path_, cellRef(), qs(scanner.text())));
+        }
+    }
+    return true;
+}
+
+bool Load::run(QString* error)
+{
+    const bool ok = load();
+    if (!ok)
+        *error = error_;
+    return ok;
+}
+
+bool Load::openPackage()
+{
+    if (!checkFileKind())
+        return false;
+    switch (zip_.open(path_)) {
+    case ZipArchive::OpenResult::Ok:
+        return true;
+    case ZipArchive::OpenResult::Unreadable:
+        return fail(reader_text::workbookUnreadable(path_));
+    case ZipArchive::OpenResult::NotZip:
+    case ZipArchive::OpenResult::Damaged:
+        break;
+    }
+    return fail(reader_text::workbookDamaged(path_));
+}
+
+bool Load::load()
+{
+    if (!openPackage())
+        return false;
+
+    // The package names its workbook part; xl/workbook.xml by custom.
+    Relationships packageRels;
+    if (!loadRelationships("", &packageRels))
+        return false;
+    std::string workbookPart = "xl/workbook.xml";
+    for (const auto& [id, rel] : packageRels)
+        if (endsWith(rel.type, "/officeDocument"))
+            workbookPart = rel.target;
+
+    std::string buffer;
+    if (!readPart(workbookPart, limits_.partBytes, true, &buffer))
+        return false;
+    pugi::xml_document workbook;
+    if (!parseDom(workbookPart, &buffer, &workbook))
+        return false;
+    const pugi::xml_node wb = workbook.document_element();
+    if (xmlTrue(attr(child(wb, "workbookPr"), "date1904")))
+        dates_ = DateSystem::Days1904;
+    const long long activeTab =
+        wholeNumber(attr(child(child(wb, "bookViews"), "workbookView"), "activeTab").value_or("0")).value_or(0);
+
+    Relationships rels;
+    if (!loadRelationships(workbookPart, &rels))
+        return false;
+
+    // The tabs in order; the active one is read when it is a worksheet (not a
+    // chart sheet), else the first worksheet.
+    std::vector<std::string> worksheetOfTab;
+    forEachChild(child(wb, "sheets"), "sheet", [&](pugi::xml_node s) {
+        const auto id = attr(s, "id", true);
+        const auto rel = id ? rels.find(std::string(*id)) : rels.end();
+        const bool worksheet = rel != rels.end() && endsWith(rel->second.type, "/worksheet");
+        worksheetOfTab.push_back(worksheet ? rel->second.target : std::string());
+    });
+    std::string sheetPart;
+    if (activeTab >= 0 && size_t(activeTab) < worksheetOfTab.size())
+        sheetPart = worksheetOfTab[size_t(activeTab)];
+    for (size_t i = 0; sheetPart.empty() && i < worksheetOfTab.size(); ++i)
+        sheetPart = worksheetOfTab[i];
+    if (sheetPart.empty())
+        return fail(reader_text::xlsNoSheet(path_));
+
+    std::string stylesPart, sharedPart;
+    for (const auto& [id, rel] : rels) {
+        if (endsWith(rel.type, "/styles"))
+            stylesPart = rel.target;
+        else if (endsWith(rel.type, "/sharedStrings"))
+            sharedPart = rel.target;
+    }
+    if (!stylesPart.empty() && !loadStyles(stylesPart))
+        return false;
+    if (!sharedPart.empty() && !loadSharedStrings(sharedPart))
+        return false;
+    if (!loadSheet(sheetPart))
+        return false;
+    cells_->finish();
+    return true;
+}
+
+} // namespace
+
+bool XlsxReader::open(const QString& path, int maxColumn, QString* error)
+{
+    cells_.clear();
+    QString message;
+    Load load(path, maxColumn, limits_, &cells_);
+    if (!load.run(&message)) {
+        cells_.clear();
+        if (error)
+            *error = message;
+        return false;
+    }
+    return true;
+}
+
+} // namespace bc
