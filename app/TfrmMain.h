@@ -194,7 +194,9 @@ private:
     // Mirrors a composition into the window: normalised fields, the CODE-128
     // fallback, the preview and the composer's report.
     void reflectLabel(const LabelOutcome& outcome, const LabelSettings& settings);
-    // Reads edt_w / edt_h, putting "500" / "200" into empty fields first.
+    // Puts the defaults into empty image size fields.
+    void fillEmptyImageSize();
+    // Reads edt_w / edt_h, filling empty fields first.
     bool readImageSize(int* width, int* height);
     void fitFontSizes(int width, int height);
     void showNumberError(const QString& fieldName, const QString& text);

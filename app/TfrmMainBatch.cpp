@@ -102,10 +102,7 @@ private:
 BatchRunSetup TfrmMain::batchSetup()
 {
     MainForm& f = ui_;
-    if (f.edt_w->text().isEmpty())
-        f.edt_w->setText(QStringLiteral("500"));
-    if (f.edt_h->text().isEmpty())
-        f.edt_h->setText(QStringLiteral("200"));
+    fillEmptyImageSize();
     BatchRunSetup setup;
     setup.widthText = f.edt_w->text();
     setup.heightText = f.edt_h->text();

@@ -102,12 +102,17 @@ void TfrmMain::setCodeTypeSilently(int index)
     ui_.cb_codetype->setCurrentIndex(index);
 }
 
-bool TfrmMain::readImageSize(int* width, int* height)
+void TfrmMain::fillEmptyImageSize()
 {
     if (ui_.edt_w->text().isEmpty())
-        ui_.edt_w->setText(QStringLiteral("500"));
+        ui_.edt_w->setText(QString::fromLatin1(kImageWidthWhenEmpty));
     if (ui_.edt_h->text().isEmpty())
-        ui_.edt_h->setText(QStringLiteral("200"));
+        ui_.edt_h->setText(QString::fromLatin1(kImageHeightWhenEmpty));
+}
+
+bool TfrmMain::readImageSize(int* width, int* height)
+{
+    fillEmptyImageSize();
     if (!parseWholeNumber(ui_.edt_w->text(), width)) {
         showNumberError(QStringLiteral("edt_w"), ui_.edt_w->text());
         return false;

@@ -15,9 +15,10 @@ struct LabelOutcome;
 // What the host holds when a run starts.
 struct BatchRunSetup {
     SourceChoice source;
-    // Image size fields; the host has already put "500" / "200" into empty ones.
-    QString widthText = QStringLiteral("500");
-    QString heightText = QStringLiteral("200");
+    // Image size fields; the host has already filled empty ones
+    // (kImageWidthWhenEmpty, kImageHeightWhenEmpty).
+    QString widthText = QString::fromLatin1(kImageWidthWhenEmpty);
+    QString heightText = QString::fromLatin1(kImageHeightWhenEmpty);
     // Default-folder setting: 0 asks every time, anything else uses `defaultFolder`.
     int folderOption = 0;
     QString defaultFolder;
