@@ -305,3 +305,38 @@ TEST(BatchRun, PrintingRunsNeedThePrintingCore)
     EXPECT_EQ(s.end, BatchRun::End::Failed);
     EXPECT_TRUE(f.files().isEmpty());
 }
+
+TEST(BatchRun, WorkbookRunsNameFromColumnTwoAndCountRows)
+{
+    // The same workbook written by libxlsxwriter (.xlsx) and by LibreOffice
+    // (.xls) gives the same pictures.
+    QStringList previous;
+    for (const QString& book : {QStringLiteral(BATCH_GENERATED_FIXTURE_DIR "/records.xlsx"),
+                                QStringLiteral(BATCH_FIXTURE_DIR "/records.xls")}) {
+        SCOPED_TRACE(book.toStdString());
+        Fixture f;
+        f.host->setup().source.workbookPath = book;
+        const auto s = f.run();
+        EXPECT_EQ(s.end, BatchRun::End::Completed) << s.message.toStdString();
+        EXPECT_EQ(f.host->progressText, QStringLiteral("%1 / %1 行").arg(s.announced));
+        EXPECT_EQ(f.files().size(), s.announced);
+        EXPECT_TRUE(f.files().contains(QStringLiteral("img-1.png"))) << f.files().join(u' ').toStdString();
+        EXPECT_EQ(f.host->titleField(), QStringLiteral("完"));   // the last row's column 3 stays
+        if (!previous.isEmpty())
+            EXPECT_EQ(f.files(), previous);
+        previous = f.files();
+    }
+}
+
+TEST(BatchRun, AWorkbookThatIsNoWorkbookIsRefusedWithItsReason)
+{
+    Fixture f;
+    f.host->setup().source.workbookPath = f.textFile("broken.xlsx", QByteArray("PK\x03\x04 truncated", 14));
+    const auto s = f.run();
+    EXPECT_EQ(s.end, BatchRun::End::SourceRefused);
+    ASSERT_FALSE(f.host->messages.empty());
+    EXPECT_EQ(f.host->messages.back().kind, Kind::Error);
+    EXPECT_TRUE(f.host->messages.back().text.contains(QStringLiteral("broken.xlsx")))
+        << f.host->messages.back().text.toStdString();
+    EXPECT_TRUE(f.files().isEmpty());
+}
