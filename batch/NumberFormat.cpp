@@ -24,7 +24,7 @@ struct Decimal {
 Decimal decimal15(double x) // x >= 0, finite
 {
     Decimal d;
-    if (x == 0)
+    if (x == 0 || !std::isfinite(x))
         return d;
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
@@ -849,6 +849,8 @@ QString renderFraction(const Section& s, double x)
             trailing += QLatin1Char('%');
     }
 
+    if (x >= 1e15) // no fraction left to show
+        return generalText(x);
     double whole = hasWhole ? std::floor(x) : 0;
     const double rest = x - whole;
     long long num = 0, den = 1;
@@ -893,6 +895,8 @@ QString renderNumberSection(const Section& s, double x)
 {
     x *= std::pow(100.0, s.percent);
     x /= std::pow(1000.0, s.scale);
+    if (!std::isfinite(x))
+        return QStringLiteral("#NUM!");
     if (!s.hasDigits) {
         // Literals only ("-" in the zero section of an accounting format).
         QString out;

@@ -1,0 +1,240 @@
+// Numbers written as a spreadsheet shows them: one table per kind of format,
+// each row a code, a value and the text expected.
+
+#include "NumberFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace bc;
+
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+struct Case {
+    const char* code;
+    double value;
+    const char* shown;
+    DateSystem dates = DateSystem::Days1900;
+};
+
+void expectAll(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) {
+        const NumberFormat f(QString::fromUtf8(c.code));
+        EXPECT_EQ(f.format(c.value, c.dates), QString::fromUtf8(c.shown)) << c.code << " with " << c.value;
+    }
+}
+
+} // namespace
+
+TEST(NumberFormat, ValueTextIsTheShortestRoundTrip)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {6901234567890.0, "6901234567890"}, {12.5, "12.5"}, {0.1, "0.1"}, {0.1 + 0.2, "0.30000000000000004"},
+        {-3, "-3"}, {-0.0, "0"}, {1e20, "1E+20"}, {1e-7, "1E-07"}, {45366, "45366"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(numberValueText(c.value), QString::fromUtf8(c.text)) << c.value;
+}
+
+TEST(NumberFormat, GeneralWritesWholeNumbersInFullAndTenSignificantDigits)
+{
+    const struct {
+        double value;
+        const char* shown;
+    } cases[] = {
+        {0, "0"},
+        {-0.0, "0"},
+        {6901234567890.0, "6901234567890"},          // a 13-digit code, never 6.90123E+12
+        {123456789012345.0, "123456789012345"},      // 15 digits
+        {1e15, "1E+15"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.3333333333"},
+        {2.0 / 3, "0.6666666667"},
+        {1234567.891234, "1234567.891"},
+        {1234567890123.5, "1234567890124"},          // the whole part is never cut
+        {0.000123456789012, "0.000123456789"},
+        {1.5e-9, "0.0000000015"},
+        {1e-10, "1E-10"},
+        {-2.5, "-2.5"},
+        {12.5, "12.5"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(generalNumberText(c.value), QString::fromUtf8(c.shown)) << c.value;
+        EXPECT_EQ(NumberFormat().format(c.value, DateSystem::Days1900), QString::fromUtf8(c.shown)) << c.value;
+        EXPECT_EQ(NumberFormat(QStringLiteral("General")).format(c.value, DateSystem::Days1900),
+                  QString::fromUtf8(c.shown));
+    }
+    // Ten significant digits, without the trailing zero: 1.23456789E+18.
+    EXPECT_EQ(generalNumberText(1234567890123456789.0), QStringLiteral("1.23456789E+18"));
+}
+
+TEST(NumberFormat, DigitPlaceholdersSeparatorsAndSections)
+{
+    expectAll({
+        {"0", 6901234567892.0, "6901234567892"},
+        {"0", 2.5, "3"},       // half away from zero
+        {"0", -2.5, "-3"},
+        {"0.00", 2.675, "2.68"}, // 15 significant digits first: 2.675, not 2.67499...
+        {"0.00", 12.5, "12.50"},
+        {"0.00", 0.5, "0.50"},
+        {".00", 0.5, ".50"},
+        {".00", 12.5, "12.50"},
+        {"00000", 42, "00042"},
+        {"000-0000", 1234567, "123-4567"},
+        {"#", 0, ""},
+        {"0.###", 1.5, "1.5"},
+        {"0.###", 2, "2."},
+        {"0.0??", 1.5, "1.5  "},
+        {"#,##0", 1234567, "1,234,567"},
+        {"#,##0", 5, "5"},
+        {"#,##0.00", -1234.5, "-1,234.50"},
+        {"0,000", 5, "0,005"},
+        {"#,##0,", 1234567, "1,235"},   // a trailing comma divides by 1000
+        {"0.0,,", 1234567, "1.2"},
+        {"0%", 0.125, "13%"},
+        {"0.00%", 0.12345, "12.35%"},
+        {"\"¥\"#,##0.00", 1234.5, "¥1,234.50"},
+        {"[$¥-804]#,##0.00", 1234.5, "¥1,234.50"},
+        {"[Red]0.00;[Blue]-0.00", -1, "-1.00"},
+        {"0.00;(0.00)", -5, "(5.00)"},
+        {"0.00;(0.00)", 5, "5.00"},
+        {"0;-0;\"zero\"", 0, "zero"},
+        {"0;-0;;@", 0, ""},
+        {"\"¥\"General", 12.5, "¥12.5"},
+        {"[>=100]\"big\";0", 150, "big"},
+        {"[>=100]\"big\";0", 5, "5"},
+        {"0\\ \"件\"", 3, "3 件"},
+        {"@", 123, "123"},                                // a number in a text format shows General
+    });
+}
+
+TEST(NumberFormat, ScientificAndFractions)
+{
+    expectAll({
+        {"0.00E+00", 12345, "1.23E+04"},
+        {"0.00E+00", 0.000123, "1.23E-04"},
+        {"0.00E+00", 9.999, "1.00E+01"},
+        {"0.00E+00", 0, "0.00E+00"},
+        {"0.00E-00", 12345, "1.23E04"},
+        {"##0.0E+0", 12345, "12.3E+3"},
+        {"00.00E+00", 12345, "12.35E+03"},
+        {"# ?/?", 1.25, "1 1/4"},
+        {"# ?/?", 0.5, " 1/2"},
+        {"# ?/?", 3, "3    "},
+        {"?/?", 0.75, "3/4"},
+        {"# ?\?/??", 3.14159, "3 14/99"},
+        {"# ?/8", 1.5, "1 4/8"},
+    });
+}
+
+TEST(NumberFormat, DatesInBothSystems)
+{
+    const DateSystem d1904 = DateSystem::Days1904;
+    expectAll({
+        {"yyyy-mm-dd", 45366, "2024-03-15"},
+        {"yyyy-mm-dd", 43904, "2024-03-15", d1904},
+        {"yyyy-mm-dd", 0, "1900-01-00"},
+        {"yyyy-mm-dd", 1, "1900-01-01"},
+        {"yyyy-mm-dd", 59, "1900-02-28"},
+        {"yyyy-mm-dd", 60, "1900-02-29"}, // the leap day 1900 never had
+        {"yyyy-mm-dd", 61, "1900-03-01"},
+        {"yyyy-mm-dd", 0, "1904-01-01", d1904},
+        {"yyyy-mm-dd", 2958465, "9999-12-31"},
+        {"yyyy-mm-dd", -1, "-1"},          // no date before day 0 ...
+        {"yyyy-mm-dd", 3000000, "3000000"}, // ... nor after 9999-12-31
+        {"yyyy/m/d", 45366, "2024/3/15"},
+        {"m/d/yy", 45366, "3/15/24"},
+        {"yyyy年m月d日", 45366, "2024年3月15日"},
+        {"yyyy\"年\"m\"月\"d\"日\"", 45366, "2024年3月15日"},
+        {"mmm d, yyyy", 45366, "Mar 15, 2024"},
+        {"mmmm", 45366, "March"},
+        {"mmmmm", 45366, "M"},
+        {"ddd dddd", 45366, "Fri Friday"},
+        {"ddd", 1, "Sun"},                  // day 1 of 1900 is a Sunday to the spreadsheet
+        {"ddd", 61, "Thu"},
+        {"ddd", 0, "Fri", d1904},
+        {"aaa aaaa", 45366, "五 星期五"},
+    });
+}
+
+TEST(NumberFormat, TimesRoundToTheShownSecond)
+{
+    expectAll({
+        {"yyyy/m/d h:mm", 45366.5, "2024/3/15 12:00"},
+        {"hh:mm:ss", 0.75, "18:00:00"},
+        {"h:m:s", 1.0 / 24 + 2.0 / 1440 + 3.0 / 86400, "1:2:3"},
+        {"yyyy-mm-dd hh:mm:ss", 45366.999999, "2024-03-16 00:00:00"},
+        {"h:mm AM/PM", 0, "12:00 AM"},
+        {"h:mm AM/PM", 0.5, "12:00 PM"},
+        {"h:mm AM/PM", 0.75, "6:00 PM"},
+        {"h:mm a/p", 0.75, "6:00 p"},
+        {"上午/下午h\"时\"mm\"分\"", 0.25, "上午6时00分"},
+        {"[h]:mm:ss", 1.5, "36:00:00"},
+        {"[mm]:ss", 0.0625, "90:00"},
+        {"mm:ss.0", 1.5 / 86400, "00:01.5"},
+        {"mm:ss.00", 61.25 / 86400, "01:01.25"},
+    });
+}
+
+TEST(NumberFormat, BuiltInIdsTakeTheChineseLocalesForm)
+{
+    const struct {
+        int id;
+        double value;
+        const char* shown;
+    } cases[] = {
+        {0, 6901234567890.0, "6901234567890"}, {1, 2.5, "3"}, {2, 12.5, "12.50"}, {3, 1234567, "1,234,567"},
+        {4, 1234.5, "1,234.50"}, {7, -1234.5, "¥-1,234.50"}, {9, 0.125, "13%"}, {10, 0.12345, "12.35%"},
+        {11, 12345, "1.23E+04"}, {12, 1.25, "1 1/4"}, {14, 45366, "2024/3/15"}, {15, 45366, "15-Mar-24"},
+        {16, 45366, "15-Mar"}, {17, 45366, "Mar-24"}, {18, 0.75, "6:00 PM"}, {19, 0.75, "6:00:00 PM"},
+        {20, 0.75, "18:00"}, {21, 0.75, "18:00:00"}, {22, 45366.5, "2024/3/15 12:00"}, {27, 45366, "2024年3月"},
+        {28, 45366, "3月15日"}, {31, 45366, "2024年3月15日"}, {32, 0.75, "18时00分"}, {33, 0.75, "18时00分00秒"},
+        {34, 0.75, "下午6时00分"}, {37, -1234, "(1,234)"}, {41, 1234, " 1,234 "}, {45, 0.0625, "30:00"},
+        {46, 1.5, "36:00:00"}, {47, 1.5 / 86400, "00:01.5"}, {48, 12345, "12.3E+3"}, {49, 123, "123"},
+        {58, 45366, "3月15日"},
+    };
+    for (const auto& c : cases) {
+        const QString code = NumberFormat::builtInCode(c.id);
+        ASSERT_FALSE(code.isEmpty()) << c.id;
+        EXPECT_EQ(NumberFormat(code).format(c.value, DateSystem::Days1900), QString::fromUtf8(c.shown)) << c.id;
+    }
+    for (int id : {23, 26, 59, 100, 163})
+        EXPECT_TRUE(NumberFormat::builtInCode(id).isEmpty()) << id;
+}
+
+TEST(NumberFormat, TextThroughTheTextSection)
+{
+    const struct {
+        const char* code;
+        const char* shown;
+    } cases[] = {
+        {"@", "abc"},          {"\"ID-\"@", "ID-abc"},        {"0;-0;0;\"[\"@\"]\"", "[abc]"},
+        {"0.00", "abc"},       {"General", "abc"},            {"yyyy-mm-dd", "abc"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NumberFormat(QString::fromUtf8(c.code)).formatText(QStringLiteral("abc")), QString::fromUtf8(c.shown))
+            << c.code;
+}
+
+TEST(NumberFormat, OddCodesNeverFail)
+{
+    // Unbalanced quotes and brackets, lone marks, huge counts: some text, no crash.
+    for (const char* code : {"\"", "[", "[$", "0.0.0", "E+", "#,,,,", "?/", "/?", "0/0/0", ";;;;;;", "[h", "\\",
+                             "_", "*", "yyyyyyyyyy", "0000000000000000000000000000000000000000.0000000000000000000000"}) {
+        const NumberFormat f{QString::fromUtf8(code)};
+        for (double v : {0.0, -1.5, 12345.678, 1e300, -1e-300, std::nan(""), std::numeric_limits<double>::infinity()})
+            (void)f.format(v, DateSystem::Days1900);
+        (void)f.formatText(QStringLiteral("x"));
+    }
+}
