@@ -8,6 +8,11 @@ inline constexpr char kProductName[] = "条码标签打印软件";
 inline constexpr char kVersion[] = "v6.4.8";
 
 inline constexpr char kExitQuestion[] = "确认退出软件？";
+// After "Yes" to the exit question when the stored settings could not be
+// read at start-up: the exit leaves them as they are.
+inline constexpr char kSettingsNotSaved[] =
+    "启动时未能读取已保存的设置（config.mdb 可能正被其他程序使用），"
+    "为免覆盖原有设置，本次退出不保存当前设置。";
 
 // Save picture
 inline constexpr char kSaveFailed[] = "出错了";

@@ -19,6 +19,13 @@ struct Session : BatchRunState {
     // From the creation of the main window until the first settings load
     // ends, and during every load: the single preview does nothing.
     bool settings_loading = true;
+    // A settings load has read the whole stored row since start-up. Until
+    // then the controls hold the design defaults (or part of the row), and
+    // the exit save must not write them over the stored settings.
+    bool settings_loaded = false;
+    // A settings load stopped part-way (the file held by another program, a
+    // column missing) before any load was complete.
+    bool settings_load_failed = false;
 
     // libzint symbology number of the code type last applied; 0 before the
     // first application.

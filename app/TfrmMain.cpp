@@ -415,6 +415,10 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The stored settings never reached the controls: the save below leaves
+    // them alone, and the user learns why this session's design is not kept.
+    if (session_.settings_load_failed && !session_.settings_loaded)
+        prompts_->information(u(main_text::kSettingsNotSaved));
     SaveSettings();
     BackupConfig();
     event->accept();

@@ -74,8 +74,12 @@ void TfrmMain::LoadSettings(const QString& source)
             session_.current_symbology = appliedSymbology;
         // A load that stopped part-way keeps what it put into the controls
         // and refreshes nothing.
-        if (!loaded.completed())
+        if (!loaded.completed()) {
+            session_.settings_load_failed = !session_.settings_loaded;
             return;
+        }
+        if (loaded.outcome == LoadOutcome::Read)
+            session_.settings_loaded = true;
 
         RefreshPrompts refreshPrompts(*prompts_);
         UserPrompts* const shownPrompts = std::exchange(prompts_, &refreshPrompts);
@@ -98,15 +102,17 @@ void TfrmMain::LoadSettings(const QString& source)
         }
     } catch (const std::exception&) {
         // The load never reports an error; the controls keep what they got.
+        session_.settings_load_failed = !session_.settings_loaded;
     }
 }
 
 void TfrmMain::SaveSettings()
 {
     // Until the stored settings have reached the controls (the first load,
-    // about a second after start) the controls hold the design defaults;
-    // writing them would replace what the user stored.
-    if (session_.settings_loading)
+    // about a second after start, or a later one when that failed) the
+    // controls hold the design defaults; writing them would replace what the
+    // user stored.
+    if (session_.settings_loading || !session_.settings_loaded)
         return;
     saveSettings(configPathIn(session_.programDir), SettingsBinder(this, print_config_).read());
 }

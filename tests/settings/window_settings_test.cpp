@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTimer>
 
 #include <memory>
@@ -325,6 +326,72 @@ TEST_F(WindowSettingsTest, WithoutConfigTheLoadRefreshesAndTheExitWritesNothing)
     window.reset();
     EXPECT_FALSE(QFileInfo::exists(config()));
     EXPECT_TRUE(QDir(tmp.filePath(QStringLiteral("bk"))).isEmpty());
+}
+
+// Another program holds config.mdb through start-up, past the store's wait:
+// the first load reads nothing and the window works on its defaults. After
+// the holder lets go, an exit with Yes must not write those defaults over the
+// stored row. The user is told; the automatic backup is still made.
+TEST_F(WindowSettingsTest, AFirstLoadThatFailedLeavesTheStoredRowToTheExit)
+{
+    SettingsRow row = factorySettingsRow();
+    row.insert(QStringLiteral("memo1"), QStringLiteral("STORED-EARLIER"));
+    row.insert(QStringLiteral("edt_w"), QStringLiteral("800"));
+    storeConfig(row);
+    const QByteArray before = fileBytes(config());
+
+    QProcess holder;
+    holder.start(QStringLiteral(SETTINGS_TEST_HELPER), {QStringLiteral("hold"), config()});
+    ASSERT_TRUE(holder.waitForStarted());
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("locked"));
+
+    openWindow();
+    emit window->printConfig()->configLoadDue();   // the timed first load and its preview
+    EXPECT_FALSE(window->session().settings_loading);
+    EXPECT_EQ(ui().memo1->text(), QStringLiteral("6971234567895")) << "nothing was read";
+    EXPECT_TRUE(prompts.calls().isEmpty()) << "the load itself says nothing";
+
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    ui().memo1->setText(QStringLiteral("TYPED-AFTERWARDS"));
+
+    prompts.answers.push_back(PromptAnswer::Yes);
+    EXPECT_TRUE(window->close());
+    const auto told = prompts.callsOf(Kind::Information);
+    ASSERT_EQ(told.size(), 1) << prompts.texts().join(u'|').toStdString();
+    EXPECT_EQ(told[0].text, QString::fromUtf8("启动时未能读取已保存的设置（config.mdb 可能正被其他程序使用），"
+                                              "为免覆盖原有设置，本次退出不保存当前设置。"));
+    window.reset();
+
+    EXPECT_EQ(fileBytes(config()), before);
+    EXPECT_EQ(rowText(loadSettings(config()).values, "memo1"), QStringLiteral("STORED-EARLIER"));
+    EXPECT_EQ(QDir(tmp.filePath(QStringLiteral("bk"))).entryList(QDir::Files).size(), 1)
+        << "the automatic backup is still made";
+}
+
+// A later load that reads the whole row (an import) ends that protection:
+// the exit saves again, without a word.
+TEST_F(WindowSettingsTest, ACompleteLoadAfterAFailedOneLetsTheExitSave)
+{
+    storeConfig(factorySettingsRow());
+    {
+        QProcess holder;
+        holder.start(QStringLiteral(SETTINGS_TEST_HELPER), {QStringLiteral("hold"), config()});
+        ASSERT_TRUE(holder.waitForStarted());
+        ASSERT_TRUE(holder.waitForReadyRead(10000));
+        openWindow();
+        window->LoadSettings();
+        holder.closeWriteChannel();
+        ASSERT_TRUE(holder.waitForFinished(10000));
+    }
+    window->LoadSettings();
+    ui().memo1->setText(QStringLiteral("SAVED-AT-EXIT"));
+    prompts.answers.push_back(PromptAnswer::Yes);
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(prompts.callsOf(Kind::Information).isEmpty());
+    window.reset();
+    EXPECT_EQ(rowText(loadSettings(config()).values, "memo1"), QStringLiteral("SAVED-AT-EXIT"));
 }
 
 } // namespace
