@@ -1,5 +1,6 @@
 #include "ImageWriter.h"
 
+#include "GifLzw.h"
 #include "LabelPalette.h"
 #include "LabelSettings.h"
 #include "PngWriter.h"
@@ -219,10 +220,19 @@ bool writeGif(const QImage& image, const QString& path, QString* error)
     GifFreeMapObject(map);
     if (!ok)
         return fail(error, QString::fromUtf8(GifErrorString(gif->Error)));
-    for (int y = 0; y < h; ++y) {
-        if (EGifPutLine(gif.get(), indexes.data() + static_cast<size_t>(y) * w, w) != GIF_OK)
+    // giflib's own compressor (EGifPutLine) is the slow part of a GIF; the
+    // same codes come from gifLzwBlocks and go out as raw code blocks.
+    std::vector<uint8_t> blocks;
+    blocks.reserve(indexes.size() / 8);
+    gifLzwBlocks(indexes.data(), indexes.size(), gifMinCodeSize(colorRes), blocks);
+    for (size_t at = 0; at < blocks.size(); at += size_t(blocks[at]) + 1) {
+        const int put = at == 0 ? EGifPutCode(gif.get(), gifMinCodeSize(colorRes), &blocks[at])
+                                : EGifPutCodeNext(gif.get(), &blocks[at]);
+        if (put != GIF_OK)
             return fail(error, QString::fromUtf8(GifErrorString(gif->Error)));
     }
+    if (EGifPutCodeNext(gif.get(), nullptr) != GIF_OK)
+        return fail(error, QString::fromUtf8(GifErrorString(gif->Error)));
     GifFileType* raw = gif.release();
     if (EGifCloseFile(raw, &err) != GIF_OK)
         return fail(error, QString::fromUtf8(GifErrorString(err)));

@@ -1,7 +1,7 @@
 #pragma once
 // Raster image files from a composed label: PNG through libpng (PngWriter),
 // JPG through Qt, BMP written directly, GIF through giflib (Qt reads GIF but
-// cannot write it). Every file is written to a temporary file in the target
+// cannot write it) with its image data compressed by GifLzw. Every file is written to a temporary file in the target
 // folder and renamed into place when complete, so a failed write never
 // leaves a partial file and keeps an earlier file of the same name intact.
 
