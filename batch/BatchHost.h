@@ -26,6 +26,10 @@ struct BatchRunSetup {
     bool a4Mode = false;
 };
 
+// The label size of a run or print job from the size fields; false with the
+// message for the field that is no whole number.
+bool readLabelSize(const BatchRunSetup& setup, int* width, int* height, QString* error);
+
 class BatchHost {
 public:
     virtual ~BatchHost() = default;

@@ -102,9 +102,11 @@ BatchRun::Summary BatchRun::run()
     // 2. The label size for the whole run.
     const BatchRunSetup setup = host_.readSetup();
     int barW = 0, barH = 0;
-    const bool sizeOk = parseWholeNumber(setup.widthText, &barW) && parseWholeNumber(setup.heightText, &barH);
+    QString sizeError;
+    const bool sizeOk = readLabelSize(setup, &barW, &barH, &sizeError);
 
-    // 3. Labels that go to a strip or a sheet need the printing core.
+    // 3. Labels that go to a strip or a sheet need the printing core; its
+    // strip or sheet starts white once the run is under way.
     const bool toSink = state_.print_mode || setup.a4Mode;
     if (toSink && !output_.hasPrintSink()) {
         summary.end = End::Failed;
@@ -152,9 +154,7 @@ BatchRun::Summary BatchRun::run()
     // A size that is no number is the run's failure, found once the source
     // is known (so it is reported the source's way).
     if (!sizeOk) {
-        const bool widthOk = parseWholeNumber(setup.widthText, &barW);
-        fail(*source, summary, widthOk ? badNumberMessage(QStringLiteral("edt_h"), setup.heightText)
-                                       : badNumberMessage(QStringLiteral("edt_w"), setup.widthText));
+        fail(*source, summary, sizeError);
         return summary;
     }
 
@@ -170,7 +170,7 @@ BatchRun::Summary BatchRun::run()
         return summary;
     if (source->kind() != BatchSource::Kind::Sequence)
         startProgress();
-    output_.beginRun(barW, barH, setup.a4Mode);
+    output_.beginJob(barW, barH, setup.a4Mode);
 
     for (int j = 0; j < n; ++j) {
         host_.letEventsRun();
@@ -216,7 +216,7 @@ BatchRun::Summary BatchRun::run()
         const int copies = (isSheet && toSink) ? record.copies : 1;
         const bool lastRecord = j == n - 1;
         if (j == 0)
-            state_.a4_sheet_name = fullPath + QStringLiteral("_A4");
+            state_.job.a4_sheet_name = fullPath + QStringLiteral("_A4");
         for (int c = 0; c < copies; ++c) {
             if (lastRecord && c == copies - 1)
                 state_.last_label = true;
@@ -228,7 +228,8 @@ BatchRun::Summary BatchRun::run()
             request.basePath = fullPath;
             request.data = data;
             request.title = host_.titleText();
-            request.print = toSink;
+            request.print = state_.print_mode;
+            request.sheet = setup.a4Mode;
             const LabelOutcome outcome = output_.produce(settings, request);
             host_.reflect(outcome, settings);
             if (!outcome.ok()) {
@@ -244,12 +245,6 @@ BatchRun::Summary BatchRun::run()
 
         summary.done = j + 1;
         host_.progress(summary.done, progressText(summary.done, n, isSheet));
-    }
-
-    QString flushError;
-    if (toSink && !state_.cancel_requested && !output_.finishRun(&flushError)) {
-        fail(*source, summary, flushError);
-        return summary;
     }
 
     if (state_.cancel_requested) {

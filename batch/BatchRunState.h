@@ -4,7 +4,8 @@
 // barcode-cli makes its own). Each run resets the three flags it owns at its
 // start; the others keep their last values between runs.
 
-#include <QImage>
+#include "PrintSteps.h"
+
 #include <QString>
 
 namespace bc {
@@ -26,13 +27,10 @@ struct BatchRunState {
     bool stop_run = false;
     // Set by the Cancel button of a single print with copies.
     bool print_cancel_requested = false;
-    // Name (without extension) of the A4 sheet picture being filled.
-    QString a4_sheet_name;
 
-    // The strip or sheet being filled by printing, and the next free column
-    // of a strip.
-    QImage print_image;
-    int strip_column = 0;
+    // The strip or sheet being filled (print_image, strip_column, the sheet
+    // position) and the name of the sheet picture (a4_sheet_name).
+    PrintJobState job;
 };
 
 } // namespace bc

@@ -25,8 +25,8 @@ inline constexpr char kA4NoVector[] =
     "或者在打印设置里，选择非A4版格式，批量生成单个的矢量图条码。";
 inline constexpr char kEan13StartTooLong[] =
     "EAN13(国家商品码)只需要输入12位数字，第13位是自动校验码，无需输入。";
-// Printing is not wired into runs yet: a printing run (or an A4 sheet run)
-// ends with this before anything is composed.
-inline constexpr char kPrintingNotAvailable[] = "打印功能尚未完成，暂时只能批量生成图片。";
+// A host without a printer strip or sheet (the command line's image batch)
+// refuses printing and sheet runs with this.
+inline constexpr char kPrintingNotAvailable[] = "这里不能打印或拼版，只能生成单个图片。";
 
 } // namespace bc::batch_text

@@ -1,8 +1,11 @@
 #include "LabelOutput.h"
 
+#include "BatchHost.h"
+#include "BatchTexts.h"
 #include "ImageWriter.h"
 #include "LabelSettings.h"
 #include "ProgramRunner.h"
+#include "TextUtil.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,7 +24,6 @@ constexpr char kBadSizeBetween[] = " 像素之间，且总像素不超过 ";
 constexpr char kFolderMissing[] = "文件夹不存在：";
 constexpr char kFolderReadOnly[] = "文件夹不可写入：";
 constexpr char kZintFailed[] = "zint 程序没有写出文件";
-constexpr char kNoPrinterSink[] = "打印功能尚未完成，暂时只能生成图片。";
 
 } // namespace
 
@@ -63,6 +65,21 @@ QString designFieldText(const LabelSettings& s, const QString& name)
 QString badNumberMessage(const QString& objectName, const QString& text)
 {
     return designFieldCaption(objectName) + u("：“") + text + u(kNotAnInteger);
+}
+
+bool readLabelSize(const BatchRunSetup& setup, int* width, int* height, QString* error)
+{
+    if (!parseWholeNumber(setup.widthText, width)) {
+        if (error)
+            *error = badNumberMessage(QStringLiteral("edt_w"), setup.widthText);
+        return false;
+    }
+    if (!parseWholeNumber(setup.heightText, height)) {
+        if (error)
+            *error = badNumberMessage(QStringLiteral("edt_h"), setup.heightText);
+        return false;
+    }
+    return true;
 }
 
 QString badSizeMessage(int width, int height)
@@ -152,14 +169,18 @@ LabelOutcome LabelOutput::produce(LabelSettings& settings, const LabelRequest& r
         }
     }
 
-    if (request.print) {
+    // A label that is not printed goes onto the sheet only when it has a
+    // name: the sheet step saves nothing without one, and a single preview
+    // must not take a cell of the sheet the next job fills.
+    const bool toSheet = !request.print && request.sheet && !request.basePath.isEmpty();
+    if (request.print || toSheet) {
         QString error;
         if (!env_.printSink) {
             out.status = LabelOutcome::Status::PrintFailed;
-            out.error = u(kNoPrinterSink);
+            out.error = u(batch_text::kPrintingNotAvailable);
             return out;
         }
-        if (!env_.printSink->place(composer_.label(), state_, &error)) {
+        if (!env_.printSink->place(composer_.label(), request.basePath, request.print, state_, &error)) {
             out.status = LabelOutcome::Status::PrintFailed;
             out.error = error;
             return out;

@@ -21,30 +21,28 @@ struct LabelRequest {
     QString basePath;      // folder + name without extension; empty: no file
     QString data;          // the data field's text, trimmed
     QString title;         // the title field's text
-    bool print = false;    // the label goes to the printer (a printing run)
+    bool print = false;    // the label goes to the printer (prnt)
+    bool sheet = false;    // A4 sheet mode: labels that are not printed go onto a sheet
 };
 
-// Where printed labels go: a roll strip or an A4 sheet. The printing core
-// provides it; without one a printing request is refused.
+// Where labels go after the file step: the printer strip or the A4 sheet.
+// The printing core provides it (PrintSink); without one, a label that
+// should be printed or placed on a sheet is refused.
 class LabelSink {
 public:
     virtual ~LabelSink() = default;
-    // Takes the composed label. False with a message when the label could
-    // not be placed or the strip or sheet could not be handed over.
-    virtual bool place(const QImage& label, BatchRunState& state, QString* error) = 0;
-    // A run begins: the strip or sheet image is prepared for labels of
-    // `width` × `height` pixels.
-    virtual void beginRun(BatchRunState& state, int width, int height, bool a4Mode)
-    {
-        (void)state; (void)width; (void)height; (void)a4Mode;
-    }
-    // A run ended without marking a last label (its last row had no
-    // copies): hands over what was collected. False with a message on failure.
-    virtual bool finishRun(BatchRunState& state, QString* error)
-    {
-        (void)state; (void)error;
-        return true;
-    }
+
+    // A job begins: the strip or sheet is prepared for labels of `width` ×
+    // `height` pixels.
+    virtual void beginJob(BatchRunState& state, int width, int height, bool sheetMode) = 0;
+
+    // The print step (print = true) or, in sheet mode, the sheet step with
+    // print = false. `fileName` is the label's path without extension (the
+    // sheet picture is named after the first label of the sheet). False with
+    // a message when the strip or sheet could not be handed over or saved;
+    // a missing printer is reported by the sink and is no failure.
+    virtual bool place(const QImage& label, const QString& fileName, bool print, BatchRunState& state,
+                       QString* error) = 0;
 };
 
 struct LabelOutcome {
@@ -83,12 +81,12 @@ public:
 
     bool hasPrintSink() const { return env_.printSink != nullptr; }
     void setPrintSink(LabelSink* sink) { env_.printSink = sink; }
-    void beginRun(int width, int height, bool a4Mode)
+    // A print job or a sheet run begins (the strip or sheet starts white).
+    void beginJob(int width, int height, bool sheetMode)
     {
         if (env_.printSink)
-            env_.printSink->beginRun(state_, width, height, a4Mode);
+            env_.printSink->beginJob(state_, width, height, sheetMode);
     }
-    bool finishRun(QString* error) { return !env_.printSink || env_.printSink->finishRun(state_, error); }
 
 private:
     Composer& composer_;

@@ -108,7 +108,7 @@ TEST(BatchRun, SequenceWritesOneNamedImagePerCode)
     EXPECT_EQ(f.host->messages.back().kind, Kind::Question);
     EXPECT_EQ(f.host->progressText, QStringLiteral("2 / 2"));
     EXPECT_EQ(f.host->dataField(), QStringLiteral("X100"));   // the last code stays in the field
-    EXPECT_EQ(f.state.a4_sheet_name, f.out + QStringLiteral("/X99_A4"));
+    EXPECT_EQ(f.state.job.a4_sheet_name, f.out + QStringLiteral("/X99_A4"));
     EXPECT_TRUE(QImage(f.out + QStringLiteral("/X99.png")).size() == QSize(300, 150));
 
     f.host->openFolderAnswer = true;

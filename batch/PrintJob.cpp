@@ -1,0 +1,142 @@
+#include "PrintJob.h"
+
+#include "SequenceSource.h"
+#include "TextUtil.h"
+
+namespace bc {
+
+namespace {
+
+QString copiesNotANumber(const QString& text)
+{
+    return QStringLiteral("打印份数：“%1” 不是有效的整数").arg(text);
+}
+
+// Reads the copies field as the job does: empty is 1, anything else must
+// convert.
+bool readCopies(const QString& text, int* copies)
+{
+    if (trimControl(text).isEmpty()) {
+        *copies = 1;
+        return true;
+    }
+    qint64 value = 0;
+    if (!convertBatchInteger(text, &value) || value > 1'000'000)
+        return false;
+    *copies = int(value);
+    return true;
+}
+
+struct JobStart {
+    bool ok = false;
+    int width = 0;
+    int height = 0;
+};
+
+JobStart startJob(BatchHost& host, LabelOutput& output, BatchRunState& state, bool sheetMode,
+                  PrintJobResult& result)
+{
+    state.last_label = false;
+    state.stop_run = false;
+    const BatchRunSetup setup = host.readSetup();
+    JobStart start;
+    if (!readLabelSize(setup, &start.width, &start.height, &result.message)) {
+        result.end = PrintJobResult::End::Failed;
+        host.error(result.message);
+        return start;
+    }
+    output.beginJob(start.width, start.height, sheetMode);
+    host.applyCodeType();
+    start.ok = true;
+    return start;
+}
+
+// One label of the current data: composed, handed on, checked.
+bool composeOne(BatchHost& host, LabelOutput& output, int width, int height, bool print, const QString& fileName,
+                bool sheetMode, PrintJobResult& result)
+{
+    LabelSettings settings = host.labelSettings();
+    LabelRequest request;
+    request.symbology = host.currentSymbology();
+    request.width = width;
+    request.height = height;
+    request.basePath = fileName;
+    request.data = trimControl(settings.memo1);
+    request.title = host.titleText();
+    request.print = print;
+    request.sheet = sheetMode;
+    const LabelOutcome outcome = output.produce(settings, request);
+    host.reflect(outcome, settings);
+    if (!outcome.ok()) {
+        result.end = PrintJobResult::End::Failed;
+        result.message = outcome.error;
+        host.error(result.message);
+        return false;
+    }
+    ++result.composed;
+    host.validate(request.data);
+    if (outcome.composed.encodeFailed) {
+        result.end = PrintJobResult::End::EncodeFailed;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+PrintJobResult printCopies(BatchHost& host, LabelOutput& output, BatchRunState& state,
+                           const std::function<QString()>& copiesText, bool sheetMode)
+{
+    PrintJobResult result;
+    int copies = 1;
+    // A copies field that is no number stops the job before anything is
+    // printed.
+    if (!readCopies(copiesText(), &copies)) {
+        result.end = PrintJobResult::End::Failed;
+        result.message = copiesNotANumber(copiesText());
+        host.error(result.message);
+        return result;
+    }
+    const JobStart start = startJob(host, output, state, sheetMode, result);
+    if (!start.ok)
+        return result;
+    state.print_cancel_requested = false;
+    for (int i = 1; i <= copies; ++i) {
+        host.letEventsRun();
+        if (state.print_cancel_requested) {
+            result.end = PrintJobResult::End::Cancelled;
+            return result;
+        }
+        int now = copies;
+        if (readCopies(copiesText(), &now) && i == now)
+            state.last_label = true;
+        if (i == copies)
+            state.last_label = true;   // the job ends here whatever the field says now
+        if (!composeOne(host, output, start.width, start.height, true, QString(), sheetMode, result))
+            return result;
+    }
+    return result;
+}
+
+PrintJobResult previewSheet(BatchHost& host, LabelOutput& output, BatchRunState& state, int rows, int cols,
+                            const QString& fileName)
+{
+    PrintJobResult result;
+    const JobStart start = startJob(host, output, state, true, result);
+    if (!start.ok)
+        return result;
+    setSheetStart(state.job, 1, 1);
+    const int labels = std::max(1, rows) * std::max(1, cols);
+    for (int i = 1; i <= labels; ++i) {
+        if (i == labels)
+            state.last_label = true;
+        if (!composeOne(host, output, start.width, start.height, false, fileName, true, result)
+            && result.end == PrintJobResult::End::Failed)
+            return result;
+        result.end = PrintJobResult::End::Done;
+    }
+    state.last_label = false;
+    return result;
+}
+
+} // namespace bc

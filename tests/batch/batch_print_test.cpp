@@ -1,0 +1,195 @@
+// Printing through the label pipeline: batch print and A4 sheet runs through
+// the batch run, the single print with copies and the sheet preview, over a
+// recording printer (the private spooler tests of the printing core prove
+// the same pages reach CUPS).
+
+#include "BatchRun.h"
+#include "HeadlessBatchHost.h"
+#include "PrintJob.h"
+#include "PrintSink.h"
+#include "RecordingPrinterBackend.h"
+#include "SymbologyTable.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace bc;
+
+namespace {
+
+using Kind = HeadlessBatchHost::Message::Kind;
+
+bool blank(const QImage& image, QRect area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                return false;
+    return true;
+}
+
+struct PrintFixture {
+    QTemporaryDir dir;
+    BatchRunState state;
+    Composer composer;
+    RecordingPrinterBackend printer;
+    PrintSettings print;
+    std::unique_ptr<PrintSink> sink;
+    std::unique_ptr<HeadlessBatchHost> host;
+    std::unique_ptr<LabelOutput> output;
+    QList<int> pauses;
+    QStringList warnings;
+
+    PrintFixture()
+    {
+        printer.installed = {QStringLiteral("Label203")};
+        printer.selectPrinter(QStringLiteral("Label203"));
+        print.cb_printers = QStringLiteral("Label203");
+        print.strip_columns = 2;
+        print.dpi_x = print.dpi_y = 203;
+        PrintSink::Hooks hooks;
+        hooks.settings = [this] { return print; };
+        hooks.printer = &printer;
+        hooks.warn = [this](const QString& text) { warnings << text; };
+        hooks.pause = [this](int ms) { pauses << ms; };
+        hooks.picType = [this] { return host->design().cb_pic_type; };
+        sink = std::make_unique<PrintSink>(hooks);
+
+        LabelSettings design;
+        design.cb_codetype = kCode128;
+        design.memo1 = QStringLiteral("COPY-1");
+        design.cb_size = design.cb_size1 = QStringLiteral("12");
+        BatchRunSetup setup;
+        setup.widthText = QStringLiteral("200");
+        setup.heightText = QStringLiteral("100");
+        host = std::make_unique<HeadlessBatchHost>(design, setup);
+        host->chosenFolder = dir.path();
+        LabelOutput::Environment env;
+        env.printSink = sink.get();
+        output = std::make_unique<LabelOutput>(composer, state, env);
+    }
+    PrintJobResult copies(const char* text)
+    {
+        return printCopies(*host, *output, state, [text] { return QString::fromUtf8(text); }, print.a4_mode);
+    }
+};
+
+} // namespace
+
+TEST(PrintCopies, ThreeCopiesInTwoColumnsMakeTwoStrips)
+{
+    PrintFixture f;
+    const auto r = f.copies("3");
+    EXPECT_EQ(r.end, PrintJobResult::End::Done);
+    ASSERT_EQ(f.printer.documents.size(), 2);
+    const QImage second = f.printer.documents[1].image;
+    ASSERT_EQ(second.size(), QSize(400, 100));
+    EXPECT_FALSE(blank(second, QRect(0, 0, 200, 100)));
+    EXPECT_TRUE(blank(second, QRect(200, 0, 200, 100))) << "the third copy's strip has a blank right half";
+    EXPECT_EQ(f.pauses, (QList<int>{2000, 2000}));   // 30 rows a minute
+
+    // The next job starts with a blank strip, not a label of the last one.
+    f.copies("1");
+    ASSERT_EQ(f.printer.documents.size(), 3);
+    EXPECT_TRUE(blank(f.printer.documents[2].image, QRect(200, 0, 200, 100)));
+}
+
+TEST(PrintCopies, CancelAfterTheSecondCopySendsNothingMore)
+{
+    PrintFixture f;
+    f.print.strip_columns = 3;
+    int composed = 0;
+    struct CancellingHost : HeadlessBatchHost {
+        using HeadlessBatchHost::HeadlessBatchHost;
+        std::function<void()> tick;
+        void letEventsRun() override { tick(); }
+    };
+    CancellingHost host(f.host->design(), f.host->setup());
+    host.tick = [&] {
+        if (++composed == 3)
+            f.state.print_cancel_requested = true;   // pressed after copy 2
+    };
+    const auto r = printCopies(host, *f.output, f.state, [] { return QStringLiteral("5"); }, false);
+    EXPECT_EQ(r.end, PrintJobResult::End::Cancelled);
+    EXPECT_EQ(r.composed, 2);
+    EXPECT_TRUE(f.printer.documents.isEmpty());
+}
+
+TEST(PrintCopies, BadCopiesAndMissingPrinters)
+{
+    PrintFixture f;
+    const auto bad = f.copies("1 2");
+    EXPECT_EQ(bad.end, PrintJobResult::End::Failed);
+    EXPECT_EQ(bad.composed, 0);
+    EXPECT_EQ(f.host->messages.back().kind, Kind::Error);
+
+    f.printer.installed.clear();
+    f.copies("3");
+    EXPECT_EQ(f.warnings, QStringList(3, QStringLiteral("没有找到打印机！"))) << "once per label";
+    EXPECT_TRUE(f.printer.documents.isEmpty());
+
+    // A spooler that refuses the document ends the job with its reason.
+    f.printer.installed = {QStringLiteral("Label203")};
+    f.printer.failWith = QStringLiteral("打印机拒绝了任务");
+    const auto refused = f.copies("2");
+    EXPECT_EQ(refused.end, PrintJobResult::End::Failed);
+    EXPECT_TRUE(refused.message.contains(QStringLiteral("拒绝"))) << refused.message.toStdString();
+}
+
+TEST(BatchPrint, ASequenceGoesToStripsWithoutAFolder)
+{
+    PrintFixture f;
+    f.state.print_mode = true;
+    f.host->setup().source.autoadd = true;
+    f.host->setup().source.startCode = QStringLiteral("P1");
+    f.host->setup().source.quantity = QStringLiteral("3");
+    f.host->chosenFolder.clear();   // a printing run never asks
+    const auto s = BatchRun(*f.host, *f.output, f.state).run();
+    EXPECT_EQ(s.end, BatchRun::End::Completed);
+    EXPECT_EQ(f.printer.documents.size(), 2);
+    EXPECT_EQ(f.host->messages.back().text, QStringLiteral("打印完成，已经发送到默认打印机。"));
+    EXPECT_TRUE(QDir(f.dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(BatchPrint, SheetImageRunSavesOneMosaicPerSheetNamedAfterItsFirstLabel)
+{
+    PrintFixture f;
+    f.print.a4_mode = true;
+    f.print.sheet_rows = 3;
+    f.print.sheet_cols = 2;
+    f.host->setup().a4Mode = true;
+    f.host->design().cb_pic_type = 1;   // JPG
+    setSheetStart(f.state.job, 2, 2);
+    f.host->setup().source.autoadd = true;
+    f.host->setup().source.startCode = QStringLiteral("S1");
+    f.host->setup().source.quantity = QStringLiteral("4");
+    const auto s = BatchRun(*f.host, *f.output, f.state).run();
+    EXPECT_EQ(s.end, BatchRun::End::Completed);
+    // Cells (2,2), (3,1), (3,2) fill the first sheet; the fourth label opens
+    // a second one at (1,1).
+    EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"S1_A4.jpg", "S4_A4.jpg"}));
+    const QImage first(f.dir.filePath(QStringLiteral("S1_A4.jpg")));
+    ASSERT_EQ(first.size(), QSize(400, 300));
+    EXPECT_TRUE(f.printer.documents.isEmpty());
+}
+
+TEST(SheetPreview, TwoByTwoCopiesOfTheCurrentLabel)
+{
+    PrintFixture f;
+    f.print.a4_mode = true;
+    f.print.sheet_rows = 2;
+    f.print.sheet_cols = 2;
+    const QString temp = f.dir.filePath(QStringLiteral("temp"));
+    f.sink->hooks().preview = true;
+    f.sink->hooks().previewPath = temp + QStringLiteral(".png");
+    const auto r = previewSheet(*f.host, *f.output, f.state, 2, 2, temp);
+    EXPECT_EQ(r.composed, 4);
+    const QImage sheet(temp + QStringLiteral(".png"));
+    ASSERT_EQ(sheet.size(), QSize(400, 200));
+    const QImage first = sheet.copy(0, 0, 200, 100);
+    EXPECT_EQ(sheet.copy(200, 100, 200, 100), first);
+    EXPECT_FALSE(blank(first, first.rect()));
+}
