@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMovie>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -45,6 +46,13 @@ namespace bc {
 namespace {
 
 QString u(const char* s) { return QString::fromUtf8(s); }
+
+// The design's client area is 974 pixels wide; the batch group's design top
+// is 408, and once the client area is taller than 650 pixels the group keeps
+// 260 pixels to the bottom edge.
+constexpr int kDesignClientWidth = 974;
+constexpr int kDesignBatchTop = 408;
+constexpr int kBatchGroupFromBottom = 260;
 
 QString withTrailingSlash(QString dir)
 {
@@ -317,7 +325,14 @@ void TfrmMain::Showbatch(int)
     f.Memo2->move(f.Image1->x(), f.Image1->y() + f.Image1->height() + 6);
     f.lb_error->move(f.lb_error->x(), f.gb_alot->y() + f.gb_alot->height() + 6);
     f.btn_clear_err->move(f.btn_clear_err->x(), f.lb_error->y() - 1);
-    resize(990, 720);
+    // The window height of 720 is the design's outer height, caption, frame
+    // and menu bar included; Qt sizes the inside, and the frame belongs to
+    // the window manager. The window is therefore sized by its client area:
+    // the design's width, and the height at which the resize rule (batch
+    // group 260 px above the bottom edge) leaves the group at its design
+    // place, so nothing moves when the window first shows.
+    const QSize client(kDesignClientWidth, kDesignBatchTop + kBatchGroupFromBottom);
+    resize(client.width(), client.height() + menuBar()->heightForWidth(client.width()));
     FormResize();
 }
 
@@ -331,7 +346,7 @@ void TfrmMain::FormResize()
     f.Image_bar->hide();
     f.Label_fit->hide();
     if (clientH > 650)
-        f.gb_alot->move(f.gb_alot->x(), clientH - 260);
+        f.gb_alot->move(f.gb_alot->x(), clientH - kBatchGroupFromBottom);
     f.lb_error->move(f.lb_error->x(), f.gb_alot->y() + f.gb_alot->height() + 6);
     f.btn_clear_err->move(f.btn_clear_err->x(), f.lb_error->y() - 1);
     f.Image1->move(f.gb_alot->x() + f.gb_alot->width() + 10, f.gb_alot->y() + 6);

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QGroupBox>
 #include "TfrmAbout.h"
 #include "Tfrm_color.h"
 #include <QImage>
@@ -46,8 +47,9 @@ TEST(MainWindowScreenshot, IsTakenUnderXvfb)
 
     const QImage shot(artifactPath());
     ASSERT_FALSE(shot.isNull());
-    EXPECT_GE(shot.width(), 990);
-    EXPECT_GE(shot.height(), 700);
+    // The design's client area, with the menu bar above it.
+    EXPECT_EQ(shot.width(), 974);
+    EXPECT_GT(shot.height(), 668);
 }
 
 TEST(MainWindowScreenshotInner, GrabsTheWindowAfterTheFirstLoad)
@@ -65,6 +67,11 @@ TEST(MainWindowScreenshotInner, GrabsTheWindowAfterTheFirstLoad)
     QTRY_VERIFY_WITH_TIMEOUT(!window.session().settings_loading, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!window.form().Image_bar->pixmap().isNull(), 10000);
     QTest::qWait(500);
+
+    // On a real X server too, the window opens with its lower half at the
+    // design places.
+    EXPECT_EQ(window.form().gb_alot->pos(), QPoint(8, 408));
+    EXPECT_EQ(window.form().lb_error->y(), 638);
 
     const QImage shot = window.grab().toImage();
     // A window that drew nothing is one flat colour; the design page, the

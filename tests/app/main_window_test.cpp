@@ -36,6 +36,14 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
+// Geometry in failure messages as numbers, not bytes.
+void PrintTo(const QPoint& p, std::ostream* os) { *os << "(" << p.x() << ", " << p.y() << ")"; }
+void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << " x " << s.height(); }
+void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << r.x() << "," << r.y() << " " << r.width() << " x " << r.height();
+}
+
 namespace {
 
 using bctest::MainWindowFixture;
@@ -204,12 +212,21 @@ TEST_F(MainWindowFixture, ControlsKeepTheirDesignPlacesAndSizes)
             EXPECT_EQ(w->size(), c.place.size()) << c.name;
         }
     }
-    // Laid out by the window, so only their sizes are fixed.
-    EXPECT_EQ(ui().gb_alot->size(), QSize(553, 224));
-    EXPECT_EQ(ui().gb_alot->x(), 8);
-    EXPECT_EQ(ui().Image1->size(), QSize(300, 128));
-    EXPECT_EQ(ui().Memo2->size(), QSize(300, 82));
-    EXPECT_EQ(ui().lb_error->size(), QSize(480, 18));
+    // Laid out by the window; at the size it opens with they stand where the
+    // design puts them, and the preview fills the space beside the page.
+    QTest::qWaitFor([this] { return ui().ScrollBox->viewport()->size() == QSize(974, 668); }, 1000);
+    EXPECT_EQ(ui().ScrollBox->viewport()->size(), QSize(974, 668));
+    const struct {
+        QWidget* widget;
+        QRect place;
+    } laidOut[] = {
+        {ui().gb_alot, {8, 408, 553, 224}},  {ui().Image1, {571, 414, 300, 128}},
+        {ui().Memo2, {571, 548, 300, 82}},   {ui().lb_error, {8, 638, 480, 18}},
+        {ui().btn_clear_err, {492, 637, 50, 20}}, {ui().Image_bar, {324, 48, 642, 350}},
+    };
+    for (const auto& c : laidOut)
+        EXPECT_EQ(c.widget->geometry(), c.place) << c.widget->objectName().toStdString();
+    EXPECT_EQ(ui().lb_px->pos(), QPoint(572, 637));
     EXPECT_EQ(ui().edt_copys->maxLength(), 4);
     EXPECT_TRUE(ui().Memo2->isReadOnly());
     EXPECT_EQ(window->font().family(), QStringLiteral("Tahoma"));
