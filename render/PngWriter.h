@@ -24,9 +24,14 @@ struct PngCompression {
 };
 
 struct PngOptions {
-    // Measured on the default EAN-13 label and a coloured CODE-128 label
-    // (bench/composer_bench.cpp).
+    // Chosen by BM_EncodePngSetting (bench/composer_bench.cpp). The Up filter
+    // turns every row that repeats the one above (most rows of a bar code)
+    // into zeros, and run-length matching is all such rows need: it gave
+    // the smallest and among the fastest files on every label measured (the
+    // level does not matter to it).
     PngCompression indexed{1, PngFilter::Up, PngStrategy::Rle};
+    // Richer images may be smooth, where runs alone compress ten times worse;
+    // the fastest zlib level with the Up filter still finds the matches.
     PngCompression rgb{1, PngFilter::Up, PngStrategy::Default};
     bool allowPalette = true;   // false: always 24-bit RGB
 };
