@@ -2,6 +2,7 @@
 
 #include "LabelFonts.h"
 #include "LabelOutput.h"
+#include "PrintSink.h"
 #include "LabelSettings.h"
 #include "ProgramFolder.h"
 #include "MainTexts.h"
@@ -246,6 +247,7 @@ void TfrmMain::createSecondaryWindows()
 
     // The first settings load, about a second after the message loop starts,
     // then the first label without user action.
+    connectPrinting();
     connect(print_config_, &Tfrm_Print_config::configLoadDue, this, [this] {
         LoadSettings();
         btn_createClick();
@@ -520,28 +522,6 @@ void TfrmMain::Timer_batchTimer()
 {
     ui_.Timer_batch->stop();
     btn_startClick();
-}
-
-void TfrmMain::btn_printClick()
-{
-    // The single print job belongs to the printing work; nothing is printed yet.
-}
-
-void TfrmMain::printSettingsConfirm()
-{
-    // The confirmation derives the paper sizes; turning them into the image
-    // size, margins and font sizes belongs to the printing work. The picture
-    // follows the settings, unless the confirmation stopped at a roll field
-    // that is no number: it ends there, the design untouched.
-    bool stopped = false;
-    if (print_config_) {
-        const QMetaObject::Connection watch = connect(print_config_, &Tfrm_Print_config::confirmationError, this,
-                                                      [&stopped] { stopped = true; });
-        print_config_->btn_OKClick();
-        disconnect(watch);
-    }
-    if (!stopped)
-        btn_createClick();
 }
 
 } // namespace bc

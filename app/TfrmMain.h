@@ -26,6 +26,7 @@ class TfrmAbout;
 class Tfrm_color;
 struct LabelSettings;
 class LabelOutput;
+class PrintSink;
 struct LabelOutcome;
 
 struct MainWindowOptions {
@@ -150,13 +151,20 @@ public:
     void Image_awClick();
     void btn_colorClick();
 
-    // The two one-shot timers start a single print or a batch once a modal
-    // start-position dialog has closed; the single print is a named hook that
-    // does nothing yet.
+    // Printing. The two one-shot timers start a single print or a batch once
+    // a modal start-position dialog has closed.
     void Timer_reTimer();
     void Timer_batchTimer();
+    void btn_print_vClick();
+    // The print job: copies of the current label.
     void btn_printClick();
+    void btn_pnt_cancelClick();
+    void edt_copysChange();
+    void edt_copysExit();
     void printSettingsConfirm();
+    // The print settings' "预览图": a whole sheet of the current label in
+    // temp.png, opened in the picture viewer.
+    void sheetPreview();
 
     // Called after each preview ran; tests use it to observe the refreshes.
     std::function<void()> afterPreview;
@@ -177,6 +185,11 @@ private:
     BatchRunSetup batchSetup();
     bool isA4Mode() const;
     void setBatchRunning(bool running);
+    void connectPrinting();
+    // cb_ratio follows the paper, and print.dll must exist (else the print
+    // settings open); false when printing must not start.
+    bool preparePrinting();
+    void waitBetweenStrips(int ms);
     void loadIcons();
     void drawExplanation();
     void layoutClient();
@@ -223,6 +236,7 @@ private:
     Tfrm_color* color_dialog_ = nullptr;
     TfrmFolder* folder_ = nullptr;
     std::unique_ptr<LabelOutput> label_output_;
+    std::unique_ptr<PrintSink> print_sink_;
 };
 
 } // namespace bc

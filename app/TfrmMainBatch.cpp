@@ -4,6 +4,7 @@
 // in the data field, the preview and the progress bar as it is made.
 
 #include "TfrmMain.h"
+#include "WindowBatchHost.h"
 
 #include "BatchRun.h"
 #include "BatchTexts.h"
@@ -42,62 +43,6 @@ constexpr char kTextFilter[] = "文本文件 *.txt|*.txt";
 constexpr char kNameFromData[] = "Txt文件，每行生成一个条形码，源码内容作为条码图片名";
 constexpr char kNameNumbered[] = "Txt文件，每行生成一个条形码，，条码图片名从 1 开始自动编号";
 } // namespace
-
-// The window as a batch host: the fields are the window's own controls, the
-// questions its message boxes.
-class WindowBatchHost : public BatchHost {
-public:
-    explicit WindowBatchHost(TfrmMain& w) : w_(w), f_(w.ui_) {}
-
-    BatchRunSetup readSetup() override { return w_.batchSetup(); }
-    void quantityNormalised(const QString& quantity) override { f_.edt_qty->setText(quantity); }
-    void applyCodeType() override { w_.cb_codetypeChange(); }
-    int currentSymbology() override { return w_.session_.current_symbology; }
-
-    QString placeData(const QString& data) override
-    {
-        w_.placeData(data);   // runs Memo1Change, and with it the EAN-13 question
-        return f_.memo1->text();
-    }
-    void placeTitle(const QString& title) override { f_.edt_note->setText(title); }
-    QString titleText() override { return f_.edt_note->text(); }
-    LabelSettings labelSettings() override { return w_.readLabelSettings(); }
-    bool validate(const QString& trimmedData) override { return w_.flag_error(trimmedData); }
-    void reflect(const LabelOutcome& outcome, const LabelSettings& settings) override
-    {
-        w_.reflectLabel(outcome, settings);
-    }
-
-    void plain(const QString& text) override { w_.prompts_->plain(text); }
-    void information(const QString& text) override { w_.prompts_->information(text); }
-    void warning(const QString& text) override { w_.prompts_->warning(text); }
-    void error(const QString& text) override { w_.prompts_->error(text); }
-    bool askYesNoInformation(const QString& text) override { return w_.prompts_->askYesNoInformation(text); }
-
-    QString chooseFolder(const QString& caption) override { return w_.shell_->chooseFolder(caption); }
-    void openDefaultFolderDialog() override
-    {
-        if (w_.folder_)
-            w_.folder_->exec();
-    }
-    void showFolder(const QString& folder) override { w_.shell_->showFolder(folder); }
-
-    void progressStart(int maximum) override
-    {
-        f_.ProgressBar1->setRange(0, maximum);
-        f_.ProgressBar1->setValue(0);
-    }
-    void progress(int done, const QString& text) override
-    {
-        f_.ProgressBar1->setValue(done);
-        f_.lb_progress->setText(text);
-    }
-    void letEventsRun() override { QCoreApplication::processEvents(); }
-
-private:
-    TfrmMain& w_;
-    MainForm& f_;
-};
 
 BatchRunSetup TfrmMain::batchSetup()
 {
@@ -160,15 +105,8 @@ void TfrmMain::btn_print_batchClick()
 {
     if (session_.batch_running)
         return;
-    if (ui_.cb_ratio->currentIndex() > 0) {
-        ui_.cb_ratio->setCurrentIndex(0);
-        cb_ratioChange();
-    }
-    if (!QFileInfo::exists(ProgramFolder(session_.programDir).printMarkerFile())) {
-        if (print_config_)
-            print_config_->exec();
+    if (!preparePrinting())
         return;
-    }
     session_.print_mode = true;
     session_.save_files = false;
     if (isA4Mode()) {

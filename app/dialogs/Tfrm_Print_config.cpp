@@ -353,15 +353,13 @@ void Tfrm_Print_config::confirmPrinter()
     // A printer that cannot be asked leaves the resolution, and with it the
     // image size, as they were; the confirmation goes on.
     progress("4.8");
-    if (printers_->printers().isEmpty())
+    const PrinterAnswer answer = confirmPrinterResolution(derived_, *printers_, cb_printers->currentText());
+    if (answer == PrinterAnswer::NoPrinters)
         return;
     progress("4.9");
-    if (!printers_->selectPrinter(cb_printers->currentText()))
+    if (answer == PrinterAnswer::NotInstalled)
         return;
     progress("5");
-
-    const PrinterResolution dpi = printers_->resolution();
-    applyResolution(derived_, dpi.x, dpi.y);
     progress("6");
     // The horizontal resolution twice, as the label has always shown it.
     if (hooks_.showResolution)
@@ -463,8 +461,13 @@ bool Tfrm_Print_config::confirmPaper()
 
 void Tfrm_Print_config::runSheetPreview()
 {
-    // Not built yet: composing a whole sheet of the current label into
-    // temp.png and opening it.
+    // The confirmation first, so the sheet follows what the dialog shows;
+    // with the preview flag set it leaves the dialog open.
+    a4_preview_ = true;
+    btn_OKClick();
+    if (hooks_.sheetPreview)
+        hooks_.sheetPreview();
+    a4_preview_ = false;
 }
 
 int Tfrm_Print_config::chosenSheetRows() const { return cb_a4_rows->currentIndex() + 1; }

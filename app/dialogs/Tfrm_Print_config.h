@@ -54,6 +54,9 @@ struct PrintDesignHooks {
     std::function<void(int entry)> selectFontEntry;
     // The single preview, so the picture follows the settings.
     std::function<void()> runPreview;
+    // The sheet preview: a whole sheet of the current label composed into
+    // temp.png and opened.
+    std::function<void()> sheetPreview;
 };
 
 class Tfrm_Print_config : public QDialog {
