@@ -357,6 +357,11 @@ void TfrmMain::FormResize()
     f.Image_bar->setGeometry(f.pgc->width() + 10, f.pgc->y() + 10,
                              std::max(0, clientW - f.pgc->x() - f.pgc->width() - 10),
                              std::max(0, f.gb_alot->y() - f.pgc->y() - 20));
+    // The label already composed is fitted to the new area at once: a
+    // picture fitted to the old one would stay small in a larger area, or be
+    // cut off in a smaller one, until the next preview.
+    if (!f.Image_bar->pixmap().isNull())
+        f.Image_bar->setPixmap(QPixmap::fromImage(session_.composer.preview(f.Image_bar->size())));
     f.Image_bar->show();
 
     f.lb_px->move(f.btn_clear_err->x() + f.btn_clear_err->width() + 30, f.btn_clear_err->y());

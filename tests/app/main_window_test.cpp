@@ -319,6 +319,50 @@ TEST_F(MainWindowFixture, ThePaperNoteShowsAfterAPreviewInAMaximisedWindowOnly)
     EXPECT_TRUE(ui().Label_fit->isHidden());
 }
 
+// The preview area changes with the window (larger, maximised, smaller
+// again): the label already composed is fitted to it at once, without a new
+// composition.
+TEST_F(MainWindowFixture, ThePreviewFitsItsAreaAgainWheneverTheAreaChanges)
+{
+    int previews = 0;
+    window->afterPreview = [&previews] { ++previews; };
+    pressEnterInData();
+    ASSERT_EQ(previews, 1);
+    const QImage label = session().composer.label().copy();
+    ASSERT_EQ(label.size(), QSize(1200, 720));
+
+    auto expectFitted = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const QSize area = ui().Image_bar->size();
+        const QImage shown = ui().Image_bar->pixmap().toImage();
+        EXPECT_EQ(shown.size(), bc::previewSize(label.size(), area));
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
+                  session().composer.preview(area).convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(previews, 1) << "no new composition";
+        EXPECT_EQ(session().composer.label(), label);
+    };
+    auto resizeTo = [&](const QSize& size) {
+        const QSize before = ui().Image_bar->size();
+        window->resize(size);
+        QTest::qWaitFor([&] { return ui().Image_bar->size() != before; }, 1000);
+    };
+    const QSize opened = ui().Image_bar->size();
+    resizeTo(QSize(1260, 980));
+    EXPECT_GT(ui().Image_bar->width(), opened.width());
+    expectFitted("larger");
+    resizeTo(QSize(800, 560));
+    EXPECT_LT(ui().Image_bar->width(), opened.width());
+    expectFitted("smaller");
+    window->showMaximized();
+    QTest::qWaitFor([this] { return window->isMaximized(); }, 1000);
+    QTest::qWait(50);
+    expectFitted("maximised");
+    window->showNormal();
+    QTest::qWaitFor([this] { return !window->isMaximized(); }, 1000);
+    QTest::qWait(50);
+    expectFitted("restored");
+}
+
 TEST_F(MainWindowFixture, IsbnWithItsCheckDigitPassesAndScans)
 {
     const QString isbn = bc::ean13Create(QStringLiteral("978711527579"));
