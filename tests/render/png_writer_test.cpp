@@ -189,10 +189,7 @@ TEST(PngWriter, TheSymbolInTheFileScans)
     ASSERT_TRUE(writePng(composed(kSymEan13, 1200, 720, "6971234567895", 0, 90, 0), path));
     EXPECT_EQ(bctest::zxingDecode(QImage(path)).text, "6971234567895");
     // zbarimg opens the file itself, through ImageMagick.
-    QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), path});
-    zbar.waitForFinished(30000);
-    EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), "6971234567895");
+    EXPECT_EQ(bctest::zbarDecodeFile(path).text, "6971234567895");
 }
 
 TEST(PngWriter, IsSmallerThanQtsWriterOnLabels)
