@@ -1,11 +1,26 @@
 #include "CliCommon.h"
 
+#include "BatchTexts.h"
+#include "CodeType.h"
+#include "ColorFile.h"
+#include "Composer.h"
 #include "ImageWriter.h"
 #include "LabelSettingsRow.h"
 #include "ProgramFolder.h"
+#include "SequenceSource.h"
 #include "SettingsStore.h"
+#include "SymbologyTable.h"
+#include "TextUtil.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <limits>
+#include <thread>
+#include <unistd.h>
 
 namespace bc::cli {
 
@@ -79,6 +94,78 @@ const char* const kBatchUsage =
     "       stopped there, earlier pictures stay\n"
     "  130  interrupted by Ctrl-C; the pictures written so far stay\n";
 
+const char* const kPrintersUsage =
+    "usage: barcode-cli printers\n"
+    "\n"
+    "The installed printers, in the spooler's order, one a line with its\n"
+    "resolution: NAME<TAB>XxY dpi (\"resolution unknown\" when the printer does\n"
+    "not tell).\n"
+    "\n"
+    "exit status: 0 listed, 2 bad arguments, 6 no printer is installed\n"
+    "(\"没有找到打印机！\" on standard error)\n";
+
+const char* const kPrintUsage =
+    "usage: barcode-cli print --copies N [--data TEXT] [options]\n"
+    "       barcode-cli print --sequence START --qty N [options]\n"
+    "       barcode-cli print --xlsx FILE [options]          (or --xls FILE)\n"
+    "       barcode-cli print --txt FILE [--titles FILE] [--numbered] [options]\n"
+    "\n"
+    "Prints labels as the window's print commands do, with the label design and\n"
+    "the print settings (paper, columns, margins, centring, speed, A4 sheet grid,\n"
+    "printer) of a settings database. On a label printer the labels go side by\n"
+    "side into strips of the stored number of columns, one print job per strip,\n"
+    "with the stored speed's pause after each; in A4 mode they fill sheets, one\n"
+    "job per sheet. The label image always follows the paper: its size is the\n"
+    "label's millimetres at the printer's resolution (200 dpi when the printer\n"
+    "does not tell).\n"
+    "\n"
+    "What to print (exactly one):\n"
+    "  --copies N        N copies of the stored label (1 to 1000000)\n"
+    "  --data TEXT       with --copies: this data instead of the stored data\n"
+    "  --sequence START  a printing batch of codes counting up from START\n"
+    "  --qty N           how many codes the sequence makes\n"
+    "  --xlsx FILE       a printing batch of a workbook's rows (.xlsx or .xls;\n"
+    "  --xls FILE        --xls is the same option); column 4 holds the copies\n"
+    "  --txt FILE        a printing batch of a text file's lines\n"
+    "  --titles FILE     with --txt: a text file of titles, line by line\n"
+    "  --numbered        with --txt: records are named 1, 2, 3 ...\n"
+    "\n"
+    "Options:\n"
+    "  --printer NAME    print on this printer instead of the stored one (with no\n"
+    "                    printer stored: the spooler's first)\n"
+    "  --settings [DB]   settings database with the design and the print settings\n"
+    "                    (default DB: config.mdb beside barcode-cli)\n"
+    "  --start-row R     A4 mode: the first label goes to row R, column C of the\n"
+    "  --start-col C     first sheet (default 1 and 1)\n"
+    "  --pdf FILE        no spooler: every print job becomes a one-page PDF,\n"
+    "                    FILE-0001.pdf, FILE-0002.pdf ... (FILE without its .pdf),\n"
+    "                    listed on standard output; files of the same name are\n"
+    "                    overwritten. No pause between strips.\n"
+    "  --dpi N[xM]       with --pdf: the resolution of the pages (default: the\n"
+    "                    printer's, when the spooler knows it, else 203)\n"
+    "\n"
+    "Standard error shows the run's own messages (in Chinese, as the window shows\n"
+    "them), data refused by the code type's rules or the encoder, progress of a\n"
+    "batch, and a summary. Ctrl-C stops before the next label (also during the\n"
+    "pause after a strip); a strip or sheet not yet full is not printed; a\n"
+    "second Ctrl-C ends the program at once.\n"
+    "\n"
+    "exit status:\n"
+    "  0    every label was printed\n"
+    "  1    some data was refused by the encoder or breaks the code type's rules;\n"
+    "       with --copies the job stops after a copy the encoder refuses\n"
+    "  2    bad arguments, or settings that cannot be used (unreadable database,\n"
+    "       a print settings field that is no number, a label size out of range)\n"
+    "  3    a label could not be composed or the run failed\n"
+    "  4    the input file could not be read or has no records\n"
+    "  5    a record's name holds one of \\ / : * ? \" < > |; the run stopped there\n"
+    "  6    no printer is installed (\"没有找到打印机！\"), or the printer asked for\n"
+    "       is not; nothing was printed\n"
+    "  7    the spooler refused a print job, the queue is paused or cannot be\n"
+    "       reached, or a PDF could not be written; the reason is on standard\n"
+    "       error, jobs sent before it stay\n"
+    "  130  interrupted by Ctrl-C\n";
+
 void printErr(const QString& text)
 {
     std::fputs(text.toLocal8Bit().constData(), stderr);
@@ -138,15 +225,327 @@ int picTypeForSuffix(const QString& suffix)
     return -1;
 }
 
-bool loadDesign(const QString& database, LabelSettings* design, QString* error)
+bool loadSettingsRow(const QString& database, SettingsRow* row, QString* error)
 {
     const LoadResult loaded = loadSettings(database);
     if (loaded.outcome != LoadOutcome::Read) {
         *error = QStringLiteral("cannot read the settings in ") + database;
         return false;
     }
-    *design = labelSettingsFromRow(loaded.values);
+    *row = loaded.values;
     return true;
+}
+
+bool loadDesign(const QString& database, LabelSettings* design, QString* error)
+{
+    SettingsRow row;
+    if (!loadSettingsRow(database, &row, error))
+        return false;
+    *design = labelSettingsFromRow(row);
+    return true;
+}
+
+void applyStoredBarColor(LabelSettings& design, const QString& database)
+{
+    const BarColor color = loadBarColor(colorFilePath(QFileInfo(database).absolutePath()));
+    design.tb_red = color.red;
+    design.tb_green = color.green;
+    design.tb_blue = color.blue;
+}
+
+std::optional<QString> settleLabelSize(LabelSettings& design, BatchRunSetup& setup)
+{
+    setup.widthText = trimControl(design.edt_w).isEmpty() ? QString::fromLatin1(kImageWidthWhenEmpty) : design.edt_w;
+    setup.heightText = trimControl(design.edt_h).isEmpty() ? QString::fromLatin1(kImageHeightWhenEmpty) : design.edt_h;
+    design.edt_w = setup.widthText;
+    design.edt_h = setup.heightText;
+    int w = 0, h = 0;
+    if (!parseWholeNumber(setup.widthText, &w) || !parseWholeNumber(setup.heightText, &h))
+        return QStringLiteral("the stored image size is not a whole number");
+    if (w < 1 || h < 1 || w > kMaxLabelSide || h > kMaxLabelSide || qint64(w) * h > kMaxLabelPixels)
+        return QStringLiteral("the label size %1x%2 is out of range (at most %3 pixels a side, %4 pixels in all)")
+            .arg(w).arg(h).arg(kMaxLabelSide).arg(kMaxLabelPixels);
+    return std::nullopt;
+}
+
+void placeSequenceStart(LabelSettings& design, BatchRunSetup& setup)
+{
+    QString& start = setup.source.startCode;
+    if (symbologyAt(design.cb_codetype).symbology == kSymEan13 && start.size() > 12 && isDigitText(start)) {
+        start = start.left(12);
+        printErr(QString::fromUtf8(batch_text::kEan13StartTooLong));
+    }
+    design.memo1 = start;
+}
+
+SourceOptions::SourceOptions()
+    : sequence(QStringLiteral("sequence"), {}, QStringLiteral("START")),
+      qty(QStringLiteral("qty"), {}, QStringLiteral("N")),
+      xlsx(QStringLiteral("xlsx"), {}, QStringLiteral("FILE")),
+      xls(QStringLiteral("xls"), {}, QStringLiteral("FILE")),
+      txt(QStringLiteral("txt"), {}, QStringLiteral("FILE")),
+      titles(QStringLiteral("titles"), {}, QStringLiteral("FILE")),
+      numbered(QStringLiteral("numbered"))
+{
+}
+
+QList<QCommandLineOption> SourceOptions::options() const
+{
+    return {sequence, qty, xlsx, xls, txt, titles, numbered};
+}
+
+QStringList SourceOptions::valueOptionNames()
+{
+    return {QStringLiteral("--sequence"), QStringLiteral("--qty"), QStringLiteral("--xlsx"),
+            QStringLiteral("--xls"),      QStringLiteral("--txt"), QStringLiteral("--titles")};
+}
+
+int SourceOptions::chosen(const QCommandLineParser& p) const
+{
+    return int(p.isSet(sequence)) + int(p.isSet(xlsx)) + int(p.isSet(xls)) + int(p.isSet(txt));
+}
+
+std::optional<QString> SourceOptions::read(const QCommandLineParser& p, SourceChoice& source, QString& inputFile) const
+{
+    if (p.isSet(qty) != p.isSet(sequence))
+        return QStringLiteral("--sequence and --qty go together");
+    if ((p.isSet(titles) || p.isSet(numbered)) && !p.isSet(txt))
+        return QStringLiteral("--titles and --numbered go with --txt");
+
+    if (p.isSet(sequence)) {
+        const QString start = p.value(sequence);
+        const int tail = sequenceTailWidth(start);
+        qint64 base = 0;
+        if (tail == 0 || !convertBatchInteger(start.right(tail), &base))
+            return QStringLiteral("--sequence takes a start code that ends in digits, for example ABC001");
+        const QString n = p.value(qty);
+        qint64 count = 0;
+        if (!convertBatchInteger(n, &count) || count < 1 || count > std::numeric_limits<int>::max())
+            return QStringLiteral("--qty takes a whole number from 1 up");
+        source.autoadd = true;
+        source.startCode = start;
+        source.quantity = QString::number(count);
+    } else if (p.isSet(txt)) {
+        inputFile = p.value(txt);
+        source.textPath = inputFile;
+        source.titlePath = p.value(titles);
+        source.nameFromData = !p.isSet(numbered);
+        if (inputFile.isEmpty() || (p.isSet(titles) && source.titlePath.isEmpty()))
+            return QStringLiteral("--txt and --titles need a file name");
+    } else if (p.isSet(xlsx) || p.isSet(xls)) {
+        inputFile = p.value(p.isSet(xlsx) ? xlsx : xls);
+        const QString suffix = QFileInfo(inputFile).suffix().toLower();
+        if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("xls"))
+            return QStringLiteral("--xlsx and --xls take a workbook ending in .xlsx or .xls");
+        source.workbookPath = inputFile;
+    }
+    return std::nullopt;
+}
+
+bool inputFilesReadable(const QStringList& files)
+{
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        if (!file.isEmpty() && !info.isFile()) {
+            printErr(QStringLiteral("barcode-cli: cannot read %1: %2")
+                         .arg(file, info.exists() ? QStringLiteral("not a file") : QStringLiteral("no such file")));
+            return false;
+        }
+    }
+    return true;
+}
+
+QString quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+
+QString plural(int n, const char* one, const char* many)
+{
+    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+}
+
+// ---- Ctrl-C ---------------------------------------------------------------
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void onInterrupt(int)
+{
+    g_interrupted = 1;
+}
+
+} // namespace
+
+bool interruptRequested() { return g_interrupted != 0; }
+
+struct InterruptHandler::Saved {
+    struct sigaction previous {};
+    bool installed = false;
+};
+
+InterruptHandler::InterruptHandler() : saved_(new Saved)
+{
+    g_interrupted = 0;
+    struct sigaction current {};
+    sigaction(SIGINT, nullptr, &current);
+    if (current.sa_handler == SIG_IGN)
+        return;
+    struct sigaction sa {};
+    sa.sa_handler = onInterrupt;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART | SA_RESETHAND;
+    saved_->installed = sigaction(SIGINT, &sa, &saved_->previous) == 0;
+}
+
+InterruptHandler::~InterruptHandler()
+{
+    if (saved_->installed)
+        sigaction(SIGINT, &saved_->previous, nullptr);
+    delete saved_;
+}
+
+void sleepUnlessInterrupted(int ms)
+{
+    // Short naps, so Ctrl-C ends the wait at once rather than after it.
+    QElapsedTimer clock;
+    clock.start();
+    while (!interruptRequested()) {
+        const qint64 left = ms - clock.elapsed();
+        if (left <= 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(left, 20)));
+    }
+}
+
+// ---- the host -------------------------------------------------------------
+
+CliBatchHost::CliBatchHost(LabelSettings design, BatchRunSetup setup, BatchRunState& state)
+    : HeadlessBatchHost(std::move(design), std::move(setup)), state_(state), terminal_(::isatty(STDERR_FILENO) == 1)
+{
+}
+
+void CliBatchHost::line(const QString& text)
+{
+    endBar();
+    printErr(text);
+}
+
+void CliBatchHost::endBar()
+{
+    if (barShown_) {
+        std::fputc('\n', stderr);
+        barShown_ = false;
+    }
+}
+
+QString CliBatchHost::which(const QString& data) const
+{
+    if (record_ < 0)
+        return quoted(data);
+    return QStringLiteral("record %1 %2").arg(record_ + 1).arg(quoted(data));
+}
+
+void CliBatchHost::applyCodeType()
+{
+    // The window shows this switch (EAN-13 meeting letters) in a box.
+    const CodeTypeApplication a = bc::applyCodeType(design().cb_codetype, design().memo1);
+    if (!a.message.isEmpty())
+        line(a.message);
+    HeadlessBatchHost::applyCodeType();
+}
+
+QString CliBatchHost::placeData(const QString& data)
+{
+    ++record_;
+    placedData_.clear();
+    const int codeTypeBefore = design().cb_codetype;
+    placedData_ = HeadlessBatchHost::placeData(data);
+    if (design().cb_codetype != codeTypeBefore)
+        line(QStringLiteral("barcode-cli: record %1: data longer than 13 characters; "
+                            "the run goes on as CODE-128")
+                 .arg(record_ + 1));
+    return placedData_;
+}
+
+void CliBatchHost::dataChanged(int record, const QString& given, const QString& placed)
+{
+    line(QStringLiteral("barcode-cli: record %1: %2 cut to %3 (EAN-13 takes 13 characters; "
+                        "--ean13-long code128 switches to CODE-128 instead)")
+             .arg(record + 1)
+             .arg(quoted(given), quoted(placed)));
+}
+
+bool CliBatchHost::validate(const QString& trimmedData)
+{
+    if (!HeadlessBatchHost::validate(trimmedData))
+        return false;
+    const QString text = QStringLiteral("barcode-cli: %1: %2").arg(which(trimmedData), errorLines.constLast());
+    // Copies of one label break the same rule each time; once is enough.
+    if (record_ < 0 && reported_.contains(text))
+        return true;
+    reported_ << text;
+    line(text);
+    return true;
+}
+
+void CliBatchHost::reflect(const LabelOutcome& outcome, const LabelSettings& settings)
+{
+    HeadlessBatchHost::reflect(outcome, settings);
+    const QString data = record_ < 0 ? trimControl(settings.memo1) : trimControl(placedData_);
+    if (outcome.status == LabelOutcome::Status::BadField)
+        designRefused = true;
+    if (outcome.status == LabelOutcome::Status::PrintFailed)
+        printFailed = true;
+    if (outcome.status == LabelOutcome::Status::NothingDrawn) {
+        nothingDrawn = true;
+        line(QStringLiteral("barcode-cli: %1: the barcode library could not start; nothing was written")
+                 .arg(which(data)));
+    }
+    if (state_.stop_run)
+        stopped = true;
+    else if (outcome.status == LabelOutcome::Status::Done)
+        ++written;
+    if (outcome.composed.encodeFailed) {
+        QString why = outcome.composed.errorLine;
+        if (!outcome.composed.libraryMessage.isEmpty())
+            why += QStringLiteral(": ") + outcome.composed.libraryMessage;
+        line(QStringLiteral("barcode-cli: %1: %2").arg(which(data), why));
+    }
+}
+
+void CliBatchHost::progressStart(int maximum)
+{
+    HeadlessBatchHost::progressStart(maximum);
+    step_ = std::max(1, (maximum + 99) / 100);
+}
+
+void CliBatchHost::progress(int done, const QString& text)
+{
+    HeadlessBatchHost::progress(done, text);
+    if (terminal_) {
+        constexpr int kWidth = 30;
+        const int filled = progressMaximum > 0 ? int(qint64(done) * kWidth / progressMaximum) : kWidth;
+        const QByteArray bar = QByteArray(filled, '#') + QByteArray(kWidth - filled, ' ');
+        std::fprintf(stderr, "\r[%s] %s", bar.constData(), text.toLocal8Bit().constData());
+        std::fflush(stderr);
+        barShown_ = true;
+    } else if (done % step_ == 0 || done == progressMaximum) {
+        printErr(QStringLiteral("barcode-cli: progress ") + text);
+    }
+}
+
+void CliBatchHost::letEventsRun()
+{
+    // The batch run reads the one flag, the copies loop the other.
+    if (interruptRequested()) {
+        state_.cancel_requested = true;
+        state_.print_cancel_requested = true;
+    }
+}
+
+void CliBatchHost::say(Message::Kind kind, const QString& text)
+{
+    HeadlessBatchHost::say(kind, text);
+    line(text);
 }
 
 } // namespace bc::cli

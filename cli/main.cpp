@@ -1,6 +1,6 @@
-// barcode-cli: the headless front door to the label composer and the batch
-// run, for scripts, tests and benchmarks. Each subcommand parses its own
-// options.
+// barcode-cli: the headless front door to the label composer, the batch
+// run and printing, for scripts, tests and benchmarks. Each subcommand
+// parses its own options.
 
 #include "CliCommon.h"
 
@@ -22,6 +22,10 @@ void printUsage(FILE* to)
     std::fputs(bc::cli::kRenderUsage, to);
     std::fputs("\n", to);
     std::fputs(bc::cli::kBatchUsage, to);
+    std::fputs("\n", to);
+    std::fputs(bc::cli::kPrintersUsage, to);
+    std::fputs("\n", to);
+    std::fputs(bc::cli::kPrintUsage, to);
 }
 
 } // namespace
@@ -51,6 +55,8 @@ int main(int argc, char** argv)
     static const Subcommand subcommands[] = {
         {"render", bc::cli::kRenderUsage, bc::cli::runRender},
         {"batch", bc::cli::kBatchUsage, bc::cli::runBatch},
+        {"printers", bc::cli::kPrintersUsage, bc::cli::runPrinters},
+        {"print", bc::cli::kPrintUsage, bc::cli::runPrint},
     };
     for (const Subcommand& s : subcommands) {
         if (command != QLatin1String(s.name))

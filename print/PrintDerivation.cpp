@@ -114,6 +114,17 @@ void applyResolution(PrintSettings& s, int dpiX, int dpiY)
     s.dpi_ratio = double(dpiX) / double(dpiY);
 }
 
+PrinterAnswer confirmPrinterResolution(PrintSettings& s, PrinterBackend& printers, const QString& name)
+{
+    if (printers.printers().isEmpty())
+        return PrinterAnswer::NoPrinters;
+    if (!printers.selectPrinter(name))
+        return PrinterAnswer::NotInstalled;
+    const PrinterResolution dpi = printers.resolution();
+    applyResolution(s, dpi.x, dpi.y);
+    return PrinterAnswer::Answered;
+}
+
 LabelImageGeometry labelImageGeometry(const PrintSettings& s)
 {
     // The ceiling and the truncations are taken of single-precision values,

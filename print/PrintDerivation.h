@@ -2,10 +2,12 @@
 // The arithmetic of confirming the print settings: from the dialog's texts to
 // the label size in millimetres, from the printer's resolution to the label
 // image in pixels, and when the label design's font sizes follow the paper.
-// Pure functions over PrintSettings; the dialog and the main window apply
-// what they return.
+// Pure functions over PrintSettings (the printer is asked in one place only,
+// confirmPrinterResolution); the dialog, the main window and barcode-cli
+// apply what they return.
 
 #include "PrintSettings.h"
+#include "PrinterBackend.h"
 
 #include <QString>
 
@@ -45,6 +47,17 @@ PaperDerivation derivePaper(PrintSettings& s);
 // The printer's resolution as the confirmation keeps it: a value of 0 or
 // less makes both 200; the ratio is horizontal over vertical.
 void applyResolution(PrintSettings& s, int dpiX, int dpiY);
+
+// The printer step of the confirmation: the printer named `name` becomes
+// the current one and its resolution is kept as applyResolution keeps it.
+// Without printers, or when that one is not installed, the resolution (and
+// with it the image size) stays as it was.
+enum class PrinterAnswer {
+    NoPrinters,    // nothing installed
+    NotInstalled,  // `name` is not among the installed printers
+    Answered,      // dpi_x, dpi_y and dpi_ratio are the printer's
+};
+PrinterAnswer confirmPrinterResolution(PrintSettings& s, PrinterBackend& printers, const QString& name);
 
 // The label image when its size follows the paper: one pixel per printer
 // dot, with the width taken at the vertical resolution when the two differ

@@ -395,8 +395,10 @@ TEST_F(CliBatch, InterruptStopsBeforeTheNextRecordAndCountsWhatIsOnDisk)
         ASSERT_TRUE(p.waitForStarted());
         p.setReadChannel(QProcess::StandardError);
         QByteArray err;
-        // Wait until the run is under way.
-        while (!err.contains("progress") && p.state() == QProcess::Running) {
+        // Wait until the run is under way: a record is done (the run shows
+        // "0 / n" before its first).
+        static const QRegularExpression underWay(QStringLiteral("progress [1-9]"));
+        while (!underWay.match(QString::fromUtf8(err)).hasMatch() && p.state() == QProcess::Running) {
             p.waitForReadyRead(10000);
             err += p.readAllStandardError();
         }
