@@ -73,6 +73,7 @@ TfrmMain::TfrmMain(const MainWindowOptions& options)
         own_prompts_.reset(qtPrompts);
         prompts_ = qtPrompts;
     }
+    printers_ = options.printers;
     if (options.shell) {
         shell_ = options.shell;
     } else {
@@ -234,7 +235,7 @@ void TfrmMain::drawExplanation()
 void TfrmMain::createSecondaryWindows()
 {
     about_ = new TfrmAbout(*shell_, session_.programDir, this);
-    print_config_ = new Tfrm_Print_config(this);
+    print_config_ = printers_ ? new Tfrm_Print_config(this, *printers_) : new Tfrm_Print_config(this);
     a4_position_re_ = new Tfrm_a4_position_re(this);
     a4_position_re_->setPrintConfig(print_config_);
     a4_position_ = new Tfrm_a4_position(this);

@@ -27,6 +27,7 @@ class Tfrm_color;
 struct LabelSettings;
 class LabelOutput;
 class PrintSink;
+class PrinterBackend;
 struct LabelOutcome;
 
 struct MainWindowOptions {
@@ -39,6 +40,9 @@ struct MainWindowOptions {
     ShellServices* shell = nullptr;
     // Installed font families for the font lists; empty means the system's.
     QStringList fontFamilies;
+    // The printers the print settings list and the print commands use; null
+    // means the system's (CUPS).
+    PrinterBackend* printers = nullptr;
 };
 
 class TfrmMain : public QMainWindow {
@@ -237,6 +241,7 @@ private:
     TfrmFolder* folder_ = nullptr;
     std::unique_ptr<LabelOutput> label_output_;
     std::unique_ptr<PrintSink> print_sink_;
+    PrinterBackend* printers_ = nullptr;
 };
 
 } // namespace bc

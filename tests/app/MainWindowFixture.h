@@ -6,6 +6,7 @@
 // when the test looks.
 
 #include "ColorFile.h"
+#include "RecordingPrinterBackend.h"
 #include "RecordingShellServices.h"
 #include "ScriptedUserPrompts.h"
 #include "TfrmMain.h"
@@ -88,6 +89,7 @@ protected:
         options.programDir = folder.path();
         options.prompts = &prompts;
         options.shell = &shell;
+        options.printers = &printers;
         window = std::make_unique<bc::TfrmMain>(options);
         window->createSecondaryWindows();
         window->printConfig()->Timer_configload->stop();
@@ -133,6 +135,8 @@ protected:
     ProgramFolder folder;
     bc::ScriptedUserPrompts prompts;
     RunningShell shell;
+    // No printer is installed unless a test installs one.
+    bc::RecordingPrinterBackend printers;
     std::unique_ptr<bc::TfrmMain> window;
 };
 

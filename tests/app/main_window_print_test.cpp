@@ -1,0 +1,167 @@
+// Printing from the real main window over a recording printer: the single
+// print with copies and its cancel, a batch print, a batch of A4 sheets from
+// a start cell, the sheet preview and a missing printer. The private spooler
+// tests of the printing core show the same documents reach CUPS.
+
+#include "FileBytes.h"
+#include "MainWindowFixture.h"
+#include "RecordingPrinterBackend.h"
+#include "SymbologyTable.h"
+#include "Tfrm_a4_position.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+namespace {
+
+using Kind = bc::ScriptedUserPrompts::Kind;
+using Op = bc::RecordingShellServices::Op;
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+class PrintWindow : public bctest::MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        printers.installed = {QStringLiteral("Label203")};
+        MainWindowFixture::SetUp();
+        config()->cb_printers->setCurrentText(QStringLiteral("Label203"));
+        config()->cb_print_freq->setCurrentIndex(0);   // 120 rows a minute: half a second between strips
+        config()->cb_cols->setCurrentIndex(1);         // 2 columns
+        confirm();
+        ui().cb_codetype->setCurrentIndex(bc::kCode128);
+        ui().memo1->setText(QStringLiteral("PRINT-1"));
+    }
+    bc::Tfrm_Print_config* config() { return window->printConfig(); }
+    // The print settings' OK: derives the paper and writes print.dll.
+    void confirm()
+    {
+        config()->btn_OKClick();
+        ASSERT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("print.dll"))));
+    }
+    // Confirms whatever modal dialog opens next (a start-position dialog).
+    void confirmNextModal()
+    {
+        QTimer::singleShot(50, [] {
+            if (auto* dialog = qobject_cast<bc::A4StartPositionDialog*>(QApplication::activeModalWidget()))
+                dialog->btn_ok->click();
+        });
+    }
+    static bool blank(const QImage& image, QRect area)
+    {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    return false;
+        return true;
+    }
+};
+
+TEST_F(PrintWindow, ThreeCopiesInTwoColumnsPrintTwoStripsOfPaperSize)
+{
+    ui().edt_copys->setText(QStringLiteral("3"));
+    ui().btn_print_v->click();
+    ASSERT_EQ(printers.documents.size(), 2) << prompts.texts().join(u" | ").toStdString();
+    // The image follows the paper: 50 × 30 mm at 203 dpi.
+    const QImage second = printers.documents[1].image;
+    const int w = ui().edt_w->text().toInt();
+    EXPECT_EQ(second.size(), QSize(2 * w, ui().edt_h->text().toInt()));
+    EXPECT_TRUE(blank(second, QRect(w, 0, w, second.height())));
+    EXPECT_EQ(printers.documents[0].paper, (bc::PaperTenths{1000, 300}));
+    EXPECT_TRUE(ui().btn_print_v->isEnabled());
+}
+
+TEST_F(PrintWindow, CopiesFieldRules)
+{
+    ui().edt_copys->setText(QStringLiteral("x"));
+    EXPECT_EQ(ui().edt_copys->text(), QString());
+    emit ui().edt_copys->editingFinished();
+    EXPECT_EQ(ui().edt_copys->text(), QStringLiteral("1"));
+
+    ui().edt_copys->setText(QStringLiteral("1 2"));   // digits and blanks pass the field
+    prompts.clear();
+    ui().btn_print_v->click();
+    EXPECT_TRUE(printers.documents.isEmpty());
+    ASSERT_EQ(prompts.callsOf(Kind::Error).size(), 1);
+    EXPECT_TRUE(prompts.callsOf(Kind::Error)[0].text.contains(QStringLiteral("1 2")));
+}
+
+TEST_F(PrintWindow, CancelStopsACopiesJob)
+{
+    ui().edt_copys->setText(QStringLiteral("50"));
+    QTimer::singleShot(0, [this] { ui().btn_pnt_cancel->click(); });
+    ui().btn_print_v->click();
+    EXPECT_LT(printers.documents.size(), 25);
+    EXPECT_TRUE(ui().btn_print_v->isEnabled());
+}
+
+TEST_F(PrintWindow, BatchPrintSendsStripsAndSaysSo)
+{
+    ui().cb_autoadd->setChecked(true);
+    ui().edt_start->setText(QStringLiteral("B1"));
+    ui().edt_qty->setText(QStringLiteral("3"));
+    prompts.clear();
+    ui().btn_print_batch->click();
+    EXPECT_EQ(printers.documents.size(), 2);
+    EXPECT_EQ(prompts.callsOf(Kind::Plain).back().text, u("打印完成，已经发送到默认打印机。"));
+    EXPECT_TRUE(shell.callsOf(Op::ChooseFolder).isEmpty()) << "a printing run asks for no folder";
+}
+
+TEST_F(PrintWindow, NoPrinterWarnsOncePerLabel)
+{
+    closeWindow();
+    printers.installed.clear();
+    open();
+    bctest::writeAll(folder.file(QStringLiteral("print.dll")), "1");
+    ui().edt_copys->setText(QStringLiteral("2"));
+    prompts.clear();
+    ui().btn_print_v->click();
+    EXPECT_EQ(prompts.callsOf(Kind::Warning).size(), 2);
+    EXPECT_EQ(prompts.callsOf(Kind::Warning)[0].text, u("没有找到打印机！"));
+}
+
+TEST_F(PrintWindow, SheetBatchFromAStartCellAndTheSheetPreview)
+{
+    config()->cb_a4->setChecked(true);
+    config()->cb_a4Click();
+    config()->cb_a4_rows->setCurrentIndex(2);   // 3 rows
+    config()->cb_a4_cols->setCurrentIndex(1);   // 2 columns
+    confirm();
+
+    // Preview: a whole sheet of the current label in temp.png, opened.
+    config()->Button1Click();
+    const QImage sheet(folder.file(QStringLiteral("temp.png")));
+    ASSERT_FALSE(sheet.isNull());
+    QDir().mkpath(QStringLiteral(BARCODE_ARTIFACT_DIR));
+    sheet.save(QStringLiteral(BARCODE_ARTIFACT_DIR "/sheet-preview.png"));
+    const int w = ui().edt_w->text().toInt(), h = ui().edt_h->text().toInt();
+    EXPECT_EQ(sheet.size(), QSize(2 * w, 3 * h));
+    EXPECT_EQ(sheet.copy(w, 2 * h, w, h), sheet.copy(0, 0, w, h));
+    ASSERT_FALSE(shell.callsOf(Op::OpenDocument).isEmpty());
+    EXPECT_TRUE(shell.callsOf(Op::OpenDocument).back().text.endsWith(QStringLiteral("temp.png")));
+
+    // A batch of 4 images from row 2, column 2: two sheet pictures.
+    QTemporaryDir out;
+    ui().cb_autoadd->setChecked(true);
+    ui().edt_start->setText(QStringLiteral("S1"));
+    ui().edt_qty->setText(QStringLiteral("4"));
+    shell.folderAnswers.push_back(out.path());
+    bool batchDone = false;
+    window->afterBatch = [&](const bc::BatchRun::Summary&) { batchDone = true; };
+    QTimer::singleShot(50, [] {
+        if (auto* dialog = qobject_cast<bc::A4StartPositionDialog*>(QApplication::activeModalWidget())) {
+            dialog->cb_start_row->setCurrentIndex(1);
+            dialog->cb_start_col->setCurrentIndex(1);
+            dialog->btn_ok->click();
+        }
+    });
+    ui().btn_start_v->click();
+    QTRY_VERIFY_WITH_TIMEOUT(batchDone, 10000);
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files, QDir::Name), (QStringList{"S1_A4.png", "S4_A4.png"}));
+    const QImage first(out.filePath(QStringLiteral("S1_A4.png")));
+    EXPECT_TRUE(blank(first, QRect(0, 0, 2 * w, h)));   // row 1 is left free
+    EXPECT_FALSE(blank(first, QRect(w, h, w, h)));      // the first label at (2, 2)
+    EXPECT_TRUE(printers.documents.isEmpty());
+}
+
+} // namespace
