@@ -4,80 +4,104 @@
 
 namespace bc {
 
-void StringPool::add(std::string_view s)
+TextStore::Span TextStore::add(std::string_view s)
 {
-    if (offsets_.empty())
-        offsets_.push_back(0);
-    bytes_.append(s);
-    offsets_.push_back(uint32_t(bytes_.size()));
+    if (s.size() > kBlock) {
+        size_t n = kBlock;
+        while (n > 0 && (uint8_t(s[n]) & 0xC0) == 0x80) // not inside a UTF-8 sequence
+            --n;
+        s = s.substr(0, n);
+    }
+    if (blocks_.empty() || blocks_.back().size() + s.size() > kBlock) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(kBlock);
+    }
+    std::string& block = blocks_.back();
+    const Span span{uint32_t((blocks_.size() - 1) * kBlock + block.size()), uint32_t(s.size())};
+    block.append(s);
+    return span;
 }
 
-void StringPool::clear()
+void TextStore::clear()
 {
-    bytes_.clear();
-    bytes_.shrink_to_fit();
-    offsets_.clear();
-    offsets_.shrink_to_fit();
+    blocks_.clear();
+    blocks_.shrink_to_fit();
 }
 
-void CellTable::setSharedStrings(StringPool strings)
+void SharedStrings::clear()
+{
+    text_.clear();
+    items_.clear();
+    items_.shrink_to_fit();
+}
+
+void CellTable::setSharedStrings(SharedStrings strings)
 {
     shared_ = std::move(strings);
 }
 
-CellTable::Span CellTable::store(std::string_view s)
+void CellTable::push(const Cell& cell)
 {
-    const Span span{uint32_t(own_.size()), uint32_t(s.size())};
-    own_.append(s);
-    return span;
+    if (count_ > 0) {
+        const Cell& last = at(count_ - 1);
+        if (cell.row < last.row || (cell.row == last.row && cell.column <= last.column))
+            ordered_ = false;
+    }
+    if (count_ % kBlockCells == 0)
+        blocks_.push_back(std::make_unique<Cell[]>(kBlockCells));
+    at(count_++) = cell;
 }
 
 void CellTable::add(int row, int column, std::string_view value, std::string_view text)
 {
     if (value.empty() && text.empty())
         return;
-    Cell cell{row, column, store(value), {}};
-    cell.text = text == value ? cell.value : store(text);
-    cells_.push_back(cell);
+    Cell cell{row, column, own_.add(value), {}};
+    cell.text = text == value ? cell.value : own_.add(text);
+    push(cell);
 }
 
 void CellTable::addShared(int row, int column, uint32_t sharedIndex)
 {
-    const std::string_view s = shared_.at(sharedIndex);
-    if (s.empty())
+    TextStore::Span span = shared_.span(sharedIndex);
+    if (span.length == 0)
         return;
-    // The pool's offsets are below 2^31: its part is limited far below that.
-    const uint32_t offset = uint32_t(s.data() - shared_.data());
-    const Span span{offset, uint32_t(s.size()) | kShared};
-    cells_.push_back(Cell{row, column, span, span});
+    span.length |= kShared;
+    push(Cell{row, column, span, span});
 }
 
 void CellTable::finish()
 {
-    std::stable_sort(cells_.begin(), cells_.end(), [](const Cell& a, const Cell& b) {
-        return a.row != b.row ? a.row < b.row : a.column < b.column;
-    });
-    // Of two cells at one place the later one stays.
-    std::vector<Cell> unique;
-    unique.reserve(cells_.size());
-    for (const Cell& c : cells_) {
-        if (!unique.empty() && unique.back().row == c.row && unique.back().column == c.column)
-            unique.back() = c;
-        else
-            unique.push_back(c);
+    if (!ordered_) {
+        // Rare (writers keep rows and cells in order): sort a flat copy, keep
+        // the later of two cells at one place, and put it back in blocks.
+        std::vector<Cell> all;
+        all.reserve(count_);
+        for (size_t i = 0; i < count_; ++i)
+            all.push_back(at(i));
+        std::stable_sort(all.begin(), all.end(), [](const Cell& a, const Cell& b) {
+            return a.row != b.row ? a.row < b.row : a.column < b.column;
+        });
+        size_t kept = 0;
+        for (const Cell& c : all) {
+            if (kept > 0 && all[kept - 1].row == c.row && all[kept - 1].column == c.column)
+                all[kept - 1] = c;
+            else
+                all[kept++] = c;
+        }
+        blocks_.clear();
+        count_ = 0;
+        for (size_t i = 0; i < kept; ++i)
+            push(all[i]);
+        ordered_ = true;
     }
-    if (unique.size() != cells_.size())
-        cells_ = std::move(unique);
-    else
-        unique = {};
-    cells_.shrink_to_fit();
-    own_.shrink_to_fit();
+    blocks_.shrink_to_fit();
 
-    lastRow_ = cells_.empty() ? 0 : cells_.back().row;
+    lastRow_ = count_ == 0 ? 0 : at(count_ - 1).row;
     rowStart_.assign(size_t(lastRow_) + 2, 0);
     size_t i = 0;
     for (int r = 0; r <= lastRow_ + 1; ++r) {
-        while (i < cells_.size() && cells_[i].row < r)
+        while (i < count_ && at(i).row < r)
             ++i;
         rowStart_[size_t(r)] = uint32_t(i);
     }
@@ -86,10 +110,11 @@ void CellTable::finish()
 void CellTable::clear()
 {
     own_.clear();
-    own_.shrink_to_fit();
     shared_.clear();
-    cells_.clear();
-    cells_.shrink_to_fit();
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    count_ = 0;
+    ordered_ = true;
     rowStart_.clear();
     rowStart_.shrink_to_fit();
     lastRow_ = 0;
@@ -100,16 +125,17 @@ const CellTable::Cell* CellTable::find(int row, int column) const
     if (row < 1 || row > lastRow_)
         return nullptr;
     for (uint32_t i = rowStart_[size_t(row)]; i < rowStart_[size_t(row) + 1]; ++i)
-        if (cells_[i].column == column)
-            return &cells_[i];
+        if (at(i).column == column)
+            return &at(i);
     return nullptr;
 }
 
-QString CellTable::spanText(Span span) const
+QString CellTable::spanText(TextStore::Span span) const
 {
-    const uint32_t length = span.length & ~kShared;
-    const char* base = (span.length & kShared) ? shared_.data() : own_.data();
-    return QString::fromUtf8(base + span.offset, qsizetype(length));
+    const bool shared = span.length & kShared;
+    span.length &= ~kShared;
+    const std::string_view s = shared ? shared_.at(span) : own_.at(span);
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
 QString CellTable::value(int row, int column) const

@@ -1,40 +1,67 @@
 #pragma once
 // The kept cells of one sheet, packed for sheets of hundreds of thousands of
 // rows: per cell its place and two spans of UTF-8 text (value and displayed
-// text, one span when they are equal) in a shared byte pool, or in the
-// workbook's shared-string pool, which is then not copied.
+// text, one span when they are equal), pointing into the table's own text
+// or into the workbook's shared strings, which are then not copied.
+//
+// Everything grows in fixed blocks: adding never copies what is kept, and
+// never leaves more than one block's tail unused.
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace bc {
 
-// Strings stored one after another, addressed by index.
-class StringPool {
+// Strings one after another in blocks of 1 MiB.
+class TextStore {
 public:
-    void add(std::string_view s);
-    size_t size() const { return offsets_.empty() ? 0 : offsets_.size() - 1; }
-    std::string_view at(size_t i) const
+    struct Span {
+        uint32_t offset = 0;
+        uint32_t length = 0;
+    };
+    static constexpr size_t kBlock = size_t(1) << 20;
+
+    // A string longer than a block is cut to one (a cell holds at most
+    // 32,767 characters).
+    Span add(std::string_view s);
+    std::string_view at(Span s) const
     {
-        return std::string_view(bytes_).substr(offsets_[i], offsets_[i + 1] - offsets_[i]);
+        return std::string_view(blocks_[s.offset / kBlock]).substr(s.offset % kBlock, s.length);
     }
-    size_t bytes() const { return bytes_.size(); }
-    const char* data() const { return bytes_.data(); }
+    // Bytes held, counted in whole blocks.
+    size_t bytes() const { return blocks_.size() * kBlock; }
     void clear();
 
 private:
-    std::string bytes_;
-    std::vector<uint32_t> offsets_;
+    std::vector<std::string> blocks_;
+};
+
+// The workbook's shared strings, by index.
+class SharedStrings {
+public:
+    void reserve(size_t count) { items_.reserve(count); }
+    void add(std::string_view s) { items_.push_back(text_.add(s)); }
+    size_t size() const { return items_.size(); }
+    TextStore::Span span(size_t i) const { return items_[i]; }
+    std::string_view at(size_t i) const { return text_.at(items_[i]); }
+    std::string_view at(TextStore::Span s) const { return text_.at(s); }
+    size_t bytes() const { return text_.bytes() + items_.capacity() * sizeof(TextStore::Span); }
+    void clear();
+
+private:
+    TextStore text_;
+    std::vector<TextStore::Span> items_;
 };
 
 class CellTable {
 public:
     // The shared strings that addShared refers to.
-    void setSharedStrings(StringPool strings);
+    void setSharedStrings(SharedStrings strings);
     std::string_view sharedString(uint32_t index) const { return shared_.at(index); }
     size_t sharedCount() const { return shared_.size(); }
 
@@ -43,7 +70,7 @@ public:
     void add(int row, int column, std::string_view value, std::string_view text);
     void addShared(int row, int column, uint32_t sharedIndex);
 
-    // Sorts the cells and builds the row index; afterwards the lookups work.
+    // Orders the cells and builds the row index; afterwards the lookups work.
     void finish();
     void clear();
 
@@ -51,30 +78,31 @@ public:
     QString text(int row, int column) const;
     int lastRow() const { return lastRow_; }
 
-    // Bytes of cell text kept outside the shared strings, to bound the table.
-    size_t ownBytes() const { return own_.size(); }
-    size_t cellCount() const { return cells_.size(); }
+    // Bytes of cell text kept besides the shared strings, to bound the table.
+    size_t ownBytes() const { return own_.bytes(); }
+    size_t cellCount() const { return count_; }
 
 private:
-    struct Span {
-        uint32_t offset;
-        uint32_t length; // top bit: in the shared pool
-    };
+    static constexpr uint32_t kShared = 0x80000000u; // in Span::length: a shared string
     struct Cell {
         int32_t row;
         int32_t column;
-        Span value;
-        Span text;
+        TextStore::Span value;
+        TextStore::Span text;
     };
-    static constexpr uint32_t kShared = 0x80000000u;
+    static constexpr size_t kBlockCells = size_t(1) << 14;
 
+    void push(const Cell& cell);
+    Cell& at(size_t i) { return blocks_[i / kBlockCells][i % kBlockCells]; }
+    const Cell& at(size_t i) const { return blocks_[i / kBlockCells][i % kBlockCells]; }
     const Cell* find(int row, int column) const;
-    QString spanText(Span span) const;
-    Span store(std::string_view s);
+    QString spanText(TextStore::Span span) const;
 
-    std::string own_;
-    StringPool shared_;
-    std::vector<Cell> cells_;
+    TextStore own_;
+    SharedStrings shared_;
+    std::vector<std::unique_ptr<Cell[]>> blocks_;
+    size_t count_ = 0;
+    bool ordered_ = true; // each cell after the one before, none twice
     std::vector<uint32_t> rowStart_; // rowStart_[r] .. rowStart_[r + 1]: the cells of row r
     int lastRow_ = 0;
 };

@@ -35,7 +35,7 @@ QString xlsIsXlsx(const QString& path);
 QString xlsNotAWorkbook(const QString& path);
 QString xlsNoSheet(const QString& path);
 
-// "512 MB" for a size in bytes that is a whole number of MiB.
+// A size limit as the messages name it: "512 MB", "64 KB".
 QString sizeLimitText(qint64 bytes);
 
 } // namespace bc::reader_text

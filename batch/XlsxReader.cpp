@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include <charconv>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -253,6 +254,7 @@ private:
     bool parseDom(const std::string& name, std::string* buffer, pugi::xml_document* doc);
     bool loadRelationships(const std::string& ofPart, Relationships* rels);
     bool loadStyles(const std::string& part);
+    bool scanPart(const std::string& name, qint64 limit, bool required, const std::function<bool(XmlScanner&)>& walk);
     bool loadSharedStrings(const std::string& part);
     bool loadSheet(const std::string& part);
     bool malformed(const std::string& part, const XmlScanner& scanner)
@@ -260,7 +262,7 @@ private:
         return fail(reader_text::xlsxPartMalformed(path_, qs(part), qint64(scanner.errorOffset()),
                                                    QString::fromStdString(scanner.error())));
     }
-    const NumberFormat& formatOf(std::string_view styleAttr);
+    const NumberFormat& formatOf(long long style) const;
 
     QString path_;
     int maxColumn_;
@@ -271,7 +273,7 @@ private:
     DateSystem dates_ = DateSystem::Days1900;
     std::vector<NumberFormat> formats_;   // distinct formats in use
     std::vector<uint32_t> xfFormat_;      // cell style index → formats_ index
-    StringPool shared_;
+    SharedStrings shared_;
     NumberFormat general_;
 };
 
@@ -388,226 +390,292 @@ bool Load::loadStyles(const std::string& part)
     return true;
 }
 
-const NumberFormat& Load::formatOf(std::string_view styleAttr)
+// A cell without a style has style 0; a style the styles part does not
+// have shows General.
+const NumberFormat& Load::formatOf(long long style) const
 {
-    if (styleAttr.empty())
-        return xfFormat_.empty() ? general_ : formats_[xfFormat_[0]];
-    const auto s = wholeNumber(styleAttr);
-    // A style index the styles part does not have shows as General.
-    if (!s || *s < 0 || size_t(*s) >= xfFormat_.size())
+    if (style < 0 || size_t(style) >= xfFormat_.size())
         return general_;
-    return formats_[xfFormat_[size_t(*s)]];
+    return formats_[xfFormat_[size_t(style)]];
+}
+
+bool Load::scanPart(const std::string& name, qint64 limit, bool required, const std::function<bool(XmlScanner&)>& walk)
+{
+    const qint64 index = zip_.locate(name);
+    if (index < 0)
+        return required ? fail(reader_text::xlsxPartMissing(path_, qs(name))) : true;
+    const QString limitText = reader_text::sizeLimitText(limit);
+    if (zip_.declaredSize(index) > limit)
+        return fail(reader_text::xlsxPartTooLarge(path_, qs(name), limitText));
+    const std::unique_ptr<ZipArchive::Entry> entry = zip_.openEntry(index, limit);
+    if (!entry)
+        return fail(reader_text::workbookDamaged(path_));
+
+    // The part is inflated a piece at a time as the scanner asks for it, so
+    // that it is never in memory whole; a UTF-16 part (rare) is read whole
+    // and converted first.
+    constexpr size_t kPiece = 256 * 1024;
+    std::string first;
+    ZipArchive::ReadResult result = entry->readSome(kPiece, &first);
+    bool walked = false;
+    const bool utf16 = first.size() >= 2
+        && ((uchar(first[0]) == 0xFF && uchar(first[1]) == 0xFE) || (uchar(first[0]) == 0xFE && uchar(first[1]) == 0xFF));
+    if (utf16) {
+        while (result == ZipArchive::ReadResult::Ok) {
+            const size_t before = first.size();
+            result = entry->readSome(kPiece, &first);
+            if (first.size() == before)
+                break;
+        }
+        if (result == ZipArchive::ReadResult::Ok) {
+            makeUtf8(&first);
+            XmlScanner scanner{std::string_view(first)};
+            walked = walk(scanner);
+        }
+    } else if (result == ZipArchive::ReadResult::Ok) {
+        bool firstGiven = false;
+        XmlScanner scanner([&](std::string* buffer) {
+            if (!firstGiven) {
+                firstGiven = true;
+                buffer->append(first);
+                first.clear();
+                first.shrink_to_fit();
+                return !buffer->empty();
+            }
+            const size_t before = buffer->size();
+            result = entry->readSome(kPiece, buffer);
+            return result == ZipArchive::ReadResult::Ok && buffer->size() > before;
+        });
+        walked = walk(scanner);
+    }
+    // A read that failed shows to the scanner as a cut-off end; the read's
+    // own reason is the one to tell.
+    if (result == ZipArchive::ReadResult::TooLarge)
+        return fail(reader_text::xlsxPartTooLarge(path_, qs(name), limitText));
+    if (result == ZipArchive::ReadResult::Damaged)
+        return fail(reader_text::workbookDamaged(path_));
+    return walked;
 }
 
 bool Load::loadSharedStrings(const std::string& part)
 {
-    std::string xml;
-    bool found = false;
-    if (!readPart(part, limits_.sheetBytes, false, &xml, &found))
-        return false;
-    if (!found)
-        return true;
-    XmlScanner scanner(xml);
-    std::string text;
-    bool inItem = false, inT = false;
-    int phonetic = 0; // inside <rPh>: reading aids that the cell does not show
-    for (;;) {
-        const XmlScanner::Token tok = scanner.next();
-        if (tok == XmlScanner::Token::End)
-            break;
-        if (tok == XmlScanner::Token::Error)
-            return malformed(part, scanner);
-        const std::string_view name = scanner.name();
-        if (tok == XmlScanner::Token::StartElement) {
-            if (name == "si") {
-                inItem = true;
-                text.clear();
-            } else if (name == "rPh") {
-                ++phonetic;
-            } else if (name == "t" && inItem && phonetic == 0) {
-                inT = true;
+    return scanPart(part, limits_.sheetBytes, false, [&](XmlScanner& scanner) {
+        std::string text;
+        bool inItem = false, inT = false;
+        int phonetic = 0; // inside <rPh>: reading aids that the cell does not show
+        for (;;) {
+            const XmlScanner::Token tok = scanner.next();
+            if (tok == XmlScanner::Token::End)
+                return true;
+            if (tok == XmlScanner::Token::Error)
+                return malformed(part, scanner);
+            const std::string_view name = scanner.name();
+            if (tok == XmlScanner::Token::StartElement) {
+                if (name == "si") {
+                    inItem = true;
+                    text.clear();
+                } else if (name == "rPh") {
+                    ++phonetic;
+                } else if (name == "t" && inItem && phonetic == 0) {
+                    inT = true;
+                } else if (name == "sst") {
+                    // The count is a hint: at most one string per 8 bytes of the part.
+                    const auto count = wholeNumber(scanner.attribute("uniqueCount"));
+                    if (count && *count > 0)
+                        shared_.reserve(size_t(std::min<long long>(*count, limits_.sheetBytes / 8)));
+                }
+            } else if (tok == XmlScanner::Token::EndElement) {
+                if (name == "si") {
+                    resolveOoxmlEscapes(&text);
+                    shared_.add(text);
+                    inItem = false;
+                } else if (name == "rPh") {
+                    --phonetic;
+                } else if (name == "t") {
+                    inT = false;
+                }
+            } else if (tok == XmlScanner::Token::Text && inT) {
+                if (scanner.cdata())
+                    text.append(scanner.text());
+                else if (!appendXmlText(scanner.text(), &text))
+                    return fail(reader_text::xlsxPartMalformed(path_, qs(part), qint64(scanner.errorOffset()),
+                                                               QStringLiteral("无效的字符引用")));
             }
-        } else if (tok == XmlScanner::Token::EndElement) {
-            if (name == "si") {
-                resolveOoxmlEscapes(&text);
-                if (shared_.bytes() + text.size() > size_t(limits_.sheetBytes))
-                    return fail(reader_text::xlsxPartTooLarge(path_, qs(part), reader_text::sizeLimitText(limits_.sheetBytes)));
-                shared_.add(text);
-                inItem = false;
-            } else if (name == "rPh") {
-                --phonetic;
-            } else if (name == "t") {
-                inT = false;
-            }
-        } else if (tok == XmlScanner::Token::Text && inT) {
-            if (scanner.cdata())
-                text.append(scanner.text());
-            else if (!appendXmlText(scanner.text(), &text))
-                return fail(reader_text::xlsxPartMalformed(path_, qs(part), 0, QStringLiteral("无效的字符引用")));
         }
-    }
-    return true;
+    });
+}
+
+enum class CellType { Number, Shared, Inline, FormulaText, Boolean, Error, Date };
+
+CellType cellType(std::string_view t)
+{
+    if (t == "s")
+        return CellType::Shared;
+    if (t == "inlineStr")
+        return CellType::Inline;
+    if (t == "str")
+        return CellType::FormulaText;
+    if (t == "b")
+        return CellType::Boolean;
+    if (t == "e")
+        return CellType::Error;
+    if (t == "d")
+        return CellType::Date; // an ISO 8601 text, kept as written
+    return CellType::Number;
 }
 
 bool Load::loadSheet(const std::string& part)
 {
-    std::string xml;
-    if (!readPart(part, limits_.sheetBytes, true, &xml))
-        return false;
     cells_->setSharedStrings(std::move(shared_));
+    return scanPart(part, limits_.sheetBytes, true, [&](XmlScanner& scanner) {
+        enum class Collect { None, Value, InlineText };
+        Collect collect = Collect::None;
+        bool inSheetData = false, inRow = false, inCell = false, keep = false;
+        bool hasValue = false, hasInline = false;
+        int inInline = 0, phonetic = 0;
+        int rowNumber = 0, column = 0, cellRow = 0;
+        CellType type = CellType::Number;
+        long long style = 0;
+        std::string text;
 
-    XmlScanner scanner(xml);
-    enum class Collect { None, Value, InlineText };
-    Collect collect = Collect::None;
-    bool inSheetData = false, inRow = false, inCell = false, keep = false;
-    bool hasValue = false, hasInline = false;
-    int inInline = 0, phonetic = 0;
-    int rowNumber = 0, column = 0, cellRow = 0;
-    std::string_view type, style;
-    std::string text;
+        auto cellRef = [&] { return columnLetters(column) + QString::number(cellRow); };
 
-    auto cellRef = [&] { return columnLetters(column) + QString::number(cellRow); };
-
-    auto finishCell = [&]() -> bool {
-        if (!keep)
-            return true;
-        const NumberFormat& format = formatOf(style);
-        auto addText = [&](const std::string& value) {
-            if (format.changesText()) {
-                const std::string shown = format.formatText(qs(value)).toStdString();
-                cells_->add(cellRow, column, value, shown);
-            } else {
-                cells_->add(cellRow, column, value, value);
-            }
-        };
-        if (type == "s") {
-            const auto index = wholeNumber(trimmed(text));
-            if (!index || *index < 0 || size_t(*index) >= cells_->sharedCount())
-                return fail(reader_text::xlsxBadCellValue(path_, cellRef(), qs(text)));
-            if (format.changesText()) {
-                const std::string_view shared = cells_->sharedString(uint32_t(*index));
-                cells_->add(cellRow, column, shared, format.formatText(qs(shared)).toStdString());
-            } else {
-                cells_->addShared(cellRow, column, uint32_t(*index));
-            }
-        } else if (type == "inlineStr" || hasInline) {
-            resolveOoxmlEscapes(&text);
-            addText(text);
-        } else if (type == "str" || type == "e" || type == "d") {
-            addText(text);
-        } else if (type == "b") {
-            const std::string_view b = trimmed(text);
-            addText(b == "1" ? "TRUE" : b == "0" ? "FALSE" : std::string(b));
-        } else {
-            if (!hasValue)
-                return true; // a formatted empty cell
-            std::string_view v = trimmed(text);
-            if (v.empty())
+        auto finishCell = [&]() -> bool {
+            if (!keep)
                 return true;
-            if (v.front() == '+')
-                v.remove_prefix(1);
-            double d = 0;
-            const auto res = std::from_chars(v.data(), v.data() + v.size(), d);
-            if (res.ec != std::errc() || res.ptr != v.data() + v.size())
-                return fail(reader_text::xlsxBadCellValue(path_, cellRef(), qs(text)));
-            cells_->add(cellRow, column, numberValueText(d).toStdString(), format.format(d, dates_).toStdString());
-        }
-        if (cells_->ownBytes() > size_t(limits_.cellTextBytes))
-            return fail(reader_text::xlsxTooManyCells(path_, reader_text::sizeLimitText(limits_.cellTextBytes)));
-        return true;
-    };
+            const NumberFormat& format = formatOf(style);
+            auto addText = [&](std::string_view value) {
+                if (format.changesText())
+                    cells_->add(cellRow, column, value, format.formatText(qs(value)).toStdString());
+                else
+                    cells_->add(cellRow, column, value, value);
+            };
+            if (hasInline || type == CellType::Inline) {
+                resolveOoxmlEscapes(&text);
+                addText(text);
+            } else if (type == CellType::Shared) {
+                const auto index = wholeNumber(trimmed(text));
+                if (!index || *index < 0 || size_t(*index) >= cells_->sharedCount())
+                    return fail(reader_text::xlsxBadCellValue(path_, cellRef(), qs(text)));
+                if (format.changesText())
+                    addText(cells_->sharedString(uint32_t(*index)));
+                else
+                    cells_->addShared(cellRow, column, uint32_t(*index));
+            } else if (type == CellType::Boolean) {
+                const std::string_view b = trimmed(text);
+                addText(b == "1" ? "TRUE" : b == "0" ? "FALSE" : b);
+            } else if (type != CellType::Number) {
+                addText(text);
+            } else {
+                std::string_view v = trimmed(text);
+                if (!hasValue || v.empty())
+                    return true; // a formatted empty cell
+                if (v.front() == '+')
+                    v.remove_prefix(1);
+                double d = 0;
+                const auto res = std::from_chars(v.data(), v.data() + v.size(), d);
+                if (res.ec != std::errc() || res.ptr != v.data() + v.size())
+                    return fail(reader_text::xlsxBadCellValue(path_, cellRef(), qs(text)));
+                cells_->add(cellRow, column, numberValueText(d).toStdString(), format.format(d, dates_).toStdString());
+            }
+            if (cells_->ownBytes() > size_t(limits_.cellTextBytes))
+                return fail(reader_text::xlsxTooManyCells(path_, reader_text::sizeLimitText(limits_.cellTextBytes)));
+            return true;
+        };
 
-    for (;;) {
-        const XmlScanner::Token tok = scanner.next();
-        if (tok == XmlScanner::Token::End)
-            break;
-        if (tok == XmlScanner::Token::Error)
-            return malformed(part, scanner);
-        const std::string_view name = scanner.name();
-        if (tok == XmlScanner::Token::StartElement) {
-            if (!inSheetData) {
-                inSheetData = name == "sheetData";
-            } else if (!inRow) {
-                if (name != "row")
-                    continue;
-                inRow = true;
-                const std::string_view r = scanner.attribute("r");
-                if (r.data()) {
-                    const auto n = wholeNumber(r);
-                    if (!n || *n < 1 || *n > kMaxRow)
-                        return fail(reader_text::xlsxBadRowNumber(path_, qs(r)));
-                    rowNumber = int(*n);
-                } else {
-                    // Rows without a number follow the one before.
-                    if (rowNumber >= kMaxRow)
-                        return fail(reader_text::xlsxBadRowNumber(path_, QString::number(rowNumber + 1)));
-                    ++rowNumber;
-                }
-                column = 0;
-            } else if (!inCell) {
-                if (name != "c")
-                    continue;
-                inCell = true;
-                const std::string_view r = scanner.attribute("r");
-                if (r.data()) {
-                    if (!parseCellReference(r, &cellRow, &column))
-                        return fail(reader_text::xlsxBadCellReference(path_, qs(r)));
-                } else {
-                    // Cells without a reference follow the one before in their row.
-                    if (column >= kMaxColumn)
-                        return fail(reader_text::xlsxBadCellReference(path_, columnLetters(kMaxColumn + 1) + QString::number(rowNumber)));
-                    cellRow = rowNumber;
-                    ++column;
-                }
-                keep = column <= maxColumn_;
-                type = scanner.attribute("t");
-                style = scanner.attribute("s");
-                text.clear();
-                hasValue = hasInline = false;
-                inInline = phonetic = 0;
-                collect = Collect::None;
-            } else if (keep) {
-                if (name == "v" && inInline == 0) {
-                    collect = Collect::Value;
-                    hasValue = true;
+        for (;;) {
+            const XmlScanner::Token tok = scanner.next();
+            if (tok == XmlScanner::Token::End)
+                return true;
+            if (tok == XmlScanner::Token::Error)
+                return malformed(part, scanner);
+            const std::string_view name = scanner.name();
+            if (tok == XmlScanner::Token::StartElement) {
+                if (!inSheetData) {
+                    inSheetData = name == "sheetData";
+                } else if (!inRow) {
+                    if (name != "row")
+                        continue;
+                    inRow = true;
+                    const std::string_view r = scanner.attribute("r");
+                    if (r.data()) {
+                        const auto n = wholeNumber(r);
+                        if (!n || *n < 1 || *n > kMaxRow)
+                            return fail(reader_text::xlsxBadRowNumber(path_, qs(r)));
+                        rowNumber = int(*n);
+                    } else {
+                        // Rows without a number follow the one before.
+                        if (rowNumber >= kMaxRow)
+                            return fail(reader_text::xlsxBadRowNumber(path_, QString::number(rowNumber + 1)));
+                        ++rowNumber;
+                    }
+                    column = 0;
+                } else if (!inCell) {
+                    if (name != "c")
+                        continue;
+                    inCell = true;
+                    const std::string_view r = scanner.attribute("r");
+                    if (r.data()) {
+                        if (!parseCellReference(r, &cellRow, &column))
+                            return fail(reader_text::xlsxBadCellReference(path_, qs(r)));
+                    } else {
+                        // Cells without a reference follow the one before in their row.
+                        if (column >= kMaxColumn)
+                            return fail(reader_text::xlsxBadCellReference(
+                                path_, columnLetters(kMaxColumn + 1) + QString::number(rowNumber)));
+                        cellRow = rowNumber;
+                        ++column;
+                    }
+                    keep = column <= maxColumn_;
+                    type = cellType(scanner.attribute("t"));
+                    const std::string_view s = scanner.attribute("s");
+                    style = s.data() ? wholeNumber(s).value_or(-1) : 0;
                     text.clear();
-                } else if (name == "is") {
-                    ++inInline;
-                    hasInline = true;
-                    text.clear();
-                } else if (name == "rPh") {
-                    ++phonetic;
-                } else if (name == "t" && inInline > 0 && phonetic == 0) {
-                    collect = Collect::InlineText;
-                }
-            }
-        } else if (tok == XmlScanner::Token::EndElement) {
-            if (inCell) {
-                if (name == "c") {
-                    inCell = false;
-                    if (!finishCell())
-                        return false;
-                } else if (name == "v" || name == "t") {
+                    hasValue = hasInline = false;
+                    inInline = phonetic = 0;
                     collect = Collect::None;
-                } else if (name == "is") {
-                    --inInline;
-                } else if (name == "rPh") {
-                    --phonetic;
+                } else if (keep) {
+                    if (name == "v" && inInline == 0) {
+                        collect = Collect::Value;
+                        hasValue = true;
+                        text.clear();
+                    } else if (name == "is") {
+                        ++inInline;
+                        hasInline = true;
+                        text.clear();
+                    } else if (name == "rPh") {
+                        ++phonetic;
+                    } else if (name == "t" && inInline > 0 && phonetic == 0) {
+                        collect = Collect::InlineText;
+                    }
                 }
-            } else if (inRow && name == "row") {
-                inRow = false;
-            } else if (inSheetData && name == "sheetData") {
-                // The rest of the sheet (merged cells, page setup) is not needed.
-                break;
+            } else if (tok == XmlScanner::Token::EndElement) {
+                if (inCell) {
+                    if (name == "c") {
+                        inCell = false;
+                        if (!finishCell())
+                            return false;
+                    } else if (name == "v" || name == "t") {
+                        collect = Collect::None;
+                    } else if (name == "is") {
+                        --inInline;
+                    } else if (name == "rPh") {
+                        --phonetic;
+                    }
+                } else if (inRow && name == "row") {
+                    inRow = false;
+                } else if (inSheetData && name == "sheetData") {
+                    // The rest of the sheet (merged cells, page setup) is not needed.
+                    return true;
+                }
+            } else if (tok == XmlScanner::Token::Text && collect != Collect::None) {
+                if (scanner.cdata())
+                    text.append(scanner.text());
+                else if (!appendXmlText(scanner.text(), &text))
+                    return fail(reader_text::xlsxBadCellValue(path_, cellRef(), qs(scanner.text())));
             }
-        } else if (tok == XmlScanner::Token::Text && collect != Collect::None) {
-            if (scanner.cdata())
-                text.append(scanner.text());
-            else if (!appendXmlText(scanner.text(), &text))
-                return fail(reader_text::xlsxBadCellValue(path_, cellRef(), qs(scanner.text())));
         }
-    }
-    return true;
+    });
 }
 
 bool Load::run(QString* error)

@@ -49,36 +49,48 @@ bool validCodePoint(char32_t cp)
 
 } // namespace
 
-XmlScanner::XmlScanner(std::string_view xml) : xml_(xml)
+XmlScanner::XmlScanner(std::string_view xml) : data_(xml), ended_(true)
 {
-    if (xml_.substr(0, 3) == "\xEF\xBB\xBF")
-        pos_ = 3;
 }
 
-XmlScanner::Token XmlScanner::fail(const char* what, size_t at)
+XmlScanner::XmlScanner(Refill refill) : refill_(std::move(refill))
 {
-    error_ = what;
-    errorOffset_ = at;
-    pos_ = xml_.size();
-    open_.clear();
-    return Token::Error;
-}
-
-bool XmlScanner::skipUntil(std::string_view terminator)
-{
-    const size_t end = xml_.find(terminator, pos_);
-    if (end == std::string_view::npos)
-        return false;
-    pos_ = end + terminator.size();
-    return true;
 }
 
 std::string_view XmlScanner::attribute(std::string_view wanted) const
 {
+    // Only an attribute without a prefix: xmlns:r or x14ac:r are others.
     for (const auto& [qualified, value] : attributes_)
-        if (localName(qualified) == wanted)
+        if (qualified == wanted)
             return value;
     return {};
+}
+
+bool XmlScanner::more()
+{
+    if (ended_)
+        return false;
+    // What was read is dropped; the token being read stays and is read again.
+    if (pos_ > 0) {
+        buffer_.erase(0, pos_);
+        consumed_ += pos_;
+        pos_ = 0;
+    }
+    const size_t before = buffer_.size();
+    if (!refill_(&buffer_) || buffer_.size() == before)
+        ended_ = true;
+    data_ = buffer_;
+    return buffer_.size() > before;
+}
+
+XmlScanner::Step XmlScanner::fail(const char* what, size_t at, Token* token)
+{
+    error_ = what;
+    errorOffset_ = consumed_ + at;
+    open_.clear();
+    pendingEnd_ = false;
+    *token = Token::Error;
+    return Step::Produced;
 }
 
 XmlScanner::Token XmlScanner::next()
@@ -87,149 +99,204 @@ XmlScanner::Token XmlScanner::next()
         return Token::Error;
     if (pendingEnd_) {
         pendingEnd_ = false;
-        name_ = localName(open_.back());
+        pendingName_ = std::move(open_.back());
         open_.pop_back();
+        name_ = localName(pendingName_);
         return Token::EndElement;
     }
     for (;;) {
-        if (pos_ >= xml_.size()) {
-            if (!open_.empty() || !rootSeen_)
-                return fail("文件提前结束", xml_.size());
-            return Token::End;
+        Token token = Token::Error;
+        switch (attempt(&token)) {
+        case Step::Produced:
+            return token;
+        case Step::Skipped:
+            break;
+        case Step::NeedMore:
+            // Without more text the next attempt takes the end as it is.
+            more();
+            break;
         }
-        if (xml_[pos_] != '<') {
-            const size_t lt = xml_.find('<', pos_);
-            const size_t end = lt == std::string_view::npos ? xml_.size() : lt;
-            const std::string_view run = xml_.substr(pos_, end - pos_);
-            const size_t at = pos_;
-            pos_ = end;
-            if (open_.empty()) {
-                for (char c : run)
-                    if (!isSpace(c))
-                        return fail("元素之外有文字", at);
-                continue;
-            }
-            text_ = run;
-            cdata_ = false;
-            return Token::Text;
-        }
-        const std::string_view rest = xml_.substr(pos_);
-        if (rest.substr(0, 4) == "<!--") {
-            const size_t at = pos_;
-            pos_ += 4;
-            if (!skipUntil("-->"))
-                return fail("注释没有结束", at);
-            continue;
-        }
-        if (rest.substr(0, 9) == "<![CDATA[") {
-            const size_t at = pos_;
-            if (open_.empty())
-                return fail("元素之外有文字", at);
-            const size_t end = xml_.find("]]>", pos_ + 9);
-            if (end == std::string_view::npos)
-                return fail("CDATA 没有结束", at);
-            text_ = xml_.substr(pos_ + 9, end - pos_ - 9);
-            cdata_ = true;
-            pos_ = end + 3;
-            return Token::Text;
-        }
-        if (rest.substr(0, 2) == "<!")
-            return fail("不允许文档类型声明", pos_);
-        if (rest.substr(0, 2) == "<?") {
-            const size_t at = pos_;
-            pos_ += 2;
-            if (!skipUntil("?>"))
-                return fail("处理指令没有结束", at);
-            continue;
-        }
-        if (rest.substr(0, 2) == "</")
-            return endTag();
-        return startTag();
     }
 }
 
-XmlScanner::Token XmlScanner::startTag()
+XmlScanner::Step XmlScanner::attempt(Token* token)
 {
+    const std::string_view d = data_;
+    if (consumed_ == 0 && pos_ == 0) {
+        if (d.size() < 3 && !ended_)
+            return Step::NeedMore;
+        if (d.substr(0, 3) == "\xEF\xBB\xBF")
+            pos_ = 3;
+    }
+    if (pos_ >= d.size()) {
+        if (!ended_)
+            return Step::NeedMore;
+        if (!open_.empty() || !rootSeen_)
+            return fail("文件提前结束", d.size(), token);
+        *token = Token::End;
+        return Step::Produced;
+    }
+    if (d[pos_] != '<') {
+        const size_t lt = d.find('<', pos_);
+        if (lt == std::string_view::npos && !ended_)
+            return Step::NeedMore;
+        const size_t end = lt == std::string_view::npos ? d.size() : lt;
+        const std::string_view run = d.substr(pos_, end - pos_);
+        if (open_.empty()) {
+            for (char c : run)
+                if (!isSpace(c))
+                    return fail("元素之外有文字", pos_, token);
+            pos_ = end;
+            return Step::Skipped;
+        }
+        pos_ = end;
+        text_ = run;
+        cdata_ = false;
+        *token = Token::Text;
+        return Step::Produced;
+    }
+    const std::string_view rest = d.substr(pos_);
+    if (rest.size() < 9 && !ended_) // enough to tell the kind of markup
+        return Step::NeedMore;
+    if (rest.substr(0, 4) == "<!--") {
+        const size_t end = d.find("-->", pos_ + 4);
+        if (end == std::string_view::npos)
+            return ended_ ? fail("注释没有结束", pos_, token) : Step::NeedMore;
+        pos_ = end + 3;
+        return Step::Skipped;
+    }
+    if (rest.substr(0, 9) == "<![CDATA[") {
+        if (open_.empty())
+            return fail("元素之外有文字", pos_, token);
+        const size_t end = d.find("]]>", pos_ + 9);
+        if (end == std::string_view::npos)
+            return ended_ ? fail("CDATA 没有结束", pos_, token) : Step::NeedMore;
+        text_ = d.substr(pos_ + 9, end - pos_ - 9);
+        cdata_ = true;
+        pos_ = end + 3;
+        *token = Token::Text;
+        return Step::Produced;
+    }
+    if (rest.substr(0, 2) == "<!")
+        return fail("不允许文档类型声明", pos_, token);
+    if (rest.substr(0, 2) == "<?") {
+        const size_t end = d.find("?>", pos_ + 2);
+        if (end == std::string_view::npos)
+            return ended_ ? fail("处理指令没有结束", pos_, token) : Step::NeedMore;
+        pos_ = end + 2;
+        return Step::Skipped;
+    }
+    if (rest.substr(0, 2) == "</")
+        return endTag(token);
+    return startTag(token);
+}
+
+XmlScanner::Step XmlScanner::startTag(Token* token)
+{
+    const std::string_view d = data_;
     const size_t at = pos_;
+    // Running out of text inside the tag: more may come, else it is cut off.
+    auto cut = [&](const char* what, size_t where) { return ended_ ? fail(what, where, token) : Step::NeedMore; };
     if (open_.empty() && rootSeen_)
-        return fail("根元素之后还有元素", at);
+        return fail("根元素之后还有元素", at, token);
     size_t p = pos_ + 1;
     const size_t nameStart = p;
-    while (p < xml_.size() && !isNameEnd(xml_[p]))
+    while (p < d.size() && !isNameEnd(d[p]))
         ++p;
+    if (p >= d.size())
+        return cut("标签没有结束", at);
     if (p == nameStart)
-        return fail("标签不完整", at);
-    const std::string_view qualified = xml_.substr(nameStart, p - nameStart);
+        return fail("标签不完整", at, token);
+    const std::string_view qualified = d.substr(nameStart, p - nameStart);
     attributes_.clear();
+    bool selfClosing = false;
     for (;;) {
-        while (p < xml_.size() && isSpace(xml_[p]))
+        while (p < d.size() && isSpace(d[p]))
             ++p;
-        if (p >= xml_.size())
-            return fail("标签没有结束", at);
-        const char c = xml_[p];
+        if (p >= d.size())
+            return cut("标签没有结束", at);
+        const char c = d[p];
         if (c == '>') {
             ++p;
             break;
         }
         if (c == '/') {
-            if (p + 1 >= xml_.size() || xml_[p + 1] != '>')
-                return fail("标签不完整", p);
+            if (p + 1 >= d.size())
+                return cut("标签没有结束", at);
+            if (d[p + 1] != '>')
+                return fail("标签不完整", p, token);
             p += 2;
-            pendingEnd_ = true;
+            selfClosing = true;
             break;
         }
         const size_t attrStart = p;
-        while (p < xml_.size() && !isNameEnd(xml_[p]))
+        while (p < d.size() && !isNameEnd(d[p]))
             ++p;
+        if (p >= d.size())
+            return cut("标签没有结束", at);
         if (p == attrStart)
-            return fail("属性不完整", p);
-        const std::string_view attrName = xml_.substr(attrStart, p - attrStart);
-        while (p < xml_.size() && isSpace(xml_[p]))
+            return fail("属性不完整", p, token);
+        const std::string_view attrName = d.substr(attrStart, p - attrStart);
+        while (p < d.size() && isSpace(d[p]))
             ++p;
-        if (p >= xml_.size() || xml_[p] != '=')
-            return fail("属性缺少等号", p);
+        if (p >= d.size())
+            return cut("标签没有结束", at);
+        if (d[p] != '=')
+            return fail("属性缺少等号", p, token);
         ++p;
-        while (p < xml_.size() && isSpace(xml_[p]))
+        while (p < d.size() && isSpace(d[p]))
             ++p;
-        if (p >= xml_.size() || (xml_[p] != '"' && xml_[p] != '\''))
-            return fail("属性值缺少引号", p);
-        const char quote = xml_[p++];
-        const size_t valueEnd = xml_.find(quote, p);
+        if (p >= d.size())
+            return cut("标签没有结束", at);
+        if (d[p] != '"' && d[p] != '\'')
+            return fail("属性值缺少引号", p, token);
+        const char quote = d[p++];
+        const size_t valueEnd = d.find(quote, p);
         if (valueEnd == std::string_view::npos)
-            return fail("属性值没有结束", p);
-        const std::string_view value = xml_.substr(p, valueEnd - p);
+            return cut("属性值没有结束", p);
+        const std::string_view value = d.substr(p, valueEnd - p);
         if (value.find('<') != std::string_view::npos)
-            return fail("属性值中有“<”", p);
+            return fail("属性值中有“<”", p, token);
         attributes_.emplace_back(attrName, value);
         p = valueEnd + 1;
-        if (p < xml_.size() && !isSpace(xml_[p]) && xml_[p] != '>' && xml_[p] != '/')
-            return fail("属性之间缺少空格", p);
+        if (p >= d.size())
+            return cut("标签没有结束", at);
+        if (!isSpace(d[p]) && d[p] != '>' && d[p] != '/')
+            return fail("属性之间缺少空格", p, token);
     }
     pos_ = p;
     rootSeen_ = true;
-    open_.push_back(qualified);
+    open_.emplace_back(qualified);
+    pendingEnd_ = selfClosing;
     name_ = localName(qualified);
-    return Token::StartElement;
+    *token = Token::StartElement;
+    return Step::Produced;
 }
 
-XmlScanner::Token XmlScanner::endTag()
+XmlScanner::Step XmlScanner::endTag(Token* token)
 {
+    const std::string_view d = data_;
     const size_t at = pos_;
     size_t p = pos_ + 2;
     const size_t nameStart = p;
-    while (p < xml_.size() && !isNameEnd(xml_[p]))
+    while (p < d.size() && !isNameEnd(d[p]))
         ++p;
-    const std::string_view qualified = xml_.substr(nameStart, p - nameStart);
-    while (p < xml_.size() && isSpace(xml_[p]))
+    const std::string_view qualified = d.substr(nameStart, p - nameStart);
+    while (p < d.size() && isSpace(d[p]))
         ++p;
-    if (p >= xml_.size() || xml_[p] != '>')
-        return fail("结束标签不完整", at);
+    if (p >= d.size())
+        return ended_ ? fail("结束标签不完整", at, token) : Step::NeedMore;
+    if (d[p] != '>')
+        return fail("结束标签不完整", at, token);
     if (open_.empty() || open_.back() != qualified)
-        return fail("结束标签与开始标签不匹配", at);
+        return fail("结束标签与开始标签不匹配", at, token);
     pos_ = p + 1;
+    // The name stays readable until the next call, also once it is off the stack.
+    pendingName_ = std::move(open_.back());
     open_.pop_back();
-    name_ = localName(qualified);
-    return Token::EndElement;
+    name_ = localName(pendingName_);
+    *token = Token::EndElement;
+    return Step::Produced;
 }
 
 bool appendXmlText(std::string_view raw, std::string* out)

@@ -1,7 +1,9 @@
 #pragma once
-// A forward-only reader of XML held in memory, for the large parts of a
-// workbook (the sheet and its shared strings), where a document tree would
-// take several times the memory of the text it is built from.
+// A forward-only reader of XML, for the large parts of a workbook (the sheet
+// and its shared strings), where a document tree would take several times
+// the memory of the text it is built from. The text is either held in memory
+// whole or read piece by piece as the scanner goes, so that only a small
+// window of it is in memory at a time.
 //
 // It reports what a damaged part shows (a cut-off end, tags that do not
 // match, broken markup) with the byte offset, and refuses a document type
@@ -10,6 +12,7 @@
 // resolved only where the caller asks (appendXmlText), so text that is
 // skipped costs nothing.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,35 +23,52 @@ class XmlScanner {
 public:
     enum class Token { StartElement, EndElement, Text, End, Error };
 
+    // Appends the next piece of the document to `buffer`; false at its end
+    // (or when reading failed, which the caller then knows itself).
+    using Refill = std::function<bool(std::string* buffer)>;
+
+    // The whole document, in memory for as long as the scanner is used.
     explicit XmlScanner(std::string_view xml);
+    // A document read piece by piece.
+    explicit XmlScanner(Refill refill);
 
     Token next();
 
+    // What next() returned is described by these until the following call.
     // The element's local name, for StartElement and EndElement.
     std::string_view name() const { return name_; }
-    // An attribute of the current start tag by local name, raw (entity
-    // references unresolved); null data when absent.
-    std::string_view attribute(std::string_view localName) const;
+    // An attribute of the current start tag that has no namespace prefix,
+    // raw (entity references unresolved); null data when absent.
+    std::string_view attribute(std::string_view name) const;
     // The raw characters of a Text token; a CDATA section comes as a Text
     // token with cdata() true and nothing to resolve.
     std::string_view text() const { return text_; }
     bool cdata() const { return cdata_; }
 
-    // For Error: what is wrong and where.
+    // For Error: what is wrong and where (bytes from the document's start).
     const std::string& error() const { return error_; }
     size_t errorOffset() const { return errorOffset_; }
 
 private:
-    Token fail(const char* what, size_t at);
-    Token startTag();
-    Token endTag();
-    bool skipUntil(std::string_view terminator);
+    enum class Step { Produced, Skipped, NeedMore };
 
-    std::string_view xml_;
-    size_t pos_ = 0;
-    std::vector<std::string_view> open_; // qualified names of the open elements
+    Step attempt(Token* token);
+    Step startTag(Token* token);
+    Step endTag(Token* token);
+    Step fail(const char* what, size_t at, Token* token);
+    bool more();
+
+    std::string_view data_; // the document, or the window of it in buffer_
+    std::string buffer_;
+    Refill refill_;
+    bool ended_ = false;     // nothing more will come
+    size_t pos_ = 0;         // in data_
+    size_t consumed_ = 0;    // bytes dropped from the front of buffer_ so far
+
+    std::vector<std::string> open_; // qualified names of the open elements
     bool rootSeen_ = false;
-    bool pendingEnd_ = false;            // after <x/>: the EndElement still to report
+    bool pendingEnd_ = false;       // after <x/>: the EndElement still to report
+    std::string pendingName_;
 
     std::string_view name_;
     std::vector<std::pair<std::string_view, std::string_view>> attributes_;

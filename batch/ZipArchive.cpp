@@ -6,17 +6,14 @@
 
 namespace bc {
 
-namespace {
-
-struct FileCloser {
-    void operator()(zip_file_t* f) const { zip_fclose(f); }
-};
-
-} // namespace
-
 void ZipArchive::Discard::operator()(zip* archive) const
 {
     zip_discard(archive);
+}
+
+void ZipArchive::Entry::Close::operator()(zip_file* f) const
+{
+    zip_fclose(f);
 }
 
 ZipArchive::OpenResult ZipArchive::open(const QString& path)
@@ -59,37 +56,53 @@ qint64 ZipArchive::declaredSize(qint64 index) const
     return st.size > zip_uint64_t(INT64_MAX) ? INT64_MAX : qint64(st.size);
 }
 
+std::unique_ptr<ZipArchive::Entry> ZipArchive::openEntry(qint64 index, qint64 limit) const
+{
+    zip_file_t* f = zip_fopen_index(archive_.get(), zip_uint64_t(index), 0);
+    if (!f)
+        return nullptr;
+    auto entry = std::make_unique<Entry>();
+    entry->file_.reset(f);
+    entry->limit_ = limit;
+    return entry;
+}
+
+ZipArchive::ReadResult ZipArchive::Entry::readSome(size_t bytes, std::string* out)
+{
+    // One byte more than the limit allows is asked for, so that an entry
+    // of exactly the limit still ends cleanly.
+    const qint64 room = limit_ + 1 - total_;
+    const size_t want = size_t(std::min<qint64>(qint64(bytes), room));
+    const size_t at = out->size();
+    out->resize(at + want);
+    const zip_int64_t got = zip_fread(file_.get(), out->data() + at, zip_uint64_t(want));
+    if (got < 0) {
+        out->resize(at);
+        return ReadResult::Damaged;
+    }
+    out->resize(at + size_t(got));
+    total_ += got;
+    return total_ > limit_ ? ReadResult::TooLarge : ReadResult::Ok;
+}
+
 ZipArchive::ReadResult ZipArchive::read(qint64 index, qint64 limit, std::string* out) const
 {
     out->clear();
-    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive_.get(), zip_uint64_t(index), 0));
-    if (!file)
+    const std::unique_ptr<Entry> entry = openEntry(index, limit);
+    if (!entry)
         return ReadResult::Damaged;
-    // One block past the declared size (capped at the limit) is allocated up
-    // front, so an honest entry is read without moving; a lying one grows
-    // only up to the limit.
+    // The declared size (within the limit) is reserved up front, so that an
+    // honest entry is read without moving.
     const qint64 declared = declaredSize(index);
-    qint64 capacity = std::min(limit, declared >= 0 ? declared : 0) + 1;
-    out->resize(size_t(capacity));
-    qint64 filled = 0;
+    out->reserve(size_t(std::min(limit, std::max<qint64>(declared, 0)) + 1));
     for (;;) {
-        if (filled == capacity) {
-            if (filled > limit)
-                return ReadResult::TooLarge;
-            capacity = std::min(limit + 1, std::max<qint64>(capacity * 2, 64 * 1024));
-            out->resize(size_t(capacity));
-        }
-        const zip_int64_t got = zip_fread(file.get(), out->data() + filled, zip_uint64_t(capacity - filled));
-        if (got < 0)
-            return ReadResult::Damaged;
-        if (got == 0)
-            break;
-        filled += got;
-        if (filled > limit)
-            return ReadResult::TooLarge;
+        const size_t before = out->size();
+        const ReadResult r = entry->readSome(std::max<size_t>(out->capacity() - before, 64 * 1024), out);
+        if (r != ReadResult::Ok)
+            return r;
+        if (out->size() == before)
+            return ReadResult::Ok;
     }
-    out->resize(size_t(filled));
-    return ReadResult::Ok;
 }
 
 } // namespace bc

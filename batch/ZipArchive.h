@@ -1,8 +1,8 @@
 #pragma once
 // A zip archive opened read-only through libzip, for the parts of a .xlsx
-// workbook. Each method names the libzip calls it makes; the archive handle
-// is owned by a unique_ptr and discarded on every way out (nothing is ever
-// written back).
+// workbook. Each method names the libzip calls it makes; the archive and
+// each opened entry are owned by unique_ptrs and closed on every way out
+// (nothing is ever written back).
 
 #include <QString>
 
@@ -10,6 +10,7 @@
 #include <string>
 
 struct zip;
+struct zip_file;
 
 namespace bc {
 
@@ -29,9 +30,29 @@ public:
     // entry; -1 when it declares none.
     qint64 declaredSize(qint64 index) const;
 
-    // zip_fopen_index, zip_fread, zip_fclose: the whole entry into `out`,
-    // refused as TooLarge as soon as more than `limit` bytes come out,
-    // whatever size was declared. Damaged for a read or CRC error.
+    // One entry read piece by piece, never more than `limit` bytes in all,
+    // whatever size the archive declared.
+    class Entry {
+    public:
+        // zip_fread: appends up to `bytes` to `out`. Ok with nothing appended
+        // at the end of the entry; TooLarge as soon as the entry gives more
+        // than the limit; Damaged for a read, inflate or CRC error.
+        ReadResult readSome(size_t bytes, std::string* out);
+
+    private:
+        friend class ZipArchive;
+        struct Close {
+            void operator()(zip_file* f) const; // zip_fclose
+        };
+        std::unique_ptr<zip_file, Close> file_;
+        qint64 limit_ = 0;
+        qint64 total_ = 0;
+    };
+
+    // zip_fopen_index; null when the entry cannot be opened.
+    std::unique_ptr<Entry> openEntry(qint64 index, qint64 limit) const;
+
+    // The whole entry into `out`, through openEntry and readSome.
     ReadResult read(qint64 index, qint64 limit, std::string* out) const;
 
 private:

@@ -500,7 +500,8 @@ TEST(XlsxReader, RefusesPartsBeyondItsLimitsBeforeAndWhileInflating)
     // A sheet of about 200 KB that packs into a few KB.
     std::string rows;
     for (int r = 1; r <= 4000; ++r)
-        rows += "<row r=\"" + std::to_string(r) + "\">" + inlineCell("A" + std::to_string(r), "0123456789") + "</row>";
+        rows += "<row r=\"" + std::to_string(r) + "\">" + inlineCell("A" + std::to_string(r), "row " + std::to_string(r))
+            + "</row>";
     const QString honest = dir.filePath(QStringLiteral("honest.xlsx"));
     writeZip(honest, package(rows));
 
@@ -509,7 +510,7 @@ TEST(XlsxReader, RefusesPartsBeyondItsLimitsBeforeAndWhileInflating)
     {
         const Opened o = openWith(std::make_unique<XlsxReader>(small), honest);
         EXPECT_FALSE(o.ok);
-        EXPECT_TRUE(o.error.contains(QStringLiteral("0 MB"))) << o.error.toStdString();
+        EXPECT_TRUE(o.error.contains(QStringLiteral("64 KB"))) << o.error.toStdString();
         EXPECT_TRUE(o.error.contains(QStringLiteral("xl/worksheets/sheet1.xml"))) << o.error.toStdString();
     }
     // The same sheet declaring only 1000 bytes: inflating stops at the limit.
@@ -532,10 +533,12 @@ TEST(XlsxReader, RefusesPartsBeyondItsLimitsBeforeAndWhileInflating)
         EXPECT_FALSE(o.ok);
         EXPECT_TRUE(o.error.contains(QStringLiteral("256 MB"))) << o.error.toStdString();
     }
-    // Within the limit it reads.
+    // Within the limit it reads, across the pieces it is inflated in.
     const Opened o = openFile(honest);
     ASSERT_TRUE(o.ok) << o.error.toStdString();
-    EXPECT_EQ(o.reader->lastRow(), 4000);
+    ASSERT_EQ(o.reader->lastRow(), 4000);
+    for (int r = 1; r <= 4000; ++r)
+        ASSERT_EQ(o.reader->text(r, 1), QStringLiteral("row %1").arg(r));
 }
 
 TEST(XlsReader, RefusesFilesThatAreNoWorkbook)

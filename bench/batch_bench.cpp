@@ -1,0 +1,209 @@
+// Batch sources over large inputs: a 100,000-row, 4-column .xlsx (13-digit
+// codes, names, titles, copies) read with XlsxReader, and a 100 MB text data
+// file read into lines. Each reports its time and, measured once in a fresh
+// run of this program, how much the peak resident memory rises while
+// reading, next to the size of what is read (for the workbook the sheet's
+// XML: the aim is a rise below 3 x that size).
+
+#include "TextFile.h"
+#include "XlsxReader.h"
+#include "ZipArchive.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+
+using namespace bc;
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr char kPeakOfXlsx[] = "--peak-rise-reading-xlsx";
+constexpr char kPeakOfText[] = "--peak-rise-reading-text";
+
+QTemporaryDir& scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Written once per run of the benchmark program.
+const QString& hundredThousandRowWorkbook()
+{
+    static const QString path = [] {
+        const QString p = scratch().filePath(QStringLiteral("rows.xlsx"));
+        lxw_workbook* wb = workbook_new(QFile::encodeName(p).constData());
+        lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+        worksheet_write_string(ws, 0, 0, "条码", nullptr);
+        worksheet_write_string(ws, 0, 1, "图片名", nullptr);
+        worksheet_write_string(ws, 0, 2, "标题", nullptr);
+        worksheet_write_string(ws, 0, 3, "份数", nullptr);
+        char name[32], title[64];
+        for (lxw_row_t r = 1; r <= kRows; ++r) {
+            std::snprintf(name, sizeof name, "img-%06u", unsigned(r));
+            std::snprintf(title, sizeof title, "产品名称 第%u号 规格A", unsigned(r));
+            worksheet_write_number(ws, r, 0, 6901234500000.0 + r, nullptr);
+            worksheet_write_string(ws, r, 1, name, nullptr);
+            worksheet_write_string(ws, r, 2, title, nullptr);
+            worksheet_write_number(ws, r, 3, double(r % 5 + 1), nullptr);
+        }
+        if (workbook_close(wb) != LXW_NO_ERROR)
+            std::fprintf(stderr, "batch_bench: could not write %s\n", qPrintable(p));
+        return p;
+    }();
+    return path;
+}
+
+// 100 MB of 13-digit codes, one per CR LF line.
+const QString& hundredMegabyteTextFile()
+{
+    static const QString path = [] {
+        const QString p = scratch().filePath(QStringLiteral("codes.txt"));
+        QFile f(p);
+        if (f.open(QIODevice::WriteOnly)) {
+            std::string block;
+            long long code = 6901234500000;
+            const qint64 target = 100LL * 1024 * 1024;
+            while (f.size() < target) {
+                block.clear();
+                for (int i = 0; i < 65536; ++i)
+                    block += std::to_string(code++) + "\r\n";
+                f.write(block.data(), qint64(block.size()));
+            }
+        }
+        return p;
+    }();
+    return path;
+}
+
+qint64 sheetXmlBytes(const QString& workbook)
+{
+    ZipArchive zip;
+    if (zip.open(workbook) != ZipArchive::OpenResult::Ok)
+        return -1;
+    return zip.declaredSize(zip.locate("xl/worksheets/sheet1.xml"));
+}
+
+// kB from a "VmXXX:   1234 kB" line of /proc/self/status.
+long statusKb(const char* field)
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long kb = -1;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':')
+            kb = std::atol(line + n + 1);
+    std::fclose(f);
+    return kb;
+}
+
+// The peak resident size rises by this much (bytes) while `work` runs in a
+// process that has done nothing else yet.
+long long measuredHere(const std::function<void()>& work)
+{
+    const int clear = open("/proc/self/clear_refs", O_WRONLY);
+    if (clear >= 0) {
+        (void)!write(clear, "5", 1); // 5: reset the peak resident size to the current one
+        close(clear);
+    }
+    const long before = statusKb("VmRSS");
+    work();
+    return (statusKb("VmHWM") - before) * 1024LL;
+}
+
+// Runs this program again with `mode` and `path`: a fresh process, whose
+// heap holds nothing freed by earlier work that the reader could reuse
+// unseen. -1 when it fails.
+long long peakRise(const char* mode, const QString& path)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode), path});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const long long rise = child.readAllStandardOutput().trimmed().toLongLong(&ok);
+    return ok ? rise : -1;
+}
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+} // namespace
+
+static void BM_ReadXlsx100kRows(benchmark::State& state)
+{
+    const QString& path = hundredThousandRowWorkbook();
+    for (auto _ : state) {
+        XlsxReader reader;
+        QString error;
+        if (!reader.open(path, 4, &error))
+            state.SkipWithError(qPrintable(error));
+        benchmark::DoNotOptimize(reader.lastRow());
+    }
+    const qint64 xml = sheetXmlBytes(path);
+    const long long rise = peakRise(kPeakOfXlsx, path);
+    state.counters["sheet_xml_MiB"] = double(xml) / kMiB;
+    state.counters["peak_rise_MiB"] = double(rise) / kMiB;
+    state.counters["rise_per_xml"] = xml > 0 ? double(rise) / double(xml) : 0;
+}
+BENCHMARK(BM_ReadXlsx100kRows)->Unit(benchmark::kMillisecond);
+
+static void BM_ReadText100MB(benchmark::State& state)
+{
+    const QString& path = hundredMegabyteTextFile();
+    for (auto _ : state) {
+        QStringList lines;
+        QString error;
+        if (!readTextLines(path, &lines, &error))
+            state.SkipWithError(qPrintable(error));
+        benchmark::DoNotOptimize(lines.size());
+    }
+    const qint64 bytes = QFile(path).size();
+    const long long rise = peakRise(kPeakOfText, path);
+    state.counters["file_MiB"] = double(bytes) / kMiB;
+    state.counters["peak_rise_MiB"] = double(rise) / kMiB;
+}
+BENCHMARK(BM_ReadText100MB)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && (std::strcmp(argv[1], kPeakOfXlsx) == 0 || std::strcmp(argv[1], kPeakOfText) == 0)) {
+        const QString path = QString::fromLocal8Bit(argv[2]);
+        const bool xlsx = std::strcmp(argv[1], kPeakOfXlsx) == 0;
+        const long long rise = measuredHere([&] {
+            QString error;
+            if (xlsx) {
+                XlsxReader reader;
+                reader.open(path, 4, &error);
+                benchmark::DoNotOptimize(reader.lastRow());
+            } else {
+                QStringList lines;
+                readTextLines(path, &lines, &error);
+                benchmark::DoNotOptimize(lines.size());
+            }
+        });
+        std::printf("%lld\n", rise);
+        return 0;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
