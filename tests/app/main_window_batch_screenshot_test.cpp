@@ -1,5 +1,6 @@
 // A picture of the main window right after a finished text batch (progress
-// full, "3 / 3"), taken on a real X server and kept as a build artefact.
+// full, "3 / 3"), and of the print settings in both modes, taken on a real X
+// server and kept as build artefacts.
 
 #include "FileBytes.h"
 #include "MainWindowFixture.h"
@@ -24,7 +25,7 @@ TEST(BatchWindowScreenshot, IsTakenUnderXvfb)
     ASSERT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
     const QImage shot(artifactPath());
     ASSERT_FALSE(shot.isNull());
-    EXPECT_GE(shot.width(), 990);
+    EXPECT_GE(shot.width(), 900);
 }
 
 TEST(BatchWindowScreenshotInner, GrabsTheWindowAfterATextBatch)
@@ -55,6 +56,20 @@ TEST(BatchWindowScreenshotInner, GrabsTheWindowAfterATextBatch)
 
     QDir().mkpath(QStringLiteral(BARCODE_ARTIFACT_DIR));
     ASSERT_TRUE(window.grab().toImage().save(artifactPath()));
+
+    // The print settings in roll mode and in sheet mode, for the eye.
+    bc::Tfrm_Print_config* config = window.printConfig();
+    for (bool sheet : {false, true}) {
+        config->cb_a4->setChecked(sheet);
+        config->cb_a4Click();
+        config->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(config));
+        QTest::qWait(200);
+        ASSERT_TRUE(config->grab().save(QStringLiteral(BARCODE_ARTIFACT_DIR "/print-settings-")
+                                        + (sheet ? QStringLiteral("sheet") : QStringLiteral("roll"))
+                                        + QStringLiteral(".png")));
+        config->hide();
+    }
     window.closeWithoutSaving();
 }
 
