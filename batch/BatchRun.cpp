@@ -1,10 +1,13 @@
 #include "BatchRun.h"
 
 #include "BatchTexts.h"
+#include "LabelFileQueue.h"
 #include "TextUtil.h"
 #include "Validation.h"
 
 #include <QFileInfo>
+
+#include <optional>
 
 namespace bc {
 
@@ -172,10 +175,47 @@ BatchRun::Summary BatchRun::run()
         startProgress();
     output_.beginJob(barW, barH, setup.a4Mode);
 
+    // Picture files are encoded on worker threads while the next label is
+    // composed. Whichever way the run ends, what was queued is on disk (or
+    // has failed) before the run returns.
+    std::optional<LabelFileQueue> queue;
+    if (state_.save_files && !toSink) {
+        queue.emplace();
+        output_.setFileQueue(&*queue);
+    }
+    struct QueueRelease {
+        LabelOutput& output;
+        std::optional<LabelFileQueue>& queue;
+        ~QueueRelease()
+        {
+            if (queue) {
+                queue->drain();
+                output.setFileQueue(nullptr);
+            }
+        }
+    } queueRelease{output_, queue};
+    // Only labels whose files are on disk count as done.
+    auto reportWritten = [&](int composedRecords) {
+        summary.done = queue ? queue->written() : composedRecords;
+        host_.progress(summary.done, progressText(summary.done, n, isSheet));
+    };
+    // A file that failed ends the run with its message; what was queued
+    // behind it is still written.
+    auto writeFailed = [&]() {
+        if (!queue || !queue->failure())
+            return false;
+        queue->drain();
+        reportWritten(0);
+        fail(*source, summary, *queue->failure());
+        return true;
+    };
+
     for (int j = 0; j < n; ++j) {
         host_.letEventsRun();
         if (state_.cancel_requested)
             break;
+        if (writeFailed())
+            return summary;
 
         BatchRecord record;
         QString error;
@@ -243,8 +283,13 @@ BatchRun::Summary BatchRun::run()
                                                          : outcome.composed.libraryMessage});
         }
 
-        summary.done = j + 1;
-        host_.progress(summary.done, progressText(summary.done, n, isSheet));
+        reportWritten(j + 1);
+    }
+    if (queue) {
+        queue->drain();
+        if (writeFailed())
+            return summary;
+        reportWritten(0);
     }
 
     if (state_.cancel_requested) {

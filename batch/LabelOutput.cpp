@@ -3,6 +3,7 @@
 #include "BatchHost.h"
 #include "BatchTexts.h"
 #include "ImageWriter.h"
+#include "LabelFileQueue.h"
 #include "LabelSettings.h"
 #include "ProgramRunner.h"
 #include "TextUtil.h"
@@ -161,7 +162,9 @@ LabelOutcome LabelOutput::produce(LabelSettings& settings, const LabelRequest& r
             }
         } else {
             QString reason;
-            if (!writeRasterImage(composer_.label(), request.basePath, picType, &reason)) {
+            if (fileQueue_) {
+                fileQueue_->submit(composer_.label(), request.basePath, picType);
+            } else if (!writeRasterImage(composer_.label(), request.basePath, picType, &reason)) {
                 out.status = LabelOutcome::Status::WriteFailed;
                 out.error = writeFailedMessage(file, reason);
                 return out;

@@ -14,6 +14,8 @@
 
 namespace bc {
 
+class LabelFileQueue;
+
 struct LabelRequest {
     int symbology = 0;     // libzint number of the applied code type
     int width = 0;         // label size in pixels
@@ -79,6 +81,10 @@ public:
 
     Composer& composer() { return composer_; }
 
+    // Raster files go to this queue (written on worker threads) instead of
+    // being written before produce() returns; null: written at once.
+    void setFileQueue(LabelFileQueue* queue) { fileQueue_ = queue; }
+
     bool hasPrintSink() const { return env_.printSink != nullptr; }
     void setPrintSink(LabelSink* sink) { env_.printSink = sink; }
     // A print job or a sheet run begins (the strip or sheet starts white).
@@ -92,6 +98,7 @@ private:
     Composer& composer_;
     BatchRunState& state_;
     Environment env_;
+    LabelFileQueue* fileQueue_ = nullptr;
 };
 
 // A zint runner that starts the program with an argument vector and waits

@@ -1,0 +1,98 @@
+#include "LabelFileQueue.h"
+
+#include "ImageWriter.h"
+#include "LabelOutput.h"
+
+#include <QThread>
+
+namespace bc {
+
+int LabelFileQueue::defaultThreads()
+{
+    return std::max(1, QThread::idealThreadCount());
+}
+
+LabelFileQueue::LabelFileQueue(int threads, int depth)
+{
+    threads = std::max(1, threads);
+    depth_ = depth > 0 ? depth : 2 * threads;
+    for (int i = 0; i < threads; ++i)
+        workers_.emplace_back([this] { work(); });
+}
+
+LabelFileQueue::~LabelFileQueue()
+{
+    drain();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : workers_)
+        t.join();
+}
+
+void LabelFileQueue::submit(const QImage& image, const QString& basePath, int picType)
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return inFlight_ < depth_ && pendingPaths_.count(basePath) == 0; });
+    // The composer paints the next label into its own image: the queue keeps
+    // a copy of its own.
+    Job job{submitted_++, image.copy(), basePath, picType};
+    pendingPaths_.insert(basePath);
+    ++inFlight_;
+    jobs_.push_back(std::move(job));
+    lock.unlock();
+    changed_.notify_all();
+}
+
+void LabelFileQueue::work()
+{
+    for (;;) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty())
+            return;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+
+        QString error;
+        const bool ok = writeRasterImage(job.image, job.basePath, job.picType, &error);
+
+        lock.lock();
+        if (!ok && !failure_)
+            failure_ = writeFailedMessage(job.basePath + picTypeExtension(job.picType), error);
+        if (ok) {
+            doneOutOfOrder_.insert(job.index);
+            while (doneOutOfOrder_.count(written_)) {
+                doneOutOfOrder_.erase(written_);
+                ++written_;
+            }
+        }
+        pendingPaths_.erase(pendingPaths_.find(job.basePath));
+        --inFlight_;
+        lock.unlock();
+        changed_.notify_all();
+    }
+}
+
+std::optional<QString> LabelFileQueue::failure() const
+{
+    std::lock_guard lock(mutex_);
+    return failure_;
+}
+
+int LabelFileQueue::written() const
+{
+    std::lock_guard lock(mutex_);
+    return written_;
+}
+
+void LabelFileQueue::drain()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return inFlight_ == 0; });
+}
+
+} // namespace bc
