@@ -434,7 +434,7 @@ int runPrint(const QStringList& args)
                 code = host.printFailed ? kPrintFailed : host.designRefused ? kBadArguments : kWriteFailed;
                 break;
             }
-            done = QStringLiteral("%1 of %2").arg(r.composed).arg(plural(*pa.copies, "copy", "copies"));
+            done = QStringLiteral("%1 of %2 done").arg(r.composed).arg(plural(*pa.copies, "copy", "copies"));
         } else {
             const BatchRun::Summary summary = BatchRun(host, output, state).run();
             switch (summary.end) {

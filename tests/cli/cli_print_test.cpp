@@ -1,0 +1,257 @@
+// barcode-cli print into PDF files, without a spooler: what a label printer
+// or an A4 printer would be sent, read back with poppler and decoded; and the
+// arguments and settings it refuses.
+
+#include "CliPrintFixture.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+using clitest::decodedAt;
+using clitest::CliResult;
+using printtest::blank;
+using printtest::pageSizeMm;
+using printtest::rasterise;
+
+class CliPrintPdf : public clitest::CliPrintTest {
+protected:
+    void SetUp() override
+    {
+        CliPrintTest::SetUp();
+        // No spooler at all: a socket nobody listens on.
+        env.insert(QStringLiteral("CUPS_SERVER"), tmp.filePath(QStringLiteral("no-spooler.sock")));
+    }
+
+    QString pdf(const char* name) const { return tmp.filePath(QString::fromLatin1(name)); }
+
+    // The PDF files the run listed on standard output.
+    static QStringList listed(const CliResult& r) { return r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+
+    QStringList numbered(const char* stem, int count) const
+    {
+        QStringList files;
+        for (int i = 1; i <= count; ++i)
+            files << tmp.filePath(QStringLiteral("%1-%2.pdf").arg(QLatin1String(stem)).arg(i, 4, 10, QLatin1Char('0')));
+        return files;
+    }
+};
+
+void expectPageMm(const QString& pdf, QSizeF mm)
+{
+    const QSizeF page = pageSizeMm(pdf);
+    EXPECT_NEAR(page.width(), mm.width(), 0.2) << pdf.toStdString();
+    EXPECT_NEAR(page.height(), mm.height(), 0.2) << pdf.toStdString();
+}
+
+TEST_F(CliPrintPdf, ThreeCopiesInTwoColumnsAreTwoStrips)
+{
+    print.cb_cols = 1;   // 2 labels a strip
+    const CliResult r = printCommand({"--copies", "3", "--data", "COPY-7", "--pdf", pdf("strip.pdf")});
+    ASSERT_EQ(r.code, 0) << r.describe();
+    const QStringList files = numbered("strip", 2);
+    ASSERT_EQ(listed(r), files);
+    EXPECT_FALSE(QFileInfo::exists(numbered("strip", 3).constLast()));
+
+    // Two labels of 50 x 30 mm side by side, at 203 dpi when nothing says
+    // otherwise: 400 x 240 dots each.
+    EXPECT_TRUE(r.err.contains("labels of 400x240 pixels at 203x203 dpi")) << r.describe();
+    for (const QString& file : files)
+        expectPageMm(file, {100, 30});
+    const QImage first = rasterise(files[0], 203), second = rasterise(files[1], 203);
+    clitest::keep(second, QStringLiteral("strip-of-two-with-one-copy"));
+    EXPECT_EQ(decodedAt(first, {0, 0, 400, 240}), QStringLiteral("COPY-7"));
+    EXPECT_EQ(decodedAt(first, {400, 0, 400, 240}), QStringLiteral("COPY-7"));
+    EXPECT_EQ(decodedAt(second, {0, 0, 400, 240}), QStringLiteral("COPY-7"));
+    EXPECT_TRUE(blank(second, {400, 0, 400, 240})) << "the third copy's strip has an empty second column";
+}
+
+TEST_F(CliPrintPdf, SequenceBatchPrintsOneStripPerCodeAtTheChosenResolution)
+{
+    const CliResult r = printCommand({"--sequence", "Q8", "--qty", "3", "--pdf", pdf("seq"), "--dpi", "300"});
+    ASSERT_EQ(r.code, 0) << r.describe();
+    const QStringList files = numbered("seq", 3);
+    ASSERT_EQ(listed(r), files);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("打印完成，已经发送到默认打印机。"))) << r.describe();
+    // 50 x 30 mm at 300 dpi.
+    EXPECT_TRUE(r.err.contains("labels of 591x355 pixels at 300x300 dpi")) << r.describe();
+    const char* codes[] = {"Q8", "Q9", "Q10"};
+    for (int i = 0; i < 3; ++i) {
+        expectPageMm(files[i], {50, 30});
+        EXPECT_EQ(decodedAt(rasterise(files[i], 300), {0, 0, 591, 355}), QString::fromLatin1(codes[i]));
+    }
+}
+
+TEST_F(CliPrintPdf, TextFileBatchFillsStripsAndSendsTheLastPartOne)
+{
+    print.cb_cols = 2;   // 3 labels a strip
+    QFile data(tmp.filePath(QStringLiteral("data.txt")));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.write("T-1\nT-2\nT-3\nT-4\n");
+    data.close();
+    const CliResult r = printCommand({"--txt", data.fileName(), "--pdf", pdf("txt.pdf")});
+    ASSERT_EQ(r.code, 0) << r.describe();
+    const QStringList files = numbered("txt", 2);
+    ASSERT_EQ(listed(r), files);
+    expectPageMm(files[1], {150, 30});
+    const QImage last = rasterise(files[1], 203);
+    EXPECT_EQ(decodedAt(last, {0, 0, 400, 240}), QStringLiteral("T-4"));
+    EXPECT_TRUE(blank(last, {400, 0, 800, 240}));
+}
+
+TEST_F(CliPrintPdf, A4SheetsFromTheStoredGridStartAtTheChosenCell)
+{
+    print.cb_a4 = true;
+    print.cb_a4_rows = 2;   // 3 rows
+    print.cb_a4_cols = 1;   // 2 columns
+    const CliResult r = printCommand({"--sequence", "S1", "--qty", "4", "--start-row", "2", "--start-col", "2", "--pdf",
+                                pdf("sheet.pdf")});
+    ASSERT_EQ(r.code, 0) << r.describe();
+    const QStringList files = numbered("sheet", 2);
+    ASSERT_EQ(listed(r), files);
+    // Cells of 105 x 99 mm at 203 dpi: 840 x 792 pixels.
+    EXPECT_TRUE(r.err.contains("A4 sheets of 3 x 2, labels of 840x792 pixels at 203x203 dpi")) << r.describe();
+
+    auto cell = [](int row, int col) { return QRect((col - 1) * 840, (row - 1) * 792, 840, 792); };
+    // The first sheet: (2,2), (3,1), (3,2); the fourth code opens a second
+    // sheet at (1,1).
+    const QImage first = rasterise(files[0], 203);
+    clitest::keep(first, QStringLiteral("a4-sheet-from-row-2-column-2"));
+    expectPageMm(files[0], {210, 297});
+    for (const QRect& empty : {cell(1, 1), cell(1, 2), cell(2, 1)})
+        EXPECT_TRUE(blank(first, empty));
+    EXPECT_EQ(decodedAt(first, cell(2, 2)), QStringLiteral("S1"));
+    EXPECT_EQ(decodedAt(first, cell(3, 1)), QStringLiteral("S2"));
+    EXPECT_EQ(decodedAt(first, cell(3, 2)), QStringLiteral("S3"));
+
+    const QImage second = rasterise(files[1], 203);
+    expectPageMm(files[1], {210, 297});
+    EXPECT_EQ(decodedAt(second, cell(1, 1)), QStringLiteral("S4"));
+    for (const QRect& empty : {cell(1, 2), cell(2, 1), cell(2, 2), cell(3, 1), cell(3, 2)})
+        EXPECT_TRUE(blank(second, empty));
+}
+
+TEST_F(CliPrintPdf, CopiesOnAnA4SheetFillItFromTheFirstCell)
+{
+    print.cb_a4 = true;
+    print.cb_a4_rows = 1;   // 2 rows
+    print.cb_a4_cols = 1;   // 2 columns
+    const CliResult r = printCommand({"--copies", "3", "--pdf", pdf("copies.pdf")});
+    ASSERT_EQ(r.code, 0) << r.describe();
+    ASSERT_EQ(listed(r), numbered("copies", 1));
+    // Cells of 105 x 148.5 mm: 840 x 1187 pixels.
+    const QImage sheet = rasterise(numbered("copies", 1)[0], 203);
+    EXPECT_EQ(decodedAt(sheet, {0, 0, 840, 1187}), QStringLiteral("STORED-1"));
+    EXPECT_EQ(decodedAt(sheet, {840, 0, 840, 1187}), QStringLiteral("STORED-1"));
+    EXPECT_EQ(decodedAt(sheet, {0, 1187, 840, 1187}), QStringLiteral("STORED-1"));
+    EXPECT_TRUE(blank(sheet, {840, 1187, 840, 1187}));
+}
+
+TEST_F(CliPrintPdf, BadArgumentsExitTwoWithUsageAndPrintNothing)
+{
+    const QString out = pdf("bad.pdf");
+    struct Case {
+        QStringList args;
+        bool pdf = true;   // with --pdf out
+    };
+    const Case cases[] = {
+        {{}},
+        {{"--copies", "2", "--sequence", "A1", "--qty", "2"}},
+        {{"--copies", "0"}},
+        {{"--copies", "1 2"}},
+        {{"--sequence", "A1", "--qty", "2", "--data", "X"}},
+        {{"--sequence", "A1"}},
+        {{"--copies", "1", "--numbered"}},
+        {{"--copies", "1", "--dpi", "300"}, false},
+        {{"--copies", "1", "--dpi", "0"}},
+        {{"--copies", "1", "--dpi", "300x"}},
+        {{"--copies", "1", "--start-row", "2"}},   // a roll has no cells
+        {{"--copies", "1", "--printer", ""}},
+        {{"--copies", "1", "--pdf", ""}, false},
+        {{"--copies", "1", "--bogus"}},
+        {{"--copies", "1", "stray"}},
+        {{"--copies", "1", "--settings", tmp.filePath("missing.mdb")}},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = printCommand(c.pdf ? c.args + QStringList{"--pdf", out} : c.args);
+        EXPECT_EQ(r.code, 2) << c.args.join(' ').toStdString() << "\n" << r.describe();
+        EXPECT_TRUE(r.err.contains("usage: barcode-cli print")) << c.args.join(' ').toStdString();
+    }
+    EXPECT_TRUE(QDir(tmp.path()).entryList({QStringLiteral("*.pdf")}).isEmpty());
+}
+
+TEST_F(CliPrintPdf, StoredPrintSettingsThatCannotBePrintedExitTwo)
+{
+    struct Case {
+        const char* what;
+        std::function<void(bc::PrintSettings&)> change;
+        QStringList args;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a roll width that is no number", [](bc::PrintSettings& s) { s.edt_print_w = "1.2.3"; }, {},
+         "打印纸宽度"},
+        {"a sheet width that is no number",
+         [](bc::PrintSettings& s) {
+             s.cb_a4 = true;
+             s.edt_page_w = ".";
+         },
+         {}, "edt_page_w"},
+        {"sheet margins wider than the sheet",
+         [](bc::PrintSettings& s) {
+             s.cb_a4 = true;
+             s.edt_a4_left = "150";
+             s.edt_a4_right = "100";
+         },
+         {}, "nothing can be printed"},
+        {"a start cell off the grid",
+         [](bc::PrintSettings& s) {
+             s.cb_a4 = true;
+             s.cb_a4_rows = 2;
+         },
+         {"--start-row", "4"}, "3 rows and 5 columns"},
+    };
+    for (const Case& c : cases) {
+        print = bc::PrintSettings();
+        c.change(print);
+        const CliResult r = printCommand(QStringList{"--copies", "1", "--pdf", pdf("stored.pdf")} + c.args);
+        EXPECT_EQ(r.code, 2) << c.what << "\n" << r.describe();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.said))) << c.what << "\n" << r.describe();
+    }
+    EXPECT_TRUE(QDir(tmp.path()).entryList({QStringLiteral("*.pdf")}).isEmpty());
+}
+
+TEST_F(CliPrintPdf, APdfThatCannotBeWrittenExitsSevenWithTheReason)
+{
+    // A file in the way of the folder.
+    QFile blocker(tmp.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    CliResult r = printCommand({"--copies", "1", "--pdf", tmp.filePath(QStringLiteral("file/x.pdf"))});
+    EXPECT_EQ(r.code, 7) << r.describe();
+    EXPECT_TRUE(r.out.isEmpty());
+
+    // A folder where the second document goes: the first is written, the
+    // job stops at the second with the printing core's words.
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("two-0002.pdf")));
+    r = printCommand({"--copies", "3", "--pdf", pdf("two.pdf")});
+    EXPECT_EQ(r.code, 7) << r.describe();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("无法生成打印文件，标签没有打印"))) << r.describe();
+    EXPECT_EQ(listed(r), numbered("two", 1));
+    EXPECT_TRUE(r.err.contains("1 of 3 copies done, 1 document written")) << r.describe();
+}
+
+TEST(CliPrintHelp, PrintHelpDocumentsTheExitCodes)
+{
+    QProcess p;
+    p.start(clitest::kProgram, {"print", "--help"});
+    p.waitForFinished(60000);
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString help = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* needle : {"usage: barcode-cli print", "--copies N", "--pdf FILE", "FILE-0001.pdf", "--start-row",
+                               "  6    no printer", "  7    the spooler refused", "  130 ", "没有找到打印机！"})
+        EXPECT_TRUE(help.contains(QString::fromUtf8(needle))) << needle;
+}
+
+} // namespace
