@@ -5,6 +5,8 @@
 
 #include <QThread>
 
+#include <cstring>
+
 namespace bc {
 
 int LabelFileQueue::defaultThreads()
@@ -38,7 +40,15 @@ void LabelFileQueue::submit(const QImage& image, const QString& basePath, int pi
     changed_.wait(lock, [&] { return inFlight_ < depth_ && pendingPaths_.count(basePath) == 0; });
     // The composer paints the next label into its own image: the queue keeps
     // a copy of its own.
-    Job job{submitted_++, image.copy(), basePath, picType};
+    QImage copy = bufferLike(image);
+    const qsizetype bytes = image.sizeInBytes();
+    if (copy.sizeInBytes() == bytes && copy.bytesPerLine() == image.bytesPerLine())
+        std::memcpy(copy.bits(), image.constBits(), size_t(bytes));
+    else
+        copy = image.copy();
+    copy.setDotsPerMeterX(image.dotsPerMeterX());
+    copy.setDotsPerMeterY(image.dotsPerMeterY());
+    Job job{submitted_++, std::move(copy), basePath, picType};
     pendingPaths_.insert(basePath);
     ++inFlight_;
     jobs_.push_back(std::move(job));
@@ -71,10 +81,25 @@ void LabelFileQueue::work()
             }
         }
         pendingPaths_.erase(pendingPaths_.find(job.basePath));
+        if (spare_.size() < size_t(depth_) + 1)
+            spare_.push_back(std::move(job.image));
         --inFlight_;
         lock.unlock();
         changed_.notify_all();
     }
+}
+
+QImage LabelFileQueue::bufferLike(const QImage& like)
+{
+    // Called with the lock held.
+    for (size_t i = 0; i < spare_.size(); ++i) {
+        if (spare_[i].size() == like.size() && spare_[i].format() == like.format()) {
+            QImage found = std::move(spare_[i]);
+            spare_.erase(spare_.begin() + qsizetype(i));
+            return found;
+        }
+    }
+    return QImage(like.size(), like.format());
 }
 
 std::optional<QString> LabelFileQueue::failure() const

@@ -52,6 +52,10 @@ private:
         int picType;
     };
     void work();
+    // A picture buffer of `like`'s size and format, reused from a finished
+    // job when one is free: fresh multi-megabyte buffers cost a page fault
+    // per page on every label.
+    QImage bufferLike(const QImage& like);
 
     int depth_;
     mutable std::mutex mutex_;
@@ -64,6 +68,7 @@ private:
     int written_ = 0;
     std::optional<QString> failure_;
     bool stopping_ = false;
+    std::vector<QImage> spare_;
     std::vector<std::thread> workers_;
 };
 

@@ -1,15 +1,20 @@
-// Batch sources over large inputs: a 100,000-row, 4-column .xlsx (13-digit
-// codes, names, titles, copies) read with XlsxReader, and a 100 MB text data
-// file read into lines. Each reports its time and, measured once in a fresh
+// Whole batches through the core run (10,000 EAN-13 labels to PNG, against
+// the encoder's own command-line batch), and the batch sources over large
+// inputs: a 100,000-row, 4-column .xlsx (13-digit codes, names, titles,
+// copies) read with XlsxReader, and a 100 MB text data file read into lines. Each reports its time and, measured once in a fresh
 // run of this program, how much the peak resident memory rises while
 // reading, next to the size of what is read (for the workbook the sheet's
 // XML: the aim is a rise below 3 x that size).
 
+#include "BatchRun.h"
+#include "HeadlessBatchHost.h"
+#include "LabelOutput.h"
 #include "TextFile.h"
 #include "XlsxReader.h"
 #include "ZipArchive.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -179,6 +184,122 @@ static void BM_ReadText100MB(benchmark::State& state)
     state.counters["peak_rise_MiB"] = double(rise) / kMiB;
 }
 BENCHMARK(BM_ReadText100MB)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ---- Whole batches through the core run -------------------------------------
+//
+// The default 1200 × 720 EAN-13 design, 10,000 records (BATCH_BENCH_RECORDS
+// overrides the count), written as PNG into a fresh folder; the encoder's own
+// command-line batch makes the same codes at a similar pixel size in the same
+// process run, and the ratio of the two times is reported.
+
+namespace {
+
+int batchRecords()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("BATCH_BENCH_RECORDS", &ok);
+    return ok && n > 0 ? n : 10000;
+}
+
+QString eanCode(int j)
+{
+    // Twelve digits; the library adds the check digit.
+    return QStringLiteral("69712%1").arg(j, 7, 10, QLatin1Char('0'));
+}
+
+class QuietHost : public bc::HeadlessBatchHost {
+public:
+    using HeadlessBatchHost::HeadlessBatchHost;
+};
+
+// Runs one batch of `records` through the core and returns the seconds it took.
+double runCoreBatch(const bc::SourceChoice& source, const QString& folder)
+{
+    bc::BatchRunSetup setup;
+    setup.source = source;
+    setup.widthText = QStringLiteral("1200");
+    setup.heightText = QStringLiteral("720");
+    bc::LabelSettings design;   // the factory design: EAN-13, 1200 × 720, PNG
+    QuietHost host(design, setup);
+    host.chosenFolder = folder;
+    bc::BatchRunState state;
+    state.save_files = true;
+    bc::Composer composer;
+    bc::LabelOutput output(composer, state, {});
+    bc::BatchRun run(host, output, state);
+    QElapsedTimer timer;
+    timer.start();
+    const bc::BatchRun::Summary summary = run.run();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (summary.end != bc::BatchRun::End::Completed || summary.labels != summary.announced)
+        std::fprintf(stderr, "batch ended early: %s\n", qPrintable(summary.message));
+    return seconds;
+}
+
+double runZintBatch(int records, const QString& folder)
+{
+    const QString input = folder + QStringLiteral("/codes.txt");
+    QFile in(input);
+    if (!in.open(QIODevice::WriteOnly))
+        return -1;
+    for (int j = 0; j < records; ++j)
+        in.write((eanCode(j) + QLatin1Char('\n')).toLatin1());
+    in.close();
+    QProcess zint;
+    zint.setWorkingDirectory(folder);
+    QElapsedTimer timer;
+    timer.start();
+    // Scale 5 gives 1130 × 1080 pixels, close to the 1200 × 720 label.
+    zint.start(QStringLiteral("zint"), {QStringLiteral("--batch"), QStringLiteral("-b"), QStringLiteral("13"),
+                                        QStringLiteral("--scale=5"), QStringLiteral("--filetype=PNG"),
+                                        QStringLiteral("-o"), folder + QStringLiteral("/z~~~~~.png"),
+                                        QStringLiteral("-i"), input});
+    zint.waitForFinished(-1);
+    return timer.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+static void BM_SequenceBatchPngAgainstZint(benchmark::State& state)
+{
+    const int n = batchRecords();
+    for (auto _ : state) {
+        QTemporaryDir zintDir, ourDir;
+        const double zintSeconds = runZintBatch(n, zintDir.path());
+        bc::SourceChoice source;
+        source.autoadd = true;
+        source.startCode = eanCode(0);
+        source.quantity = QString::number(n);
+        const double ourSeconds = runCoreBatch(source, ourDir.path());
+        state.SetIterationTime(ourSeconds);
+        state.counters["labels_per_s"] = n / ourSeconds;
+        state.counters["zint_symbols_per_s"] = n / zintSeconds;
+        state.counters["ratio_ours_to_zint"] = ourSeconds / zintSeconds;
+    }
+}
+BENCHMARK(BM_SequenceBatchPngAgainstZint)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+static void BM_TextBatchPng(benchmark::State& state)
+{
+    const int n = batchRecords();
+    QTemporaryDir work;
+    const QString data = work.filePath(QStringLiteral("codes.txt"));
+    {
+        QFile f(data);
+        f.open(QIODevice::WriteOnly);
+        for (int j = 0; j < n; ++j)
+            f.write((eanCode(j) + QStringLiteral("\r\n")).toLatin1());
+    }
+    for (auto _ : state) {
+        QTemporaryDir out;
+        bc::SourceChoice source;
+        source.textPath = data;
+        const double seconds = runCoreBatch(source, out.path());
+        state.SetIterationTime(seconds);
+        state.counters["labels_per_s"] = n / seconds;
+    }
+}
+BENCHMARK(BM_TextBatchPng)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {
