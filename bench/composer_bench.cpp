@@ -96,18 +96,18 @@ void writerArgs(benchmark::internal::Benchmark* b)
 static void BM_WritePng(benchmark::State& state) { writeLoop(state, 0); }
 BENCHMARK(BM_WritePng)->Apply(writerArgs);
 
-// Reference: Qt's own PNG writer on the same label, 24-bit, as the program
-// first wrote it.
-static void BM_WritePngQtReference(benchmark::State& state)
+// References: Qt's own writers on the same label, 24-bit, as the program
+// first wrote PNG, JPG and BMP files.
+void qtWriteLoop(benchmark::State& state, const char* format, const char* extension)
 {
     const QImage label = benchLabel(int(state.range(0)));
     QTemporaryDir dir;
-    QString path = dir.filePath("label.png");
+    QString path = dir.filePath(QString("label") + extension);
     int n = 0;
     for (auto _ : state) {
         if (state.range(1))
-            path = dir.filePath(QString::number(n++) + ".png");
-        QImageWriter writer(path, "PNG");
+            path = dir.filePath(QString::number(n++) + extension);
+        QImageWriter writer(path, format);
         if (!writer.write(label.convertToFormat(QImage::Format_RGB888))) {
             state.SkipWithError("write failed");
             break;
@@ -115,6 +115,8 @@ static void BM_WritePngQtReference(benchmark::State& state)
     }
     reportFile(state, path);
 }
+
+static void BM_WritePngQtReference(benchmark::State& state) { qtWriteLoop(state, "PNG", ".png"); }
 BENCHMARK(BM_WritePngQtReference)->Apply(writerArgs);
 
 // The compression settings the PNG writer was tuned on, encoded in memory.
@@ -176,8 +178,14 @@ BENCHMARK(BM_EncodePngSetting)
 static void BM_WriteJpg(benchmark::State& state) { writeLoop(state, 1); }
 BENCHMARK(BM_WriteJpg)->Apply(writerArgs);
 
+static void BM_WriteJpgQtReference(benchmark::State& state) { qtWriteLoop(state, "JPG", ".jpg"); }
+BENCHMARK(BM_WriteJpgQtReference)->Apply(writerArgs);
+
 static void BM_WriteBmp(benchmark::State& state) { writeLoop(state, 2); }
 BENCHMARK(BM_WriteBmp)->Apply(writerArgs);
+
+static void BM_WriteBmpQtReference(benchmark::State& state) { qtWriteLoop(state, "BMP", ".bmp"); }
+BENCHMARK(BM_WriteBmpQtReference)->Apply(writerArgs);
 
 static void BM_WriteGif(benchmark::State& state) { writeLoop(state, 3); }
 BENCHMARK(BM_WriteGif)->Apply(writerArgs);
