@@ -16,9 +16,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace bc {
 
@@ -70,6 +74,34 @@ QComboBox* list(QWidget* parent, const char* name, int x, int y, int w, int h = 
     c->setEditable(false);
     c->setMaxVisibleItems(20);
     return c;
+}
+
+// The design page is 310 pixels wide inside the page control; lists keep two
+// pixels off its edge.
+constexpr int kPageInnerRight = 308;
+
+// A closed list shows its selected entry in the style's edit field, one pixel
+// in from each side; an entry wider than that is cut off. The design's widths
+// were made for the fonts of another platform: a list too narrow for its
+// longest entry here grows to fit it, to the right up to `rightLimit` and
+// beyond that to the left.
+void fitToLongestEntry(QComboBox* c, int rightLimit)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(c);
+    option.editable = false;
+    option.frame = true;
+    option.rect = QRect(QPoint(0, 0), c->size());
+    const int field =
+        c->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, c).width();
+    int longest = 0;
+    for (int i = 0; i < c->count(); ++i)
+        longest = std::max(longest, c->fontMetrics().horizontalAdvance(c->itemText(i)));
+    const int needed = c->width() - field + longest + 2;
+    if (needed <= c->width())
+        return;
+    const int right = std::min(c->x() + needed, rightLimit);
+    c->setGeometry(right - needed, c->y(), needed, c->height());
 }
 
 void fillNumbers(QComboBox* c, int first, int last, int selected)
@@ -171,6 +203,7 @@ void MainForm::setupUi(QMainWindow* window, const QStringList& fontFamilies)
     btn_create->setDefault(true);
     cb_pic_type = list(c, "cb_pic_type", 500, 10, 50, 21);
     fillTexts(cb_pic_type, kPicTypeEntries, design.cb_pic_type);
+    fitToLongestEntry(cb_pic_type, 550);   // up to the save button
     cb_pic_type->setToolTip(u("保存条码的图片格式"));
     btn_createPic = button(c, "btn_createPic", "保存图片", 551, 8);
     Label_print = label(c, "Label_print", "打印设置", 618, 14, 62, 13);
@@ -197,6 +230,9 @@ void MainForm::setupUi(QMainWindow* window, const QStringList& fontFamilies)
         p.setColor(QPalette::WindowText, Qt::red);
         Label_fit->setPalette(p);
     }
+    // Beside the contact icon there may be less room than the note needs;
+    // the window wraps it into that room (FormResize).
+    Label_fit->setWordWrap(true);
     Label_fit->hide();
 
     // ---- Design page ---------------------------------------------------
@@ -220,6 +256,7 @@ void MainForm::setupUi(QMainWindow* window, const QStringList& fontFamilies)
     edt_h = edit(t, "edt_h", design.edt_h, 162, 38, 48, 21);
     cb_ratio = list(t, "cb_ratio", 216, 38, 82, 21);
     fillTexts(cb_ratio, kRatioEntries, design.cb_ratio);
+    fitToLongestEntry(cb_ratio, kPageInnerRight);
 
     Label_top = label(t, "Label_top", "上边距", 8, 69, 36, 16);
     edt_top = edit(t, "edt_top", design.edt_top, 44, 66, 28, 21);

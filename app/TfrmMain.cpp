@@ -348,6 +348,10 @@ void TfrmMain::FormResize()
 
     f.Image_bar->hide();
     f.Label_fit->hide();
+    // The note beside the contact icon wraps into the room left before the
+    // window's right edge instead of running past it.
+    const int noteWidth = std::max(1, clientW - f.Label_fit->x() - 4);
+    f.Label_fit->resize(noteWidth, f.Label_fit->heightForWidth(noteWidth));
     if (clientH > 650)
         f.gb_alot->move(f.gb_alot->x(), clientH - kBatchGroupFromBottom);
     f.lb_error->move(f.lb_error->x(), f.gb_alot->y() + f.gb_alot->height() + 6);

@@ -31,6 +31,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -199,11 +201,15 @@ TEST_F(MainWindowFixture, ControlsKeepTheirDesignPlacesAndSizes)
         QRect place;   // a width or height of 0 is not checked
     } fixed[] = {
         {"Label_data", {16, 14, 30, 14}},    {"memo1", {48, 8, 358, 26}},         {"lb_length", {409, 12, 0, 0}},
-        {"btn_create", {433, 8, 65, 25}},    {"cb_pic_type", {500, 10, 50, 21}},  {"btn_createPic", {551, 8, 65, 25}},
+        {"btn_create", {433, 8, 65, 25}},    {"btn_createPic", {551, 8, 65, 25}},
         {"Label_print", {618, 14, 62, 13}},  {"btn_print_v", {681, 8, 65, 25}},   {"edt_copys", {747, 10, 30, 21}},
         {"Label_copies", {779, 14, 0, 0}},   {"btn_pnt_cancel", {817, 8, 65, 25}}, {"Image_aw", {889, 11, 0, 0}},
         {"pgc", {8, 38, 314, 361}},
     };
+    // The format list grows to its longest entry (see below) between its
+    // neighbours; its row is the design's.
+    EXPECT_EQ(ui().cb_pic_type->y(), 10);
+    EXPECT_GE(ui().cb_pic_type->width(), 50);
     for (const auto& c : fixed) {
         const QWidget* w = window->findChild<QWidget*>(QLatin1String(c.name));
         ASSERT_NE(w, nullptr) << c.name;
@@ -231,6 +237,55 @@ TEST_F(MainWindowFixture, ControlsKeepTheirDesignPlacesAndSizes)
     EXPECT_TRUE(ui().Memo2->isReadOnly());
     EXPECT_EQ(window->font().family(), QStringLiteral("Tahoma"));
     EXPECT_EQ(window->font().pointSize(), 8);
+}
+
+// The fixed lists show their longest entry whole while closed (the style
+// draws it in the edit field, one pixel in from each side), and stay inside
+// their page; "按打印纸比例" lost its last character before. (The code-type
+// list is left out: two of its Latin entries need more room than the design
+// gives them in the stand-in for Tahoma.)
+TEST_F(MainWindowFixture, ClosedListsShowTheirLongestEntryWhole)
+{
+    QComboBox* lists[] = {ui().cb_ratio,  ui().cb_align, ui().cb_type,  ui().cb_align1,
+                          ui().cmb_space, ui().cb_size,  ui().cb_size1, ui().cb_pic_type};
+    for (QComboBox* list : lists) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.editable = false;
+        option.frame = true;
+        option.rect = list->rect();
+        const QRect field =
+            list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+        for (int i = 0; i < list->count(); ++i)
+            EXPECT_LE(list->fontMetrics().horizontalAdvance(list->itemText(i)) + 2, field.width())
+                << list->itemText(i).toStdString();
+        EXPECT_LE(list->geometry().right(), list->parentWidget()->width() - 1);
+    }
+    // Grown lists keep clear of their neighbours.
+    EXPECT_GT(ui().cb_ratio->x(), ui().edt_h->geometry().right());
+    EXPECT_GT(ui().cb_pic_type->x(), ui().btn_create->geometry().right());
+    EXPECT_LT(ui().cb_pic_type->geometry().right(), ui().btn_createPic->x());
+}
+
+// On a 1280-pixel-wide window the red note beside the contact icon wraps
+// into the room before the right edge; all of it shows.
+TEST_F(MainWindowFixture, ThePaperNoteStaysInsideAWideWindow)
+{
+    window->resize(1280, 900);
+    QTest::qWaitFor([this] { return ui().ScrollBox->viewport()->width() == 1280; }, 1000);
+    ASSERT_EQ(ui().ScrollBox->viewport()->width(), 1280);
+    window->btn_createClick();
+    ui().Label_fit->show();   // as a preview in a maximised window shows it
+    const QLabel* note = ui().Label_fit;
+    EXPECT_LE(note->geometry().right(), 1280 - 1);
+    EXPECT_GT(note->x(), ui().Image_aw->geometry().right());
+    const QRect needed = note->fontMetrics().boundingRect(QRect(0, 0, note->width(), 10000),
+                                                         Qt::TextWordWrap, note->text());
+    EXPECT_LE(needed.width(), note->width());
+    EXPECT_LE(needed.height(), note->height());
+    // It stays in the top row, above the preview.
+    EXPECT_LE(note->geometry().bottom(), ui().Image_bar->y());
 }
 
 TEST_F(MainWindowFixture, EnterInAnyFieldRunsTheSinglePreview)
