@@ -219,10 +219,13 @@ int runBatch(const QStringList& args)
             host.line(QStringLiteral("barcode-cli: the zint program beside barcode-cli could not be started"));
     }
 
+    // Raster pictures are written behind the run; the run counts those on
+    // disk. Vector pictures are on disk when the label is done.
+    const int written = isVectorPicType(design.cb_pic_type) ? host.written : summary.done;
     const int problems = int(summary.problems.size());
     host.line(QStringLiteral("barcode-cli: %1 of %2 done, %3 written to %4, %5")
                   .arg(summary.done)
-                  .arg(plural(summary.announced, "record", "records"), plural(host.written, "label", "labels"),
+                  .arg(plural(summary.announced, "record", "records"), plural(written, "label", "labels"),
                        QDir::toNativeSeparators(folder + QLatin1Char('/')),
                        problems == 0 ? QStringLiteral("no problems") : plural(problems, "problem", "problems")));
     return code;

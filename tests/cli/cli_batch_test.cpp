@@ -11,6 +11,7 @@
 #include "SymbologyTable.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -395,11 +396,11 @@ TEST_F(CliBatch, InterruptStopsBeforeTheNextRecordAndCountsWhatIsOnDisk)
         ASSERT_TRUE(p.waitForStarted());
         p.setReadChannel(QProcess::StandardError);
         QByteArray err;
-        // Wait until the run is under way: a record is done (the run shows
-        // "0 / n" before its first).
-        static const QRegularExpression underWay(QStringLiteral("progress [1-9]"));
-        while (!underWay.match(QString::fromUtf8(err)).hasMatch() && p.state() == QProcess::Running) {
-            p.waitForReadyRead(10000);
+        // Wait until the run is under way: a picture is on disk.
+        QElapsedTimer clock;
+        clock.start();
+        while (files().isEmpty() && p.state() == QProcess::Running && clock.elapsed() < 30000) {
+            p.waitForReadyRead(20);
             err += p.readAllStandardError();
         }
         ASSERT_EQ(p.state(), QProcess::Running) << err.toStdString();
