@@ -160,7 +160,7 @@ const char* const kPrintUsage =
     "  4    the input file could not be read or has no records\n"
     "  5    a record's name holds one of \\ / : * ? \" < > |; the run stopped there\n"
     "  6    no printer is installed (\"没有找到打印机！\"), or the printer asked for\n"
-    "       is not; nothing was printed\n"
+    "       is not; those labels were not printed\n"
     "  7    the spooler refused a print job, the queue is paused or cannot be\n"
     "       reached, or a PDF could not be written; the reason is on standard\n"
     "       error, jobs sent before it stay\n"

@@ -81,6 +81,20 @@ std::optional<PrinterResolution> parseDpi(const QString& text)
     return PrinterResolution{x, y};
 }
 
+// --pdf out/label.pdf: documents go to out/label-0001.pdf, -0002.pdf, ...
+struct PdfTarget {
+    QString folder;
+    QString stem;
+};
+PdfTarget pdfTarget(const QString& file)
+{
+    const QFileInfo info(file);
+    QString stem = info.fileName();
+    if (stem.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        stem.chop(4);
+    return {QDir::cleanPath(info.absolutePath()), stem};
+}
+
 std::optional<QString> parsePrint(const QStringList& args, PrintArgs& out)
 {
     QCommandLineParser p;
@@ -126,8 +140,8 @@ std::optional<QString> parsePrint(const QStringList& args, PrintArgs& out)
     }
     if (p.isSet(pdf)) {
         out.pdf = p.value(pdf);
-        if (out.pdf.isEmpty())
-            return QStringLiteral("--pdf needs a file name");
+        if (out.pdf.isEmpty() || pdfTarget(out.pdf).stem.isEmpty())
+            return QStringLiteral("--pdf needs a file name, for example out/label.pdf");
     }
     if (p.isSet(dpi)) {
         if (!p.isSet(pdf))
@@ -236,20 +250,6 @@ void fitFonts(LabelSettings& design)
     const QString title = trimControl(design.edt_note);
     if (!title.isEmpty())
         design.cb_size = QString::number(fitFontSize(design.cb_name, design.cb_size.toInt(), title, minHeight, width));
-}
-
-// --pdf out/label.pdf: documents go to out/label-0001.pdf, -0002.pdf, ...
-struct PdfTarget {
-    QString folder;
-    QString stem;
-};
-PdfTarget pdfTarget(const QString& file)
-{
-    const QFileInfo info(file);
-    QString stem = info.fileName();
-    if (stem.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        stem.chop(4);
-    return {QDir::cleanPath(info.absolutePath()), stem};
 }
 
 QString resolutionText(PrinterResolution dpi)

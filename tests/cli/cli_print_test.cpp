@@ -169,6 +169,8 @@ TEST_F(CliPrintPdf, BadArgumentsExitTwoWithUsageAndPrintNothing)
         {{"--copies", "1", "--start-row", "2"}},   // a roll has no cells
         {{"--copies", "1", "--printer", ""}},
         {{"--copies", "1", "--pdf", ""}, false},
+        {{"--copies", "1", "--pdf", tmp.filePath("folder/")}, false},
+        {{"--copies", "1", "--pdf", tmp.filePath(".pdf")}, false},
         {{"--copies", "1", "--bogus"}},
         {{"--copies", "1", "stray"}},
         {{"--copies", "1", "--settings", tmp.filePath("missing.mdb")}},
