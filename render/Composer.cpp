@@ -33,6 +33,12 @@ int clampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 bool isEanFamily(int sym) { return sym == kSymEan13 || sym == kSymUpcA || sym == kSymUpcE || sym == kSymIsbn; }
 
+// Code types whose check digit the program computes from the data's digits.
+bool checkDigitFromData(int sym)
+{
+    return sym == kSymEan13 || sym == kSymIsbn || sym == kSymUpcA || sym == kSymEan14 || sym == kSymItf14;
+}
+
 void prepareCanvas(QImage& img, int w, int h, QImage::Format format)
 {
     if (img.width() != w || img.height() != h || img.format() != format) {
@@ -274,6 +280,12 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
     }
     result.symbology = sym;
 
+    // A blank among the digits of such a code type is no digit: the library
+    // refuses it, and so does the label whatever the letter spacing (which
+    // would otherwise remove it and encode a neighbouring number, while the
+    // validation says that no check digit can be computed).
+    const bool blankInDigits = checkDigitFromData(sym) && trimControl(source).contains(QLatin1Char(' '));
+
     // Margins and spacings: empty becomes "0", then each must be a whole number.
     struct Field { QString* text; const char* name; int value; };
     Field fields[12] = {
@@ -401,8 +413,10 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
     const bool stretchEan = isEanFamily(sym) && zs->show_hrt == 0;
     if (stretchEan)
         zs->show_hrt = 1;
-    const int ret = ZBarcode_Encode_and_Buffer(
-        zs.get(), reinterpret_cast<const unsigned char*>(encoderData.constData()), encoderData.size(), 0);
+    const int ret = blankInDigits
+        ? ZINT_ERROR_INVALID_DATA
+        : ZBarcode_Encode_and_Buffer(zs.get(), reinterpret_cast<const unsigned char*>(encoderData.constData()),
+                                     encoderData.size(), 0);
     // libzint reports warnings in errtxt too; only codes from ZINT_ERROR on are failures.
     const bool failed = ret >= ZINT_ERROR;
     std::vector<ColumnSpan> digitSpans;
@@ -492,7 +506,7 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
     result.vector.fgColor = hex2(s.tb_red) + hex2(s.tb_green) + hex2(s.tb_blue);
     result.vector.showText = showText;
 
-    result.libraryMessage = QString::fromUtf8(zs->errtxt);
+    result.libraryMessage = blankInDigits ? QStringLiteral("数字之间不能有空格") : QString::fromUtf8(zs->errtxt);
     if (failed) {
         result.encodeFailed = true;
         result.errorLine = encodeFailureLine();

@@ -418,6 +418,23 @@ TEST_F(MainWindowFixture, ThePreviewFitsItsAreaAgainWheneverTheAreaChanges)
     expectFitted("restored");
 }
 
+// EAN-13 data with a blank inside: the label and the error line agree that
+// it is wrong, whatever the letter spacing.
+TEST_F(MainWindowFixture, Ean13DataWithABlankInsideGivesNoSymbolAndSaysWhy)
+{
+    for (int space : {1, 0}) {
+        SCOPED_TRACE(space);
+        ui().cmb_space->setCurrentIndex(space);
+        previewWith(bc::kEan13, QStringLiteral("697123 456789"));
+        EXPECT_EQ(ui().cb_codetype->currentIndex(), int(bc::kEan13));
+        EXPECT_TRUE(session().encode_failed);
+        EXPECT_FALSE(bctest::zxingDecode(session().composer.label()).found);
+        EXPECT_TRUE(errorLineShown());
+        EXPECT_EQ(ui().lb_error->text(), u("697123 456789 源码错误，EAN-13 的前12位不能有空格，无法计算校验码"));
+        EXPECT_EQ(ui().Image_bar->toolTip(), bc::encodeFailureHint(bc::kEan13));
+    }
+}
+
 TEST_F(MainWindowFixture, IsbnWithItsCheckDigitPassesAndScans)
 {
     const QString isbn = bc::ean13Create(QStringLiteral("978711527579"));

@@ -334,6 +334,45 @@ TEST_F(ComposerTest, UpcACustomTextShowsFirstAndLastDigitOutside)
     EXPECT_EQ(bctest::zxingDecode(composer.label()).text, "036000291452");
 }
 
+// A blank among the digits of a code type with a computed check digit is
+// refused whatever the letter spacing: spacing removed it before, and a
+// complete label of a neighbouring number appeared under the validation's
+// "no check digit can be computed". Code types without a check digit keep
+// dropping the blanks of the spacing.
+TEST_F(ComposerTest, ABlankAmongCheckedDigitsIsRefusedWhateverTheSpacing)
+{
+    struct Case {
+        int symbology;
+        const char* data;
+    };
+    const Case refused[] = {
+        {kSymEan13, "697123 456789"},  {kSymEan13, "69712 456789"},   {kSymIsbn, "978711 5275790"},
+        {kSymUpcA, "03600 0291452"},   {kSymEan14, "123456 7890123"}, {kSymItf14, "123456 7890123"},
+    };
+    for (const Case& c : refused) {
+        for (int space : {0, 1, 3}) {
+            SCOPED_TRACE(std::string(c.data) + " spacing " + std::to_string(space));
+            LabelSettings s;
+            s.cmb_space = space;
+            const ComposeResult r = composer.compose(s, c.symbology, 1200, 720, c.data, "标题");
+            ASSERT_TRUE(r.ok());
+            EXPECT_FALSE(r.fellBackToCode128);
+            EXPECT_TRUE(r.encodeFailed);
+            EXPECT_EQ(r.errorLine, "源码格式有错误，请仔细检查");
+            EXPECT_FALSE(r.previewHint.isEmpty());
+            EXPECT_FALSE(bctest::zxingDecode(composer.label()).found);
+        }
+    }
+    for (int space : {1, 3}) {
+        LabelSettings s;
+        s.cmb_space = space;
+        const ComposeResult r =
+            composer.compose(s, symbologyAt(kItf25).symbology, 1200, 720, "1234 5678", "");
+        EXPECT_FALSE(r.encodeFailed) << space;
+        EXPECT_EQ(r.vector.data, "12345678");
+    }
+}
+
 TEST_F(ComposerTest, Ean13DataItCannotCarryBecomesCode128)
 {
     for (const char* data : {"ABC123", "12345678901", "12345678901234", ""}) {
