@@ -276,6 +276,9 @@ BatchRun::Summary BatchRun::run()
                 fail(*source, summary, outcome.error);
                 return summary;
             }
+            // A vector picture is written by zint before produce() returns.
+            if (queue && !outcome.queued)
+                queue->markDone();
             ++summary.labels;
             if (outcome.composed.encodeFailed)
                 summary.problems.push_back({j, name, outcome.composed.libraryMessage.isEmpty()

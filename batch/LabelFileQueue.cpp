@@ -56,6 +56,16 @@ void LabelFileQueue::submit(const QImage& image, const QString& basePath, int pi
     changed_.notify_all();
 }
 
+void LabelFileQueue::markDone()
+{
+    std::lock_guard lock(mutex_);
+    doneOutOfOrder_.insert(submitted_++);
+    while (doneOutOfOrder_.count(written_)) {
+        doneOutOfOrder_.erase(written_);
+        ++written_;
+    }
+}
+
 void LabelFileQueue::work()
 {
     for (;;) {

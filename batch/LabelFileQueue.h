@@ -37,6 +37,10 @@ public:
     // queue is full, and while an earlier write to the same file is pending.
     void submit(const QImage& image, const QString& basePath, int picType);
 
+    // A record that wrote its file some other way (a vector picture through
+    // zint) or none at all: it counts in order as done.
+    void markDone();
+
     // The first write that failed, with its message; nothing while all went well.
     std::optional<QString> failure() const;
     // Files written whole, counted from the first submitted without a gap.

@@ -164,6 +164,7 @@ LabelOutcome LabelOutput::produce(LabelSettings& settings, const LabelRequest& r
             QString reason;
             if (fileQueue_) {
                 fileQueue_->submit(composer_.label(), request.basePath, picType);
+                out.queued = true;
             } else if (!writeRasterImage(composer_.label(), request.basePath, picType, &reason)) {
                 out.status = LabelOutcome::Status::WriteFailed;
                 out.error = writeFailedMessage(file, reason);

@@ -57,6 +57,8 @@ struct LabelOutcome {
     };
     Status status = Status::Done;
     ComposeResult composed;
+    // The picture was handed to the file queue rather than written here.
+    bool queued = false;
     QString error;
     bool ok() const { return status == Status::Done || status == Status::NothingDrawn; }
 };

@@ -293,6 +293,8 @@ TEST(BatchRun, VectorFilesIntoAFolderWithABlank)
     EXPECT_EQ(s.end, BatchRun::End::Completed);
     EXPECT_EQ(f.files(), (QStringList{"V1.svg", "V2.svg"}));
     EXPECT_TRUE(bctest::readAll(f.out + QStringLiteral("/V2.svg")).contains("<svg"));
+    EXPECT_EQ(s.done, 2);
+    EXPECT_EQ(f.host->progressText, QStringLiteral("2 / 2"));
 }
 
 TEST(BatchRun, PrintingRunsNeedThePrintingCore)
