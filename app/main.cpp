@@ -1,6 +1,7 @@
 // The desktop program: the main window and its dialogs over the core.
 
 #include "MainTexts.h"
+#include "QtTranslation.h"
 #include "TfrmMain.h"
 
 #include <QApplication>
@@ -11,6 +12,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("barcode"));
     QApplication::setApplicationVersion(QString::fromUtf8(bc::main_text::kVersion));
+    // Every text of the program is Chinese; so are Qt's own buttons, file
+    // dialogs and error reasons, whatever the system's language.
+    bc::installQtChineseTranslation();
+
     // The product name reaches the user as the main window's caption and the
     // message boxes' title. It is not the application's display name: the X11
     // platform appends that to every window caption ("关于 — 条码标签打印软件").

@@ -1,5 +1,7 @@
 #include "ReplacingFile.h"
 
+#include "SystemErrorText.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -25,7 +27,7 @@ ReplacingFile::~ReplacingFile()
 
 bool ReplacingFile::fail(int err)
 {
-    error_ = qt_error_string(err);
+    error_ = systemErrorText(err);
     return false;
 }
 

@@ -30,7 +30,7 @@ public:
     // Closes the temporary file and renames it over the target.
     bool commit();
 
-    // Why the last step failed, in the system's words.
+    // Why the last step failed (systemErrorText).
     QString errorString() const { return error_; }
 
 private:

@@ -4,14 +4,24 @@
 
 #include "MainWindowFixture.h"
 
+#include "MainTexts.h"
+#include "QtTranslation.h"
+#include "UserPrompts.h"
+
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QGroupBox>
 #include "TfrmAbout.h"
 #include "Tfrm_color.h"
 #include <QImage>
 #include <QPixmap>
 #include <QSet>
+
+#include <functional>
 
 namespace {
 
@@ -52,11 +62,32 @@ TEST(MainWindowScreenshot, IsTakenUnderXvfb)
     EXPECT_GT(shot.height(), 668);
 }
 
+// Once a modal window of type W is shown and drawn, saves a picture of it
+// as an artefact and hands it to `close`.
+template <class W>
+void grabWhenShown(const QString& fileName, std::function<void(W*)> close)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, fileName, close] {
+        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QTest::qWait(300);
+        w->grab().save(QStringLiteral(BARCODE_ARTIFACT_DIR "/") + fileName);
+        close(w);
+    });
+    poll->start();
+}
+
 TEST(MainWindowScreenshotInner, GrabsTheWindowAfterTheFirstLoad)
 {
     if (!qEnvironmentVariableIsSet(kInnerMarker))
         GTEST_SKIP() << "runs under xvfb-run only";
 
+    ASSERT_TRUE(bc::installQtChineseTranslation());   // as the program starts
     bctest::ProgramFolder folder;
     bc::ScriptedUserPrompts prompts;
     bctest::RunningShell shell;
@@ -92,6 +123,36 @@ TEST(MainWindowScreenshotInner, GrabsTheWindowAfterTheFirstLoad)
         dialog->grab().save(QStringLiteral(BARCODE_ARTIFACT_DIR "/") + dialog->objectName() + QStringLiteral(".png"));
         dialog->reject();
     }
+
+    // Qt's own dialogs in the program's language: a question box with the
+    // standard buttons, and the save dialog.
+    bc::QtUserPrompts realPrompts(QString::fromUtf8(bc::main_text::kProductName), &window);
+    QStringList buttons;
+    grabWhenShown<QMessageBox>(QStringLiteral("question-box.png"), [&](QMessageBox* box) {
+        for (QAbstractButton* b : box->buttons())
+            buttons << b->text();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    realPrompts.askYesNoCancel(QString::fromUtf8("只有按照模板制作的Excel才能成功导入，是否继续？\n【是】继续导入，【否】打开模板。"));
+    EXPECT_TRUE(buttons.contains(QString::fromUtf8("是(&Y)"))) << buttons.join(u'|').toStdString();
+    QString saveLabel;
+    grabWhenShown<QFileDialog>(QStringLiteral("save-dialog.png"), [&](QFileDialog* dialog) {
+        if (const auto* label = dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel")))
+            saveLabel = label->text();
+        dialog->reject();
+    });
+    realPrompts.saveFile(bc::FileDialogRequest{QStringLiteral("PNG|*.PNG"), folder.path(),
+                                               QStringLiteral("6971234567895-101010"), {}});
+    EXPECT_EQ(saveLabel, QString::fromUtf8("文件名称(&N)："));
+
+    // A window as wide as the screen: the preview follows the larger area at
+    // once, and the red note wraps before the right edge.
+    window.resize(1280, 900);
+    QTest::qWait(300);
+    window.form().Label_fit->show();   // as a preview in a maximised window shows it
+    QTest::qWait(200);
+    EXPECT_LE(window.form().Label_fit->geometry().right(), window.width() - 1);
+    window.grab().save(QStringLiteral(BARCODE_ARTIFACT_DIR "/main-window-1280.png"));
     window.closeWithoutSaving();
 }
 

@@ -7,6 +7,7 @@
 #include "Decoders.h"
 #include "FontFitting.h"
 #include "LabelFonts.h"
+#include "QtTranslation.h"
 #include "SettingsBinder.h"
 #include "SettingsRow.h"
 #include "SettingsStore.h"
@@ -38,7 +39,8 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
-// Geometry in failure messages as numbers, not bytes.
+// Texts and geometry in failure messages as text and numbers, not bytes.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 void PrintTo(const QPoint& p, std::ostream* os) { *os << "(" << p.x() << ", " << p.y() << ")"; }
 void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << " x " << s.height(); }
 void PrintTo(const QRect& r, std::ostream* os)
@@ -1339,6 +1341,41 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFailureCase{"MissingFolderSvg", "/nonexistent-barcode-test/dir/label", 5},
                       WriteFailureCase{"FolderClosedToWriting", "/proc/label", 0}),
     [](const ::testing::TestParamInfo<WriteFailureCase>& info) { return std::string(info.param.name); });
+
+// The reason after the file's name is the program's own, in Chinese: the
+// system's words (strerror) are English on most machines.
+TEST_F(MainWindowFixture, AFailedWriteGivesItsReasonInChinese)
+{
+    bc::installQtChineseTranslation();   // as the program starts
+    QTemporaryDir out;
+    QDir(out.path()).mkdir(QStringLiteral("x.png"));
+    QFile plainFile(out.filePath(QStringLiteral("f")));
+    ASSERT_TRUE(plainFile.open(QIODevice::WriteOnly));
+    plainFile.close();
+    const struct {
+        QString path;
+        int picType;
+        const char* reason;
+    } cases[] = {
+        {QStringLiteral("/nonexistent-barcode-test/dir/label"), 0, "文件夹或文件不存在"},
+        {out.filePath(QStringLiteral("x")), 0, "已有同名的文件夹"},
+        {out.filePath(QStringLiteral("f/label")), 1, "路径中有一部分不是文件夹"},
+        {out.filePath(QStringLiteral("f/label")), 2, "路径中有一部分不是文件夹"},
+        {out.filePath(QStringLiteral("f/label")), 3, "路径中有一部分不是文件夹"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + " " + bc::kPicTypeEntries[c.picType]);
+        ui().formatItems[c.picType]->trigger();
+        prompts.clear();
+        prompts.fileAnswers.push_back(c.path);
+        window->btn_createPicClick();
+        const auto errors = prompts.callsOf(Kind::Error);
+        ASSERT_EQ(errors.size(), 1);
+        const QStringList lines = errors[0].text.split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[1], u(c.reason));
+    }
+}
 
 // ---- Layout --------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // boxes and file dialogs on the offscreen platform.
 
 #include "FileFilter.h"
+#include "QtTranslation.h"
 #include "RecordingShellServices.h"
 #include "ScriptedUserPrompts.h"
 #include "ShellServices.h"
@@ -15,6 +16,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -418,6 +421,57 @@ TEST_F(RealPromptsTest, YesNoQuestionsCarryTheirIcon)
         });
         EXPECT_TRUE(c.ask(prompts));
         EXPECT_EQ(shown, c.icon);
+    }
+}
+
+// With Qt's Chinese catalogue the standard buttons and the file dialogs
+// speak the program's language, whatever the system's language is.
+TEST_F(RealPromptsTest, StandardButtonsAndFileDialogsSpeakChinese)
+{
+    ASSERT_TRUE(installQtChineseTranslation());
+    EXPECT_TRUE(installQtChineseTranslation()) << "a second call is harmless";
+
+    QStringList buttons;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        for (auto which : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+            buttons << box->button(which)->text();
+        click(box, QMessageBox::Cancel);
+    });
+    prompts.askYesNoCancel(QStringLiteral("【是】继续导入，【否】打开模板"));
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("是(&Y)"), QStringLiteral("否(&N)"), QStringLiteral("取消")}));
+
+    QString ok;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        ok = box->button(QMessageBox::Ok)->text();
+        click(box, QMessageBox::Ok);
+    });
+    prompts.information(QStringLiteral("保存完成"));
+    EXPECT_EQ(ok, QStringLiteral("确定"));
+
+    auto labelText = [](QFileDialog* dialog, const char* name) {
+        const auto* label = dialog->findChild<QLabel*>(QLatin1String(name));
+        return label ? label->text() : QStringLiteral("(none)");
+    };
+    for (bool save : {true, false}) {
+        QStringList texts;
+        whenShown<QFileDialog>([&](QFileDialog* dialog) {
+            texts << labelText(dialog, "lookInLabel") << labelText(dialog, "fileNameLabel")
+                  << labelText(dialog, "fileTypeLabel");
+            const auto* box = dialog->findChild<QDialogButtonBox*>();
+            for (QAbstractButton* b : box ? box->buttons() : QList<QAbstractButton*>())
+                texts << b->text();
+            dialog->reject();
+        });
+        const FileDialogRequest request{QStringLiteral("PNG|*.PNG"), QDir::tempPath(), {}, {}};
+        if (save)
+            prompts.saveFile(request);
+        else
+            prompts.openFile(request);
+        EXPECT_EQ(texts, (QStringList{QStringLiteral("查找范围："), QStringLiteral("文件名称(&N)："),
+                                      QStringLiteral("文件类型："), save ? QStringLiteral("保存(&S)")
+                                                                        : QStringLiteral("打开(&O)"),
+                                      QStringLiteral("取消")}))
+            << (save ? "save" : "open");
     }
 }
 
