@@ -135,4 +135,10 @@ QString xlsNoSheet(const QString& path)
     return QStringLiteral("Excel 文件“%1”中没有可以读取的工作表。").arg(shown(path));
 }
 
+QString xlsOldFormat(const QString& path)
+{
+    return QStringLiteral("Excel 文件“%1”是 Excel 95 或更早的格式，无法读取。请在 Excel 中另存为 .xlsx 或 .xls（97-2003）后再选择。")
+        .arg(shown(path));
+}
+
 } // namespace bc::reader_text

@@ -34,6 +34,7 @@ QString xlsxTooManyCells(const QString& path, const QString& limit);
 QString xlsIsXlsx(const QString& path);
 QString xlsNotAWorkbook(const QString& path);
 QString xlsNoSheet(const QString& path);
+QString xlsOldFormat(const QString& path);
 
 // A size limit as the messages name it: "512 MB", "64 KB".
 QString sizeLimitText(qint64 bytes);

@@ -1,11 +1,8 @@
 #pragma once
-// .xls workbooks (Excel 97-2003, BIFF) read through FreeXL into a CellTable.
-//
-// FreeXL gives a cell as a whole number, a double, a text, or a date, time
-// or date-time already written as text; it does not give the cell's number
-// format. So numbers show in General ("12.5" where the sheet shows "12.50"),
-// and dates as FreeXL writes them: yyyy-mm-dd, hh:mm:ss, yyyy-mm-dd
-// hh:mm:ss. Booleans and error values come as empty cells.
+// .xls workbooks (Excel 97-2003, BIFF8) read from their records (BiffRecords)
+// into a CellTable: the sheet that is selected when the workbook opens, each
+// number through its cell's number format, formula results as last
+// calculated.
 
 #include "CellTable.h"
 #include "WorkbookReader.h"
@@ -14,7 +11,7 @@ namespace bc {
 
 class XlsReader final : public WorkbookReader {
 public:
-    // FreeXL holds the whole file and every cell of the sheet in memory.
+    // The whole file is read into memory (a .xls holds at most 65,536 rows).
     static constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
 
     bool open(const QString& path, int maxColumn, QString* error) override;

@@ -1,8 +1,9 @@
 // The workbook readers over real files: .xlsx written by libxlsxwriter at
 // build time (fixtures/make_xlsx_fixtures.cpp), .xls made from those by
-// LibreOffice Calc 7.4 (soffice --headless --convert-to xls; password.xls
-// saved with the opening password "secret" through LibreOffice's UNO API),
-// and damaged or hand-made packages that the tests write themselves.
+// LibreOffice Calc 7.4 (opened, recalculated and saved as "MS Excel 97"
+// through its UNO API; password.xls saved there with the opening password
+// "secret"), and damaged or hand-made packages that the tests write
+// themselves.
 
 #include "FileBytes.h"
 #include "WorkbookReader.h"
@@ -223,7 +224,9 @@ TEST(XlsxReader, ShowsNumbersThroughTheirFormats)
 
 TEST(XlsReader, GivesTheSameCellsAsTheXlsxTheyWereMadeFrom)
 {
-    for (const char* name : {"records", "formats"}) {
+    // long_strings: the shared strings run over CONTINUE records, one string
+    // split across two of them.
+    for (const char* name : {"records", "formats", "long_strings"}) {
         const Opened xlsx = openFile(generated(name) + QLatin1String(".xlsx"));
         const Opened xls = openFile(committed(name) + QLatin1String(".xls"));
         ASSERT_TRUE(xlsx.ok) << xlsx.error.toStdString();
@@ -243,6 +246,8 @@ TEST(XlsReader, GivesTheSameCellsAsTheXlsxTheyWereMadeFrom)
     }
     const Opened xls = openFile(committed("formats.xls"));
     EXPECT_EQ(xls.reader->text(10, 1), QStringLiteral("3/15/2024"));
+    const Opened longStrings = openFile(committed("long_strings.xls"));
+    EXPECT_EQ(longStrings.reader->text(1, 1).size(), 4400);
 }
 
 TEST(WorkbookReaders, ChosenBySuffix)
