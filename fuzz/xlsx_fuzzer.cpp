@@ -1,0 +1,31 @@
+// A whole .xlsx file: open it, then read the value and text of every kept cell.
+#include "FuzzInput.h"
+#include "XlsxReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString path = fuzz::writeInput(data, size, ".xlsx");
+    // Small limits keep each run fast; the checks they guard are the same.
+    bc::XlsxReader::Limits limits;
+    limits.sheetBytes = 8 * 1024 * 1024;
+    limits.partBytes = 4 * 1024 * 1024;
+    limits.cellTextBytes = 64 * 1024 * 1024;
+    bc::XlsxReader reader(limits);
+    QString error;
+    if (!reader.open(path, 8, &error)) {
+        if (error.isEmpty())
+            __builtin_trap(); // a failure must say why
+        return 0;
+    }
+    // A single cell far down gives a high last row; the rows between are
+    // empty lookups, so a few thousand of them are enough.
+    const int last = reader.lastRow();
+    for (int row = 1; row <= last && row <= 4096; ++row)
+        for (int column = 1; column <= 9; ++column) {
+            reader.value(row, column);
+            reader.text(row, column);
+        }
+    reader.value(last, 1);
+    reader.text(last, 8);
+    return 0;
+}
