@@ -1,5 +1,7 @@
 #include "PrintDerivation.h"
 
+#include "TextUtil.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -8,20 +10,9 @@ namespace bc {
 
 namespace {
 
-QString trimmed(const QString& s)
-{
-    qsizetype first = 0;
-    qsizetype last = s.size();
-    while (first < last && s[first].unicode() <= 32)
-        ++first;
-    while (last > first && s[last - 1].unicode() <= 32)
-        --last;
-    return s.mid(first, last - first);
-}
-
 void defaultIfEmpty(QString& field, const char* value)
 {
-    if (trimmed(field).isEmpty())
+    if (trimControl(field).isEmpty())
         field = QString::fromLatin1(value);
 }
 
@@ -32,7 +23,7 @@ bool parseMillimetres(const QString& text, double* out)
     // A plain decimal number, as typed: no group separators, no hex, no
     // "inf"/"nan" that a general number parser would let through.
     static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-    const QString t = trimmed(text);
+    const QString t = trimControl(text);
     if (!number.match(t).hasMatch())
         return false;
     bool ok = false;

@@ -1,25 +1,14 @@
 #include "PrintSettings.h"
 
+#include "TextUtil.h"
+
 #include <iterator>
 
 namespace bc {
 
-namespace {
-
-bool isTrimmed(QChar c) { return c.unicode() <= 32; }
-
-} // namespace
-
 bool isDecimalText(const QString& s)
 {
-    qsizetype first = 0;
-    qsizetype last = s.size();
-    while (first < last && isTrimmed(s[first]))
-        ++first;
-    while (last > first && isTrimmed(s[last - 1]))
-        --last;
-    for (qsizetype i = first; i < last; ++i) {
-        const QChar c = s[i];
+    for (const QChar c : trimControl(s)) {
         if (c != u'.' && (c < u'0' || c > u'9'))
             return false;
     }
