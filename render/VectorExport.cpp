@@ -1,5 +1,9 @@
 #include "VectorExport.h"
 
+#include "ImageWriter.h"
+#include "LabelSettings.h"
+#include "ProgramFolder.h"
+
 #include <QFileInfo>
 #include <QProcess>
 
@@ -13,12 +17,7 @@ namespace {
 
 QString vectorExtension(int picType)
 {
-    switch (picType) {
-    case 4: return QStringLiteral(".eps");
-    case 5: return QStringLiteral(".svg");
-    case 6: return QStringLiteral(".pcx");
-    default: return {};
-    }
+    return isVectorPicType(picType) ? picTypeExtension(picType) : QString();
 }
 
 QString hexPart(int v)
@@ -37,10 +36,7 @@ ProgramLauncher detachedLauncher()
 
 QString zintProgramPath(const QString& programDir)
 {
-    QString dir = programDir;
-    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return dir + QLatin1String(kZintProgramName);
+    return ProgramFolder(programDir).zintProgram();
 }
 
 QString fgColorText(int red, int green, int blue)

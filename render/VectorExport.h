@@ -19,9 +19,8 @@ using ProgramLauncher = std::function<bool(const QString& program, const QString
 // The real launcher: QProcess::startDetached, no shell, no waiting.
 ProgramLauncher detachedLauncher();
 
-// File name of zint's command-line program inside the executable's folder.
-inline constexpr char kZintProgramName[] = "zint";
-// `programDir` is the executable's folder with or without its trailing '/'.
+// zint's command-line program in the executable's folder (`programDir`, with
+// or without its trailing '/').
 QString zintProgramPath(const QString& programDir);
 
 // Bar colour as six upper-case hex digits, red, green, blue ("FF0010").
