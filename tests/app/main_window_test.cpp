@@ -984,8 +984,15 @@ TEST_P(VectorSaveFailure, SaysAnErrorOccurredAndAsksNothing)
     prompts.clear();
     prompts.fileAnswers.push_back(out.filePath(QStringLiteral("label")));
     window->btn_createPicClick();
-    ASSERT_EQ(prompts.callsOf(Kind::Information).size(), 1) << prompts.texts().join(u" | ").toStdString();
-    EXPECT_EQ(prompts.callsOf(Kind::Information)[0].text, u("出错了"));
+    // No program at all says 出错了; a program that ran and wrote nothing
+    // is a failed write, named with its file.
+    const bool missing = QString::fromLatin1(GetParam().name) == QLatin1String("ProgramMissing");
+    const auto said = prompts.callsOf(missing ? Kind::Information : Kind::Error);
+    ASSERT_EQ(said.size(), 1) << prompts.texts().join(u" | ").toStdString();
+    if (missing)
+        EXPECT_EQ(said[0].text, u("出错了"));
+    else
+        EXPECT_TRUE(said[0].text.contains(QStringLiteral("label.eps"))) << said[0].text.toStdString();
     EXPECT_TRUE(prompts.callsOf(Kind::YesNo).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("label.eps"))));
 }
