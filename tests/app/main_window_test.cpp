@@ -125,7 +125,9 @@ TEST(MainWindowStartUp, TheDesignStartsFromItsDefaultsWithTheErrorLineBlinkingAn
     EXPECT_TRUE(f.Label_fit->isHidden());
     EXPECT_EQ(f.Label_fit->pos(), QPoint(f.Image_aw->x() + f.Image_aw->width() + 10, f.Image_aw->y() + 3));
     EXPECT_EQ(f.btn_pnt_cancel->toolTipDuration(), 10000);
-    EXPECT_EQ(window.height(), 720);
+    // Below its menu bar the window holds the design's client area.
+    EXPECT_EQ(window.width(), 974);
+    EXPECT_EQ(window.height() - window.menuBar()->heightForWidth(window.width()), 668);
 }
 
 class StartUpIcons : public ::testing::TestWithParam<bool> {};
