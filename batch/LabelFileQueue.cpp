@@ -5,7 +5,6 @@
 
 #include <QThread>
 
-#include <cstring>
 
 namespace bc {
 
@@ -38,17 +37,7 @@ void LabelFileQueue::submit(const QImage& image, const QString& basePath, int pi
 {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return inFlight_ < depth_ && pendingPaths_.count(basePath) == 0; });
-    // The composer paints the next label into its own image: the queue keeps
-    // a copy of its own.
-    QImage copy = bufferLike(image);
-    const qsizetype bytes = image.sizeInBytes();
-    if (copy.sizeInBytes() == bytes && copy.bytesPerLine() == image.bytesPerLine())
-        std::memcpy(copy.bits(), image.constBits(), size_t(bytes));
-    else
-        copy = image.copy();
-    copy.setDotsPerMeterX(image.dotsPerMeterX());
-    copy.setDotsPerMeterY(image.dotsPerMeterY());
-    Job job{submitted_++, std::move(copy), basePath, picType};
+    Job job{submitted_++, image, basePath, picType};
     pendingPaths_.insert(basePath);
     ++inFlight_;
     jobs_.push_back(std::move(job));
@@ -99,17 +88,17 @@ void LabelFileQueue::work()
     }
 }
 
-QImage LabelFileQueue::bufferLike(const QImage& like)
+QImage LabelFileQueue::spare(QSize size, QImage::Format format)
 {
-    // Called with the lock held.
+    std::lock_guard lock(mutex_);
     for (size_t i = 0; i < spare_.size(); ++i) {
-        if (spare_[i].size() == like.size() && spare_[i].format() == like.format()) {
+        if (spare_[i].size() == size && spare_[i].format() == format) {
             QImage found = std::move(spare_[i]);
             spare_.erase(spare_.begin() + qsizetype(i));
             return found;
         }
     }
-    return QImage(like.size(), like.format());
+    return {};
 }
 
 std::optional<QString> LabelFileQueue::failure() const

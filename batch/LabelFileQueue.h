@@ -35,7 +35,14 @@ public:
 
     // Queues `image` for `basePath` + the format's extension. Blocks while the
     // queue is full, and while an earlier write to the same file is pending.
+    // The queue shares the picture; whoever painted it paints the next one
+    // elsewhere (spare()), or the shared picture is copied on its next change.
     void submit(const QImage& image, const QString& basePath, int picType);
+
+    // A picture buffer of that size and format that a finished write gave
+    // back, or a null image: fresh multi-megabyte buffers cost a page fault
+    // per page on every label.
+    QImage spare(QSize size, QImage::Format format);
 
     // A record that wrote its file some other way (a vector picture through
     // zint) or none at all: it counts in order as done.
@@ -56,10 +63,6 @@ private:
         int picType;
     };
     void work();
-    // A picture buffer of `like`'s size and format, reused from a finished
-    // job when one is free: fresh multi-megabyte buffers cost a page fault
-    // per page on every label.
-    QImage bufferLike(const QImage& like);
 
     int depth_;
     mutable std::mutex mutex_;

@@ -112,6 +112,10 @@ LabelOutput::LabelOutput(Composer& composer, BatchRunState& state, Environment e
 LabelOutcome LabelOutput::produce(LabelSettings& settings, const LabelRequest& request)
 {
     LabelOutcome out;
+    // The label last handed to the file queue may still be waiting to be
+    // written: this one is painted into a buffer the queue gave back.
+    if (fileQueue_)
+        composer_.provideCanvas(fileQueue_->spare(composer_.label().size(), composer_.label().format()));
     out.composed = composer_.compose(settings, request.symbology, request.width, request.height,
                                      request.data, request.title);
     const ComposeResult& r = out.composed;

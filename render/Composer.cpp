@@ -221,6 +221,18 @@ QString encodeFailureHint(int codeIndex)
         + QStringLiteral(" 的编码规则");
 }
 
+void Composer::provideCanvas(QImage canvas)
+{
+    // The label last returned lets go first: the canvas may be that very
+    // picture, given back by whoever held it.
+    label_ = QImage();
+    if (canvas.isNull() || !canvas.isDetached())
+        return;
+    canvas.setDotsPerMeterX(kDotsPerMeter96);
+    canvas.setDotsPerMeterY(kDotsPerMeter96);
+    label_ = std::move(canvas);
+}
+
 QSize previewSize(QSize label, QSize area)
 {
     const int W = label.width(), H = label.height();

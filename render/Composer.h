@@ -68,6 +68,12 @@ public:
     const QImage& label() const { return label_; }
     const QImage& symbol() const { return symbol_; }
 
+    // The next compose() paints into `canvas` (when it has the label's size
+    // and format; else into a new image) instead of the image label()
+    // returned last, so whoever still holds that one keeps it as it is
+    // without a copy. A canvas shared with anyone else is not used.
+    void provideCanvas(QImage canvas);
+
     // The label scaled to fit a preview area, never enlarged.
     QImage preview(QSize area) const;
 

@@ -2,6 +2,7 @@
 // host stands in for the window, the files land in a temporary folder.
 
 #include "BatchRun.h"
+#include "Decoders.h"
 #include "FileBytes.h"
 #include "HeadlessBatchHost.h"
 #include "LabelOutput.h"
@@ -341,4 +342,19 @@ TEST(BatchRun, AWorkbookThatIsNoWorkbookIsRefusedWithItsReason)
     EXPECT_TRUE(f.host->messages.back().text.contains(QStringLiteral("broken.xlsx")))
         << f.host->messages.back().text.toStdString();
     EXPECT_TRUE(f.files().isEmpty());
+}
+
+TEST(BatchRun, EveryPictureHoldsItsOwnLabelWhileTheWritersRunBehind)
+{
+    // Pictures are encoded on worker threads from recycled buffers: each
+    // file must still hold the label of its own record.
+    Fixture f;
+    f.sequence("Q100", "24");
+    ASSERT_EQ(f.run().end, BatchRun::End::Completed);
+    ASSERT_EQ(f.files().size(), 24);
+    for (const QString& file : f.files()) {
+        const bctest::Decoded d = bctest::zxingDecode(QImage(f.out + QLatin1Char('/') + file));
+        ASSERT_TRUE(d.found) << file.toStdString();
+        EXPECT_EQ(d.text + QStringLiteral(".png"), file);
+    }
 }
