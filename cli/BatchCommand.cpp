@@ -185,30 +185,7 @@ int runBatch(const QStringList& args)
     }
     host.endBar();
 
-    int code = kOk;
-    switch (summary.end) {
-    case BatchRun::End::Completed:
-        code = summary.problems.empty() ? kOk : kRejected;
-        break;
-    case BatchRun::End::Cancelled:
-        code = kInterrupted;
-        break;
-    case BatchRun::End::NoSource:
-    case BatchRun::End::SourceRefused:
-        code = kInputUnreadable;
-        if (summary.message.isEmpty())
-            host.line(QStringLiteral("barcode-cli: %1 has no records").arg(ba.inputFile));
-        break;
-    case BatchRun::End::BadName:
-        code = kBadName;
-        break;
-    case BatchRun::End::FolderCancelled:
-    case BatchRun::End::FolderMissing:
-    case BatchRun::End::Stopped:
-    case BatchRun::End::Failed:
-        code = host.designRefused ? kBadArguments : kWriteFailed;
-        break;
-    }
+    int code = exitCodeForRun(summary, host, ba.inputFile);
     // A label the pipeline stopped at was not written, also when it was the
     // last one and the run went on to its completion message.
     if (host.nothingDrawn && (code == kOk || code == kRejected))

@@ -548,4 +548,27 @@ void CliBatchHost::say(Message::Kind kind, const QString& text)
     line(text);
 }
 
+int exitCodeForRun(const BatchRun::Summary& summary, CliBatchHost& host, const QString& inputFile)
+{
+    switch (summary.end) {
+    case BatchRun::End::Completed:
+        return summary.problems.empty() ? kOk : kRejected;
+    case BatchRun::End::Cancelled:
+        return kInterrupted;
+    case BatchRun::End::NoSource:
+    case BatchRun::End::SourceRefused:
+        if (summary.message.isEmpty())
+            host.line(QStringLiteral("barcode-cli: %1 has no records").arg(inputFile));
+        return kInputUnreadable;
+    case BatchRun::End::BadName:
+        return kBadName;
+    case BatchRun::End::FolderCancelled:
+    case BatchRun::End::FolderMissing:
+    case BatchRun::End::Stopped:
+    case BatchRun::End::Failed:
+        break;
+    }
+    return host.printFailed ? kPrintFailed : host.designRefused ? kBadArguments : kWriteFailed;
+}
+
 } // namespace bc::cli

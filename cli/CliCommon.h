@@ -5,6 +5,7 @@
 // standard error.
 
 #include "BatchRunState.h"
+#include "BatchRun.h"
 #include "HeadlessBatchHost.h"
 #include "LabelOutput.h"
 #include "LabelSettings.h"
@@ -170,6 +171,10 @@ private:
     QString placedData_;
     QStringList reported_;   // validation lines already shown for copies
 };
+
+// The exit status of a batch run as the batch and print commands report it:
+// `inputFile` names the input in the "has no records" line.
+int exitCodeForRun(const BatchRun::Summary& summary, CliBatchHost& host, const QString& inputFile);
 
 int runRender(const QStringList& args);
 int runBatch(const QStringList& args);

@@ -437,29 +437,7 @@ int runPrint(const QStringList& args)
             done = QStringLiteral("%1 of %2 done").arg(r.composed).arg(plural(*pa.copies, "copy", "copies"));
         } else {
             const BatchRun::Summary summary = BatchRun(host, output, state).run();
-            switch (summary.end) {
-            case BatchRun::End::Completed:
-                code = summary.problems.empty() ? kOk : kRejected;
-                break;
-            case BatchRun::End::Cancelled:
-                code = kInterrupted;
-                break;
-            case BatchRun::End::NoSource:
-            case BatchRun::End::SourceRefused:
-                code = kInputUnreadable;
-                if (summary.message.isEmpty())
-                    host.line(QStringLiteral("barcode-cli: %1 has no records").arg(pa.inputFile));
-                break;
-            case BatchRun::End::BadName:
-                code = kBadName;
-                break;
-            case BatchRun::End::FolderCancelled:
-            case BatchRun::End::FolderMissing:
-            case BatchRun::End::Stopped:
-            case BatchRun::End::Failed:
-                code = host.printFailed ? kPrintFailed : host.designRefused ? kBadArguments : kWriteFailed;
-                break;
-            }
+            code = exitCodeForRun(summary, host, pa.inputFile);
             done = QStringLiteral("%1 of %2 done, %3")
                        .arg(summary.done)
                        .arg(plural(summary.announced, "record", "records"), plural(summary.labels, "label", "labels"));
