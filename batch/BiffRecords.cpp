@@ -1,6 +1,7 @@
 #include "BiffRecords.h"
 
 #include "CompoundFile.h"
+#include "LittleEndian.h"
 #include "NumberFormat.h"
 
 #include <cstring>
@@ -9,16 +10,6 @@
 namespace bc {
 
 namespace {
-
-uint16_t u16(const char* p)
-{
-    return uint16_t(uint8_t(p[0]) | (uint8_t(p[1]) << 8));
-}
-
-uint32_t u32(const char* p)
-{
-    return uint32_t(u16(p)) | (uint32_t(u16(p + 2)) << 16);
-}
 
 constexpr uint16_t kBof = 0x0809;
 constexpr uint16_t kEof = 0x000A;

@@ -1,5 +1,7 @@
 #include "CompoundFile.h"
 
+#include "LittleEndian.h"
+
 #include <QString>
 
 #include <cstring>
@@ -7,16 +9,6 @@
 namespace bc {
 
 namespace {
-
-uint16_t u16(const char* p)
-{
-    return uint16_t(uint8_t(p[0]) | (uint8_t(p[1]) << 8));
-}
-
-uint32_t u32(const char* p)
-{
-    return uint32_t(u16(p)) | (uint32_t(u16(p + 2)) << 16);
-}
 
 constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr uint32_t kFreeSector = 0xFFFFFFFF;
