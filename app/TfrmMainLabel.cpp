@@ -155,7 +155,6 @@ LabelOutput& TfrmMain::labelOutput()
         env.runZint = [this](const QString& program, const QStringList& arguments) {
             return shell_->runProgram(program, arguments);
         };
-        env.showInformation = [this](const QString& text) { prompts_->information(text); };
         label_output_ = std::make_unique<LabelOutput>(session_.composer, session_, env);
     }
     return *label_output_;

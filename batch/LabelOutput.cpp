@@ -151,7 +151,6 @@ LabelOutcome LabelOutput::produce(LabelSettings& settings, const LabelRequest& r
             VectorExportEnvironment env;
             env.programDir = env_.programDir;
             env.launch = env_.runZint;
-            env.showInformation = env_.showInformation ? env_.showInformation : [](const QString&) {};
             const VectorExportOutcome exported =
                 exportVector(r.vector, request.basePath, picType, state_.stop_run, env);
             if (!exported.started) {

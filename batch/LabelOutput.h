@@ -70,7 +70,6 @@ public:
         // Runs the zint program; true when it wrote its file. The default
         // waits for it, so a label counted as written is on disk.
         ProgramLauncher runZint;
-        std::function<void(const QString&)> showInformation; // the vector step's one message
         LabelSink* printSink = nullptr;                      // strip or sheet
     };
 

@@ -172,10 +172,6 @@ int runBatch(const QStringList& args)
     LabelOutput::Environment env;
     env.programDir = programFolder.path();
     env.runZint = zintLauncher();
-    env.showInformation = [&host](const QString& text) {
-        host.vectorMessageShown = true;
-        host.line(text);
-    };
     LabelOutput output(composer, state, env);
 
     BatchRun::Summary summary;
@@ -192,8 +188,7 @@ int runBatch(const QStringList& args)
         code = kWriteFailed;
     if (host.stopped && code != kInterrupted) {
         code = kWriteFailed;
-        if (!host.vectorMessageShown)
-            host.line(QStringLiteral("barcode-cli: the zint program beside barcode-cli could not be started"));
+        host.line(QStringLiteral("barcode-cli: the zint program beside barcode-cli could not be started"));
     }
 
     // Raster pictures are written behind the run; the run counts those on

@@ -140,7 +140,6 @@ public:
     bool designRefused = false; // a design field or the size was refused by the composer
     bool nothingDrawn = false;  // the library gave no symbol for a label: no file
     bool printFailed = false;   // a strip or sheet was not handed over or saved
-    bool vectorMessageShown = false;
 
     // Every line of ours and of the run goes through here, so the progress
     // bar is never drawn over.

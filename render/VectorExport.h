@@ -47,7 +47,6 @@ bool createPic(const ProgramLauncher& launch, const QString& zintPath, int barTy
 struct VectorExportEnvironment {
     QString programDir;                                // where zint is expected
     ProgramLauncher launch;                            // detachedLauncher() in the program
-    std::function<void(const QString&)> showInformation;   // information box with an OK button
 };
 
 struct VectorExportOutcome {

@@ -92,7 +92,6 @@ protected:
             launches.append({p, a});
             return true;
         };
-        env.showInformation = [this](const QString& text) { messages << text; };
     }
 
     void linkZint()
@@ -117,7 +116,6 @@ protected:
     QTemporaryDir outDir;
     VectorExportEnvironment env;
     QList<QPair<QString, QStringList>> launches;
-    QStringList messages;
 };
 
 TEST_F(ExportVectorTest, StartsZintFromTheProgramFolderWithTheExtension)
@@ -128,7 +126,6 @@ TEST_F(ExportVectorTest, StartsZintFromTheProgramFolderWithTheExtension)
     const VectorExportOutcome out =
         exportVector(args(kSymEan13, QStringLiteral("6971234567895")), base, 4, stopRun, env);
     EXPECT_FALSE(stopRun);
-    EXPECT_TRUE(messages.isEmpty());
     ASSERT_EQ(launches.size(), 1);
     EXPECT_TRUE(out.started);
     EXPECT_EQ(launches[0].first, programDir.path() + QStringLiteral("/zint"));
@@ -176,7 +173,6 @@ TEST_F(ExportVectorTest, MissingZintStopsWithoutAMessage)
                                                  outDir.filePath(QStringLiteral("x")), 5, stopRun, env);
     EXPECT_TRUE(out.zintMissing);
     EXPECT_TRUE(stopRun);
-    EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(launches.isEmpty());
 
     // A folder named zint is no program either.
@@ -261,7 +257,6 @@ TEST_F(RealZintTest, BlanksInDataAndPathReachZintWhole)
     EXPECT_TRUE(out.started) << zintErrors.toStdString();
     // The argument vector keeps the path whole: nothing to warn about, and
     // nothing that would stop a batch run.
-    EXPECT_TRUE(messages.isEmpty());
     EXPECT_FALSE(stopRun);
     ASSERT_TRUE(QFileInfo::exists(base + ".svg"));
     EXPECT_TRUE(svgTexts(base + ".svg").contains(QStringLiteral("AB C")));
@@ -273,7 +268,6 @@ TEST_F(RealZintTest, BlanksInDataAndPathReachZintWhole)
         exportVector(args(kSymCode128, QStringLiteral("D")), outDir.filePath(QStringLiteral("my labels/d")), 6,
                      stopRun, env);
     EXPECT_TRUE(next.started) << zintErrors.toStdString();
-    EXPECT_TRUE(messages.isEmpty());
     EXPECT_FALSE(stopRun);
     const bctest::Decoded pcx = bctest::zbarDecodeFile(outDir.filePath(QStringLiteral("my labels/d.pcx")));
     EXPECT_EQ(pcx.text, QStringLiteral("D"));
