@@ -3,6 +3,7 @@
 // second time under xvfb-run; that inner run starts the window and grabs it.
 
 #include "MainWindowFixture.h"
+#include "XvfbSelfRun.h"
 
 #include "MainTexts.h"
 #include "QtTranslation.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-constexpr char kInnerMarker[] = "BARCODE_SCREENSHOT_INNER";
-
 QString artifactPath()
 {
     return QStringLiteral(BARCODE_ARTIFACT_DIR "/main-window.png");
@@ -34,26 +33,14 @@ QString artifactPath()
 
 TEST(MainWindowScreenshot, IsTakenUnderXvfb)
 {
-    if (qEnvironmentVariableIsSet(kInnerMarker))
+    if (bctest::insideXvfbRun())
         GTEST_SKIP() << "inner run";
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfbRun.isEmpty())
-        GTEST_SKIP() << "xvfb-run is not installed";
-
     QFile::remove(artifactPath());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QString::fromLatin1(kInnerMarker), QStringLiteral("1"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
-                      QCoreApplication::applicationFilePath(),
-                      QStringLiteral("--gtest_filter=MainWindowScreenshotInner.*")});
-    ASSERT_TRUE(p.waitForFinished(180000));
-    const QString output = QString::fromUtf8(p.readAll());
-    ASSERT_EQ(p.exitCode(), 0) << output.toStdString();
-    ASSERT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    const bctest::XvfbRunResult run = bctest::runSelfUnderXvfb(QStringLiteral("MainWindowScreenshotInner.*"));
+    if (!run.started)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    ASSERT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
 
     const QImage shot(artifactPath());
     ASSERT_FALSE(shot.isNull());
@@ -84,7 +71,7 @@ void grabWhenShown(const QString& fileName, std::function<void(W*)> close)
 
 TEST(MainWindowScreenshotInner, GrabsTheWindowAfterTheFirstLoad)
 {
-    if (!qEnvironmentVariableIsSet(kInnerMarker))
+    if (!bctest::insideXvfbRun())
         GTEST_SKIP() << "runs under xvfb-run only";
 
     ASSERT_TRUE(bc::installQtChineseTranslation());   // as the program starts
