@@ -516,6 +516,7 @@ void CliBatchHost::progressStart(int maximum)
 {
     HeadlessBatchHost::progressStart(maximum);
     step_ = std::max(1, (maximum + 99) / 100);
+    lastPrinted_ = -step_;
 }
 
 void CliBatchHost::progress(int done, const QString& text)
@@ -528,7 +529,10 @@ void CliBatchHost::progress(int done, const QString& text)
         std::fprintf(stderr, "\r[%s] %s", bar.constData(), text.toLocal8Bit().constData());
         std::fflush(stderr);
         barShown_ = true;
-    } else if (done % step_ == 0 || done == progressMaximum) {
+    } else if ((done >= lastPrinted_ + step_ || done == progressMaximum) && done != lastPrinted_) {
+        // Pictures are counted as they reach the disk: the count can stand
+        // still or jump, so a line is due once it has moved a step on.
+        lastPrinted_ = done;
         printErr(QStringLiteral("barcode-cli: progress ") + text);
     }
 }

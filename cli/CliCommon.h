@@ -166,6 +166,7 @@ private:
     const bool terminal_;
     bool barShown_ = false;
     int step_ = 1;
+    int lastPrinted_ = -1;
     int record_ = -1;
     QString placedData_;
     QStringList reported_;   // validation lines already shown for copies

@@ -351,7 +351,9 @@ TEST_F(CliBatch, ProgressOnAPipeIsAFewLinesEndingWithTheLast)
         if (m.hasMatch())
             counts << m.captured(1).toInt();
     }
-    EXPECT_GE(counts.size(), 50);
+    // Pictures are counted as they reach the disk, which the writers do in
+    // bursts: the lines follow the count, at most about a hundred of them.
+    EXPECT_GE(counts.size(), 20);
     EXPECT_LE(counts.size(), 101);
     EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
     ASSERT_FALSE(counts.isEmpty());
