@@ -11,6 +11,7 @@
 namespace bc {
 
 struct LabelOutcome;
+struct LabelRequest;
 
 // What the host holds when a run starts.
 struct BatchRunSetup {
@@ -29,6 +30,15 @@ struct BatchRunSetup {
 // The label size of a run or print job from the size fields; false with the
 // message for the field that is no whole number.
 bool readLabelSize(const BatchRunSetup& setup, int* width, int* height, QString* error);
+
+class BatchHost;
+class LabelOutput;
+
+// One label from the host's design and fields: composed with the host's
+// current code type and title, sent its way, and reflected by the host.
+// `request` carries the size, path, data and print/sheet flags; the
+// symbology and title are filled in here.
+LabelOutcome produceForHost(BatchHost& host, LabelOutput& output, LabelRequest request);
 
 class BatchHost {
 public:

@@ -260,18 +260,14 @@ BatchRun::Summary BatchRun::run()
         for (int c = 0; c < copies; ++c) {
             if (lastRecord && c == copies - 1)
                 state_.last_label = true;
-            LabelSettings settings = host_.labelSettings();
             LabelRequest request;
-            request.symbology = host_.currentSymbology();
             request.width = barW;
             request.height = barH;
             request.basePath = fullPath;
             request.data = data;
-            request.title = host_.titleText();
             request.print = state_.print_mode;
             request.sheet = setup.a4Mode;
-            const LabelOutcome outcome = output_.produce(settings, request);
-            host_.reflect(outcome, settings);
+            const LabelOutcome outcome = produceForHost(host_, output_, request);
             if (!outcome.ok()) {
                 fail(*source, summary, outcome.error);
                 return summary;

@@ -68,6 +68,16 @@ QString badNumberMessage(const QString& objectName, const QString& text)
     return designFieldCaption(objectName) + u("：“") + text + u(kNotAnInteger);
 }
 
+LabelOutcome produceForHost(BatchHost& host, LabelOutput& output, LabelRequest request)
+{
+    LabelSettings settings = host.labelSettings();
+    request.symbology = host.currentSymbology();
+    request.title = host.titleText();
+    LabelOutcome outcome = output.produce(settings, request);
+    host.reflect(outcome, settings);
+    return outcome;
+}
+
 bool readLabelSize(const BatchRunSetup& setup, int* width, int* height, QString* error)
 {
     if (!parseWholeNumber(setup.widthText, width)) {
@@ -98,7 +108,7 @@ QString writeFailedMessage(const QString& file, const QString& reason)
 ProgramLauncher waitingLauncher(int timeoutMs)
 {
     return [timeoutMs](const QString& program, const QStringList& arguments) {
-        return runProgramToEnd(program, arguments, timeoutMs);
+        return runProgramToEnd(program, arguments, {timeoutMs});
     };
 }
 

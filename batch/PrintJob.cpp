@@ -55,18 +55,14 @@ JobStart startJob(BatchHost& host, LabelOutput& output, BatchRunState& state, bo
 bool composeOne(BatchHost& host, LabelOutput& output, int width, int height, bool print, const QString& fileName,
                 bool sheetMode, PrintJobResult& result)
 {
-    LabelSettings settings = host.labelSettings();
     LabelRequest request;
-    request.symbology = host.currentSymbology();
     request.width = width;
     request.height = height;
     request.basePath = fileName;
-    request.data = trimControl(settings.memo1);
-    request.title = host.titleText();
+    request.data = trimControl(host.labelSettings().memo1);
     request.print = print;
     request.sheet = sheetMode;
-    const LabelOutcome outcome = output.produce(settings, request);
-    host.reflect(outcome, settings);
+    const LabelOutcome outcome = produceForHost(host, output, request);
     if (!outcome.ok()) {
         result.end = PrintJobResult::End::Failed;
         result.message = outcome.error;

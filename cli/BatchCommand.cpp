@@ -10,15 +10,14 @@
 #include "ImageWriter.h"
 #include "LabelOutput.h"
 #include "ProgramFolder.h"
+#include "ProgramRunner.h"
 #include "SymbologyTable.h"
 #include "TextUtil.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
-#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -29,31 +28,14 @@ namespace {
 int usage(const QString& why) { return usageError(why, kBatchUsage); }
 
 // zint runs to its end like the window's runner, but a Ctrl-C at the
-// terminal (sent to the whole foreground group) must not kill it halfway
-// through a label: the run finishes the record in progress and stops after.
-ProgramLauncher zintLauncher(int timeoutMs = 30000)
+// terminal must not kill it halfway through a label: the run finishes the
+// record in progress and stops after.
+ProgramLauncher zintLauncher()
 {
-    return [timeoutMs](const QString& program, const QStringList& arguments) {
-        if (program.isEmpty())
-            return false;
-        QProcess process;
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.setChildProcessModifier([] {
-            struct sigaction ignore {};
-            ignore.sa_handler = SIG_IGN;
-            sigemptyset(&ignore.sa_mask);
-            sigaction(SIGINT, &ignore, nullptr);
-        });
-        process.start(program, arguments);
-        if (!process.waitForStarted(timeoutMs))
-            return false;
-        if (!process.waitForFinished(timeoutMs)) {
-            process.kill();
-            process.waitForFinished(1000);
-            return false;
-        }
-        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return [](const QString& program, const QStringList& arguments) {
+        ProgramRunOptions options;
+        options.ignoreInterrupt = true;
+        return runProgramToEnd(program, arguments, options);
     };
 }
 

@@ -23,4 +23,28 @@ inline QString writeInput(const uint8_t* data, size_t size, const char* suffix)
     return QString::fromStdString(path);
 }
 
+// Opens a workbook with `reader`, then reads the value and text of every kept
+// cell. A failure must say why.
+template <class Reader>
+int readEveryCell(Reader& reader, const QString& path)
+{
+    QString error;
+    if (!reader.open(path, 8, &error)) {
+        if (error.isEmpty())
+            __builtin_trap();
+        return 0;
+    }
+    // A single cell far down gives a high last row; the rows between are
+    // empty lookups, so a few thousand of them are enough.
+    const int last = reader.lastRow();
+    for (int row = 1; row <= last && row <= 4096; ++row)
+        for (int column = 1; column <= 9; ++column) {
+            reader.value(row, column);
+            reader.text(row, column);
+        }
+    reader.value(last, 1);
+    reader.text(last, 8);
+    return 0;
+}
+
 } // namespace fuzz
