@@ -13,7 +13,9 @@ namespace fuzz {
 
 inline QString writeInput(const uint8_t* data, size_t size, const char* suffix)
 {
-    static const std::string path = "/tmp/barcode-fuzz-" + std::to_string(::getpid()) + suffix;
+    // tmpfs keeps the per-run write out of the disk's journal, which was most
+    // of a small target's time.
+    static const std::string path = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/barcode-fuzz-" + std::to_string(::getpid()) + suffix;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         __builtin_trap();
