@@ -142,6 +142,10 @@ const PngSetting kPngSettings[] = {
     {"rgb L1 Up RLE", false, {1, PngFilter::Up, PngStrategy::Rle}},
     {"rgb L1 Paeth", false, {1, PngFilter::Paeth, PngStrategy::Default}},
     {"rgb L6 All", false, {6, PngFilter::All, PngStrategy::Default}},
+    {"palette direct L1 Up RLE", true, {1, PngFilter::Up, PngStrategy::Rle, PngEngine::Direct}},
+    {"palette direct L1 Up", true, {1, PngFilter::Up, PngStrategy::Default, PngEngine::Direct}},
+    {"rgb direct L1 Up", false, {1, PngFilter::Up, PngStrategy::Default, PngEngine::Direct}},
+    {"rgb direct L1 Up RLE", false, {1, PngFilter::Up, PngStrategy::Rle, PngEngine::Direct}},
 };
 
 QImage colourRamp()

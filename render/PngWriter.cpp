@@ -3,11 +3,15 @@
 #include "ImageWriter.h"
 #include "LabelPalette.h"
 
+#include <libdeflate.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -228,6 +232,210 @@ bool runPng(png_structp png, png_infop info, PngJob* job)
     return true;
 }
 
+// ---- Direct: the rows filtered here, zlib's stream in one call ----
+
+// A raw deflate stream kept a thread: initialising one allocates and faults
+// in a quarter of a megabyte, more than some labels cost to compress.
+struct StreamCache {
+    z_stream stream{};
+    bool ready = false;
+    int level = -1;
+    int strategy = -1;
+    ~StreamCache()
+    {
+        if (ready)
+            deflateEnd(&stream);
+    }
+    z_stream* take(int wantLevel, int wantStrategy)
+    {
+        if (ready && level == wantLevel && strategy == wantStrategy) {
+            if (deflateReset(&stream) == Z_OK)
+                return &stream;
+        }
+        if (ready)
+            deflateEnd(&stream);
+        stream = z_stream{};
+        ready = deflateInit2(&stream, wantLevel, Z_DEFLATED, -15, 8, wantStrategy) == Z_OK;
+        level = ready ? wantLevel : -1;
+        strategy = ready ? wantStrategy : -1;
+        return ready ? &stream : nullptr;
+    }
+};
+
+thread_local StreamCache streamCache;
+
+// Grow without giving memory back: the next label of the same size on this
+// thread finds its buffers in place.
+thread_local std::vector<uint8_t> filteredBuffer;
+thread_local std::vector<uint8_t> deflatedBuffer;
+
+void putU32(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+// Appends one chunk: length, type, data, CRC of type and data.
+void appendChunk(QByteArray* out, const char type[4], const uint8_t* data, size_t size)
+{
+    uint8_t head[8];
+    putU32(head, uint32_t(size));
+    std::memcpy(head + 4, type, 4);
+    uint32_t crc = libdeflate_crc32(0, head + 4, 4);
+    if (size)
+        crc = libdeflate_crc32(crc, data, size);
+    uint8_t tail[4];
+    putU32(tail, crc);
+    out->append(reinterpret_cast<const char*>(head), 8);
+    if (size)
+        out->append(reinterpret_cast<const char*>(data), qsizetype(size));
+    out->append(reinterpret_cast<const char*>(tail), 4);
+}
+
+// The Up filter as byte differences the compiler can vectorise.
+void subtractRow(const uint8_t* __restrict cur, const uint8_t* __restrict above, size_t n,
+                 uint8_t* __restrict out)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = uint8_t(cur[i] - above[i]);
+}
+
+bool outOfMemory(PngJob* job)
+{
+    std::strncpy(job->message, "out of memory", sizeof job->message - 1);
+    return false;
+}
+
+// Builds the whole PNG in `out`. The filtered image (a filter byte and the
+// packed row, each row) is built first: a row equal to the one above is all
+// zeros under Up and is written without reading a pixel. zlib compresses it
+// as a raw stream in one call; its zlib header and Adler-32 are added here,
+// the checksum by libdeflate, which is many times faster than zlib's on the
+// near megabyte of a label.
+bool encodeDirect(PngJob* job, std::vector<uint8_t>& previousRow)
+{
+    const QImage& img = *job->image;
+    const int w = img.width(), h = img.height();
+    const size_t rowBytes = job->palette ? (size_t(w) * job->bitDepth + 7) / 8 : size_t(w) * 3;
+    const size_t stride = rowBytes + 1;
+    const size_t filteredSize = stride * size_t(h);
+    const bool up = job->compression.filter == PngFilter::Up;
+
+    const int level = std::clamp(job->compression.level, 0, 9);
+    z_stream* z = streamCache.take(level, zlibStrategy(job->compression.strategy));
+    if (!z)
+        return outOfMemory(job);
+    try {
+        if (filteredBuffer.size() < filteredSize)
+            filteredBuffer.resize(filteredSize);
+        const size_t bound = deflateBound(z, uLong(filteredSize));
+        if (deflatedBuffer.size() < bound + 6)
+            deflatedBuffer.resize(bound + 6);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(job);
+    }
+
+    uint8_t* cur = job->packedRow;
+    uint8_t* prev = previousRow.data();
+    const size_t pixelBytes = size_t(w) * sizeof(QRgb);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* line = filteredBuffer.data() + stride * size_t(y);
+        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        const bool repeats = y > 0
+                             && (job->palette ? job->palette->repeatsPrevious(y)
+                                              : std::memcmp(row, img.constScanLine(y - 1), pixelBytes) == 0);
+        if (repeats) {
+            if (up) {
+                line[0] = 2;
+                std::memset(line + 1, 0, rowBytes);
+            } else {
+                line[0] = 0;
+                std::memcpy(line + 1, prev, rowBytes);
+            }
+            continue;
+        }
+        if (job->palette) {
+            if (job->bitDepth == 8) {
+                job->palette->indexRow(row, w, cur);
+            } else {
+                job->palette->indexRow(row, w, job->indexRow);
+                packIndexes(job->indexRow, w, job->bitDepth, cur);
+            }
+        } else {
+            rgb32ToRgb888(row, w, cur);
+        }
+        if (up && y > 0) {
+            line[0] = 2;
+            subtractRow(cur, prev, rowBytes, line + 1);
+        } else {
+            line[0] = 0;
+            std::memcpy(line + 1, cur, rowBytes);
+        }
+        std::swap(cur, prev);
+    }
+
+    // zlib header: deflate with a 32 KiB window; the level hint as zlib
+    // itself would set it.
+    uint8_t* stream = deflatedBuffer.data();
+    const unsigned levelHint = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    unsigned header = (0x78u << 8) | (levelHint << 6);
+    header += 31 - header % 31;
+    stream[0] = uint8_t(header >> 8);
+    stream[1] = uint8_t(header);
+    z->next_in = filteredBuffer.data();
+    z->avail_in = uInt(filteredSize);
+    z->next_out = stream + 2;
+    z->avail_out = uInt(deflatedBuffer.size() - 6);
+    if (deflate(z, Z_FINISH) != Z_STREAM_END) {
+        std::strncpy(job->message, "compression failed", sizeof job->message - 1);
+        return false;
+    }
+    const size_t streamSize = 2 + z->total_out + 4;
+    putU32(stream + 2 + z->total_out, libdeflate_adler32(1, filteredBuffer.data(), filteredSize));
+
+    try {
+        QByteArray& out = *job->out;
+        out.reserve(qsizetype(streamSize + 1024));
+        static const char signature[8] = {char(0x89), 'P', 'N', 'G', '\r', '\n', char(0x1a), '\n'};
+        out.append(signature, 8);
+        uint8_t ihdr[13];
+        putU32(ihdr, uint32_t(w));
+        putU32(ihdr + 4, uint32_t(h));
+        ihdr[8] = uint8_t(job->palette ? job->bitDepth : 8);
+        ihdr[9] = job->palette ? 3 : 2;   // palette : truecolour
+        ihdr[10] = ihdr[11] = ihdr[12] = 0;
+        appendChunk(&out, "IHDR", ihdr, sizeof ihdr);
+        if (job->palette) {
+            uint8_t plte[256 * 3];
+            const int n = job->palette->size();
+            for (int i = 0; i < n; ++i) {
+                const QRgb c = job->palette->colours()[i];
+                plte[3 * i] = uint8_t(qRed(c));
+                plte[3 * i + 1] = uint8_t(qGreen(c));
+                plte[3 * i + 2] = uint8_t(qBlue(c));
+            }
+            appendChunk(&out, "PLTE", plte, size_t(n) * 3);
+        }
+        if (img.dotsPerMeterX() > 0 && img.dotsPerMeterY() > 0) {
+            uint8_t phys[9];
+            putU32(phys, uint32_t(img.dotsPerMeterX()));
+            putU32(phys + 4, uint32_t(img.dotsPerMeterY()));
+            phys[8] = 1;   // metres
+            appendChunk(&out, "pHYs", phys, sizeof phys);
+        }
+        // Chunks of at most 1 MiB: readers that hold a chunk whole stay small.
+        constexpr size_t kChunk = size_t(1) << 20;
+        for (size_t at = 0; at < streamSize; at += kChunk)
+            appendChunk(&out, "IDAT", stream + at, std::min(kChunk, streamSize - at));
+        appendChunk(&out, "IEND", nullptr, 0);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(job);
+    }
+    return true;
+}
+
 int bitDepthFor(int colours)
 {
     return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
@@ -272,6 +480,20 @@ bool encodePng(const QImage& image, QByteArray* out, const PngOptions& options, 
     job.packedRow = packedRow.data();
 
     out->clear();
+    if (job.compression.engine == PngEngine::Direct
+        && (job.compression.filter == PngFilter::Up || job.compression.filter == PngFilter::None)) {
+        std::vector<uint8_t> previousRow;
+        try {
+            previousRow.resize(packedRow.size());
+        } catch (const std::bad_alloc&) {
+            return fail(QStringLiteral("内存不足"));
+        }
+        if (!encodeDirect(&job, previousRow)) {
+            out->clear();
+            return fail(QString::fromUtf8(job.message));
+        }
+        return true;
+    }
     png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &job, onPngError, onPngWarning, nullptr,
                                                 pngMalloc, pngFree);
     png_infop info = png ? png_create_info_struct(png) : nullptr;

@@ -1,12 +1,19 @@
 #pragma once
-// PNG files of composed labels, encoded with libpng.
+// PNG files of composed labels.
 //
 // Qt's own PNG writer stores every label as 24-bit RGB and tries every row
 // filter at zlib's default level, which costs far more than composing the
 // label. A label rarely holds more than 256 colours, so it is stored here as
 // an exact palette image (1, 2, 4 or 8 bits a pixel as the colour count
-// allows) at a fast zlib level; a richer image is stored as 24-bit RGB.
-// Either way every pixel reads back unchanged.
+// allows); a richer image is stored as 24-bit RGB. Either way every pixel
+// reads back unchanged.
+//
+// By default the rows are filtered here, zlib compresses the whole image in
+// one call, and the chunks around its stream are written here with
+// libdeflate's checksums: libpng filtered every row again even when it only
+// repeated the one above, and zlib's Adler-32 is several times slower than
+// libdeflate's. libpng stays for the other row filters and for comparison in
+// the benchmarks.
 
 #include <QByteArray>
 #include <QImage>
@@ -17,10 +24,16 @@ namespace bc {
 enum class PngFilter { None, Sub, Up, Average, Paeth, All };
 enum class PngStrategy { Default, Filtered, Rle, HuffmanOnly };
 
+// Libpng: libpng filters the rows and drives zlib. Direct: the rows are
+// filtered here (None or Up; other filters go through libpng) and zlib
+// compresses the whole image in one call.
+enum class PngEngine { Libpng, Direct };
+
 struct PngCompression {
     int level;               // zlib level, 0-9
     PngFilter filter;
     PngStrategy strategy;
+    PngEngine engine = PngEngine::Libpng;
 };
 
 struct PngOptions {
@@ -29,10 +42,10 @@ struct PngOptions {
     // into zeros, and run-length matching is all such rows need: it gave
     // the smallest and among the fastest files on every label measured (the
     // level does not matter to it).
-    PngCompression indexed{1, PngFilter::Up, PngStrategy::Rle};
+    PngCompression indexed{1, PngFilter::Up, PngStrategy::Rle, PngEngine::Direct};
     // Richer images may be smooth, where runs alone compress ten times worse;
     // the fastest zlib level with the Up filter still finds the matches.
-    PngCompression rgb{1, PngFilter::Up, PngStrategy::Default};
+    PngCompression rgb{1, PngFilter::Up, PngStrategy::Default, PngEngine::Direct};
     bool allowPalette = true;   // false: always 24-bit RGB
 };
 

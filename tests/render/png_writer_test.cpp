@@ -119,6 +119,14 @@ TEST(PngWriter, EveryPixelReadsBackInTheSmallestExactFormat)
             gradient.setPixel(x, y, qRgb(x % 256, y * 6, (x * y) % 256));
     QImage onePixel(1, 1, QImage::Format_RGB32);
     onePixel.fill(qRgb(12, 34, 56));
+    // Noise does not compress: its stream spans several IDAT chunks.
+    QImage noise(800, 600, QImage::Format_RGB32);
+    uint32_t seed = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, 0xff000000u | (seed >> 8));
+        }
 
     const LosslessCase cases[] = {
         {"default EAN-13 label", composed(kSymEan13, 1200, 720, "6971234567895"), 8, kPalette},
@@ -134,6 +142,7 @@ TEST(PngWriter, EveryPixelReadsBackInTheSmallestExactFormat)
         {"256 colours, the most a palette holds", withColours(301, 20, 256), 8, kPalette},
         {"257 colours go 24-bit", withColours(301, 20, 257), 8, kRgb},
         {"gradient", gradient, 8, kRgb},
+        {"noise, more than a megabyte of stream", noise, 8, kRgb},
         {"24-bit input", composed(kSymEan13, 600, 360, "6971234567895").convertToFormat(QImage::Format_RGB888), 8,
          kPalette},
     };
@@ -161,6 +170,40 @@ TEST(PngWriter, EveryPixelReadsBackInTheSmallestExactFormat)
         EXPECT_EQ(back.dotsPerMeterY(), c.image.dotsPerMeterY());
 
         EXPECT_TRUE(magickPixels(path) == packedRgb(c.image)) << "ImageMagick reads other pixels";
+    }
+}
+
+// The filters and the two engines only change how the file is packed.
+TEST(PngWriter, EveryEngineAndFilterGivesTheSamePixels)
+{
+    struct Setting {
+        const char* name;
+        PngCompression compression;
+    };
+    const Setting settings[] = {
+        {"libpng, Up, runs", {1, PngFilter::Up, PngStrategy::Rle, PngEngine::Libpng}},
+        {"libpng, Paeth", {3, PngFilter::Paeth, PngStrategy::Default, PngEngine::Libpng}},
+        {"direct, Up, runs", {1, PngFilter::Up, PngStrategy::Rle, PngEngine::Direct}},
+        {"direct, None, level 6", {6, PngFilter::None, PngStrategy::Default, PngEngine::Direct}},
+        {"direct asked for Paeth goes through libpng", {1, PngFilter::Paeth, PngStrategy::Default, PngEngine::Direct}},
+    };
+    const QImage images[] = {
+        composed(kSymEan13, 1200, 720, "6971234567895"),
+        composed(kSymCode128, 401, 233, "SHIP-2024-000123", 200, 30, 90),
+        withColours(97, 31, 5),
+        withColours(64, 40, 300),
+    };
+    for (const Setting& setting : settings) {
+        SCOPED_TRACE(setting.name);
+        PngOptions options;
+        options.indexed = options.rgb = setting.compression;
+        for (const QImage& image : images) {
+            QByteArray png;
+            ASSERT_TRUE(encodePng(image, &png, options));
+            const QImage back = QImage::fromData(png, "PNG");
+            ASSERT_FALSE(back.isNull());
+            EXPECT_EQ(firstDifference(image, back), "");
+        }
     }
 }
 
