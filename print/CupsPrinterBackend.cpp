@@ -83,6 +83,19 @@ QString number(double mm) { return QString::number(mm, 'g', 6); }
 
 QStringList CupsPrinterBackend::printers() { return QPrinterInfo::availablePrinterNames(); }
 
+QString CupsPrinterBackend::spoolerProblem()
+{
+    // Qt lists no printers both when none is installed and when the spooler
+    // is gone; the cheapest question the spooler answers tells them apart.
+    // "No default printer" is an answer too.
+    const IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
+    const ipp_status_t status = cupsLastError();
+    if (status == IPP_STATUS_ERROR_NOT_FOUND || (response && status <= IPP_STATUS_OK_CONFLICTING))
+        return {};
+    const QString reason = QString::fromUtf8(cupsLastErrorString());
+    return reason.isEmpty() ? QString::fromUtf8(ippErrorString(status)) : reason;
+}
+
 bool CupsPrinterBackend::selectPrinter(const QString& name)
 {
     if (name.isEmpty() || !printers().contains(name))

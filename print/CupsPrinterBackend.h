@@ -19,6 +19,7 @@ namespace bc {
 class CupsPrinterBackend : public PrinterBackend {
 public:
     QStringList printers() override;                                  // Qt: QPrinterInfo
+    QString spoolerProblem() override;                                // IPP CUPS-Get-Default
     bool selectPrinter(const QString& name) override;
     QString currentPrinter() const override { return printer_; }
     void setPaper(PaperTenths paper) override;

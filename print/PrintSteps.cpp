@@ -132,8 +132,15 @@ void setSheetStart(PrintJobState& job, int row, int column)
 PrintStep PrintLabel(PrintJobState& job, const PrintSettings& settings, PrinterBackend& printer, const QImage& label,
                      const QString& fileName, bool lastLabel)
 {
-    if (printer.printers().isEmpty())
+    if (printer.printers().isEmpty()) {
+        // A spooler that stopped answering is a failure of the job, not a
+        // printer that was never there: the labels must not be passed over
+        // with a warning each while the run goes on to say it printed.
+        const QString problem = printer.spoolerProblem();
+        if (!problem.isEmpty())
+            return failed(text(print_text::kSpoolerUnreachable).arg(settings.cb_printers, problem));
         return {PrintStep::NoPrinter, text(print_text::kNoPrinter)};
+    }
     if (settings.a4_mode)
         return PlaceOnSheet(job, settings, label, fileName, true, lastLabel, &printer);
 

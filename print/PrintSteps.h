@@ -76,7 +76,7 @@ struct PrintStep {
         Printed,     // a strip or sheet went to the printer
         Saved,       // a sheet picture was written (savedPath)
         NoPrinter,   // nothing installed: show `message` as a warning; the label is dropped
-        Failed,      // the printer or the file failed: show `message`; end the job
+        Failed,      // the printer, the spooler or the file failed: show `message`; end the job
     };
     Outcome outcome = Kept;
     QString message;

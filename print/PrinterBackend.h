@@ -46,8 +46,14 @@ class PrinterBackend {
 public:
     virtual ~PrinterBackend() = default;
 
-    // The installed printers in the spooler's order; empty: no printer.
+    // The installed printers in the spooler's order; empty: no printer, or
+    // no spooler to ask (spoolerProblem() tells which).
     virtual QStringList printers() = 0;
+
+    // Empty while the spooler answers, with or without printers; otherwise
+    // the reason it could not be asked, in the system's words. An empty
+    // printer list then means no answer, not that nothing is installed.
+    virtual QString spoolerProblem() { return {}; }
 
     // Makes the printer of that name the current one. False, and the current
     // printer unchanged, when no such printer is installed (any more).
