@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 namespace bc {
@@ -175,6 +176,26 @@ BatchRun::Summary BatchRun::run()
         startProgress();
     output_.beginJob(barW, barH, setup.a4Mode);
 
+    // Labels that go to a strip or sheet are done once it has been handed
+    // over. A run that ends before its last strip or sheet left (a printer
+    // that failed, a cancel, a record that stops it) counts only the labels
+    // that did leave, and the records all of whose labels did.
+    const int placedBefore = output_.labelsPlaced();
+    const int handedOverBefore = output_.labelsHandedOver();
+    std::vector<int> placedThrough;   // labels placed up to and including each record
+    auto countHandedOver = [&] {
+        if (!toSink)
+            return;
+        const int handedOver = output_.labelsHandedOver() - handedOverBefore;
+        summary.labels = handedOver;
+        const int done =
+            int(std::upper_bound(placedThrough.begin(), placedThrough.end(), handedOver) - placedThrough.begin());
+        if (done != summary.done) {
+            summary.done = done;
+            host_.progress(done, progressText(done, n, isSheet));
+        }
+    };
+
     // Picture files are encoded on worker threads while the next label is
     // composed. Whichever way the run ends, what was queued is on disk (or
     // has failed) before the run returns.
@@ -220,6 +241,7 @@ BatchRun::Summary BatchRun::run()
         BatchRecord record;
         QString error;
         if (!source->record(j, &record, &error)) {
+            countHandedOver();
             fail(*source, summary, error);
             return summary;
         }
@@ -234,6 +256,7 @@ BatchRun::Summary BatchRun::run()
             name = trimControl(placed);
         const bool checkName = record.naming != BatchRecord::Naming::RecordNumber;
         if (checkName && !nameVerify(record.naming == BatchRecord::Naming::FromPlacedData ? placed : name)) {
+            countHandedOver();
             summary.end = End::BadName;
             summary.message = badNameWarning(name);
             host_.warning(summary.message);
@@ -247,6 +270,7 @@ BatchRun::Summary BatchRun::run()
             summary.problems.push_back({j, name, QStringLiteral("数据不符合码制规则")});
         }
         if (state_.stop_run) {
+            countHandedOver();
             summary.end = End::Stopped;
             return summary;
         }
@@ -269,6 +293,7 @@ BatchRun::Summary BatchRun::run()
             request.sheet = setup.a4Mode;
             const LabelOutcome outcome = produceForHost(host_, output_, request);
             if (!outcome.ok()) {
+                countHandedOver();
                 fail(*source, summary, outcome.error);
                 return summary;
             }
@@ -282,6 +307,8 @@ BatchRun::Summary BatchRun::run()
                                                          : outcome.composed.libraryMessage});
         }
 
+        if (toSink)
+            placedThrough.push_back(output_.labelsPlaced() - placedBefore);
         reportWritten(j + 1);
     }
     if (queue) {
@@ -292,6 +319,7 @@ BatchRun::Summary BatchRun::run()
     }
 
     if (state_.cancel_requested) {
+        countHandedOver();
         summary.end = End::Cancelled;
         summary.message = u(batch_text::kCancelled);
         host_.plain(summary.message);

@@ -45,6 +45,13 @@ public:
     // a missing printer is reported by the sink and is no failure.
     virtual bool place(const QImage& label, const QString& fileName, bool print, BatchRunState& state,
                        QString* error) = 0;
+
+    // Labels put on a strip or sheet so far (a label dropped for want of a
+    // printer is not), and those of them handed over: on a strip or sheet
+    // that reached the printer, or in a saved sheet picture. Labels still
+    // waiting on a strip or sheet, and those on one that failed, were not.
+    virtual int labelsPlaced() const = 0;
+    virtual int labelsHandedOver() const = 0;
 };
 
 struct LabelOutcome {
@@ -87,6 +94,9 @@ public:
     void setFileQueue(LabelFileQueue* queue) { fileQueue_ = queue; }
 
     bool hasPrintSink() const { return env_.printSink != nullptr; }
+    // The print sink's counts; 0 without one.
+    int labelsPlaced() const { return env_.printSink ? env_.printSink->labelsPlaced() : 0; }
+    int labelsHandedOver() const { return env_.printSink ? env_.printSink->labelsHandedOver() : 0; }
     void setPrintSink(LabelSink* sink) { env_.printSink = sink; }
     // A print job or a sheet run begins (the strip or sheet starts white).
     void beginJob(int width, int height, bool sheetMode)

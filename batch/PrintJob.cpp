@@ -78,10 +78,18 @@ bool composeOne(BatchHost& host, LabelOutput& output, int width, int height, boo
     return true;
 }
 
-} // namespace
+// The job, with its result's handedOver counted on every way out.
+template <typename Job>
+PrintJobResult countingHandedOver(const LabelOutput& output, Job job)
+{
+    const int before = output.labelsHandedOver();
+    PrintJobResult result = job();
+    result.handedOver = output.labelsHandedOver() - before;
+    return result;
+}
 
-PrintJobResult printCopies(BatchHost& host, LabelOutput& output, BatchRunState& state,
-                           const std::function<QString()>& copiesText, bool sheetMode)
+PrintJobResult copiesJob(BatchHost& host, LabelOutput& output, BatchRunState& state,
+                         const std::function<QString()>& copiesText, bool sheetMode)
 {
     PrintJobResult result;
     int copies = 1;
@@ -114,8 +122,8 @@ PrintJobResult printCopies(BatchHost& host, LabelOutput& output, BatchRunState& 
     return result;
 }
 
-PrintJobResult previewSheet(BatchHost& host, LabelOutput& output, BatchRunState& state, int rows, int cols,
-                            const QString& fileName)
+PrintJobResult sheetPreviewJob(BatchHost& host, LabelOutput& output, BatchRunState& state, int rows, int cols,
+                               const QString& fileName)
 {
     PrintJobResult result;
     const JobStart start = startJob(host, output, state, true, result);
@@ -133,6 +141,20 @@ PrintJobResult previewSheet(BatchHost& host, LabelOutput& output, BatchRunState&
     }
     state.last_label = false;
     return result;
+}
+
+} // namespace
+
+PrintJobResult printCopies(BatchHost& host, LabelOutput& output, BatchRunState& state,
+                           const std::function<QString()>& copiesText, bool sheetMode)
+{
+    return countingHandedOver(output, [&] { return copiesJob(host, output, state, copiesText, sheetMode); });
+}
+
+PrintJobResult previewSheet(BatchHost& host, LabelOutput& output, BatchRunState& state, int rows, int cols,
+                            const QString& fileName)
+{
+    return countingHandedOver(output, [&] { return sheetPreviewJob(host, output, state, rows, cols, fileName); });
 }
 
 } // namespace bc

@@ -22,6 +22,10 @@ struct PrintJobResult {
     };
     End end = End::Done;
     int composed = 0;
+    // Copies on strips or sheets that were handed over (to the printer, or
+    // the sheet preview's picture); a copy still waiting on a strip when
+    // the job ended, or on one that failed, is not among them.
+    int handedOver = 0;
     QString message;
 };
 

@@ -35,7 +35,10 @@ public:
     bool place(const QImage& label, const QString& fileName, bool print, BatchRunState& state,
                QString* error) override;
 
-    // Labels that went to the printer or a saved sheet, and sheets saved.
+    int labelsPlaced() const override { return placed_; }
+    int labelsHandedOver() const override { return handedOver_; }
+
+    // Strips and sheets that went to the printer, and sheets saved.
     int printedDocuments() const { return printed_; }
     QStringList savedSheets() const { return saved_; }
 
@@ -43,6 +46,10 @@ private:
     Hooks hooks_;
     int printed_ = 0;
     QStringList saved_;
+    // Labels on the strip or sheet being filled, and those that left on one.
+    int waiting_ = 0;
+    int placed_ = 0;
+    int handedOver_ = 0;
 };
 
 } // namespace bc

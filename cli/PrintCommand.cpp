@@ -434,7 +434,8 @@ int runPrint(const QStringList& args)
                 code = host.printFailed ? kPrintFailed : host.designRefused ? kBadArguments : kWriteFailed;
                 break;
             }
-            done = QStringLiteral("%1 of %2 done").arg(r.composed).arg(plural(*pa.copies, "copy", "copies"));
+            // A copy counts once its strip or sheet went out.
+            done = QStringLiteral("%1 of %2 done").arg(r.handedOver).arg(plural(*pa.copies, "copy", "copies"));
         } else {
             const BatchRun::Summary summary = BatchRun(host, output, state).run();
             code = exitCodeForRun(summary, host, pa.inputFile);
