@@ -1,0 +1,145 @@
+#pragma once
+// The private spooler of the printing tests (scripts/cups-test-server), as
+// the tests that pause, close or stop it in the middle of a run drive it:
+// queues of a test's own, the CUPS tools that block and release them, the
+// jobs it holds and the PDF files its queues wrote. Everything goes through
+// the spooler's socket with the command-line tools, so a test can look at a
+// spooler its own process (or the program it runs) no longer reaches.
+
+#include "PrintedPages.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+namespace printtest {
+
+// What happens to a queue in the middle of a run.
+enum class QueueFault {
+    Disabled,         // cupsdisable: the queue is stopped; jobs wait there
+    Rejecting,        // cupsreject: the queue turns new jobs away
+    SpoolerStopped,   // the whole spooler ends
+};
+
+inline const char* faultName(QueueFault fault)
+{
+    switch (fault) {
+    case QueueFault::Disabled: return "Disabled";
+    case QueueFault::Rejecting: return "Rejecting";
+    case QueueFault::SpoolerStopped: return "SpoolerStopped";
+    }
+    return "?";
+}
+
+class TestSpooler {
+public:
+    // A spooler kept in `dir` (started already, or by start()).
+    explicit TestSpooler(QString dir = {}) : dir_(std::move(dir)) {}
+
+    // The one the ctest fixture started, named by CUPS_SERVER=DIR/cups.sock;
+    // an empty folder outside ctest.
+    static TestSpooler fromEnvironment()
+    {
+        const QFileInfo socket(qEnvironmentVariable("CUPS_SERVER"));
+        if (!socket.fileName().endsWith(QStringLiteral(".sock")) || !socket.exists())
+            return TestSpooler();
+        return TestSpooler(socket.absolutePath());
+    }
+
+    bool valid() const { return !dir_.isEmpty(); }
+    QString dir() const { return dir_; }
+    QString socket() const { return dir_ + QStringLiteral("/cups.sock"); }
+
+    // A fresh spooler with the three fixture queues (Label203 ...), or none.
+    bool start(bool withQueues = true, QString* error = nullptr) const
+    {
+        QStringList args{QStringLiteral("start"), dir_};
+        if (!withQueues)
+            args << QStringLiteral("--no-queues");
+        return runTool(script(), args, nullptr, error);
+    }
+    bool stop() const { return runTool(script(), {QStringLiteral("stop"), dir_}); }
+
+    // A 203-dpi label queue (or another PPD of scripts/cups).
+    bool addQueue(const QString& name, QString* error = nullptr,
+                  const QString& ppd = QStringLiteral("label203.ppd")) const
+    {
+        return runTool(script(), {QStringLiteral("add-queue"), dir_, name, ppd}, nullptr, error);
+    }
+    bool removeQueue(const QString& name) const
+    {
+        return runTool(script(), {QStringLiteral("remove-queue"), dir_, name});
+    }
+
+    // cupsdisable, cupsenable, cupsreject or cupsaccept on one queue.
+    bool queueTool(const char* tool, const QString& queue) const
+    {
+        return runTool(QString::fromLatin1(tool), {QStringLiteral("-h"), socket(), queue});
+    }
+    // Brings the fault about, or undoes it.
+    bool apply(QueueFault fault, const QString& queue) const
+    {
+        switch (fault) {
+        case QueueFault::Disabled: return queueTool("cupsdisable", queue);
+        case QueueFault::Rejecting: return queueTool("cupsreject", queue);
+        case QueueFault::SpoolerStopped: return stop();
+        }
+        return false;
+    }
+    bool release(QueueFault fault, const QString& queue) const
+    {
+        switch (fault) {
+        case QueueFault::Disabled: return queueTool("cupsenable", queue);
+        case QueueFault::Rejecting: return queueTool("cupsaccept", queue);
+        case QueueFault::SpoolerStopped: return start();
+        }
+        return false;
+    }
+
+    // Every job the spooler holds for the queue, whatever its state (a job
+    // of a stopped queue waits there unprinted); -1 when it cannot be asked.
+    int jobsListed(const QString& queue) const
+    {
+        QString out;
+        if (!runTool(QStringLiteral("lpstat"),
+                     {QStringLiteral("-h"), socket(), QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), queue},
+                     &out))
+            return -1;
+        return int(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+    }
+    // Polls until the spooler holds at least `count` jobs for the queue.
+    bool waitForJobsListed(const QString& queue, int count, int timeoutMs = 30000) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            if (jobsListed(queue) >= count)
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
+    // The PDF files the queue's printer wrote, sorted, as paths.
+    QString jobsDir(const QString& queue) const { return dir_ + QStringLiteral("/jobs/") + queue; }
+    QStringList jobFiles(const QString& queue) const
+    {
+        QStringList files = QDir(jobsDir(queue)).entryList({QStringLiteral("job-*.pdf")}, QDir::Files, QDir::Name);
+        for (QString& f : files)
+            f = QDir(jobsDir(queue)).filePath(f);
+        return files;
+    }
+    QStringList waitForJobFiles(const QString& queue, int count) const
+    {
+        return waitForFiles(jobsDir(queue), QStringLiteral("job-*.pdf"), count);
+    }
+
+private:
+    static QString script() { return QStringLiteral(BARCODE_CUPS_TEST_SERVER); }
+    QString dir_;
+};
+
+} // namespace printtest

@@ -1,0 +1,258 @@
+// A printing batch run that loses its printer half-way: the core's batch run
+// prints a sequence of six labels in strips through the real CUPS backend on
+// the private spooler, and right after the second strip was handed over
+// the queue is disabled, starts rejecting jobs, or the whole spooler ends.
+// The run must end with the spooler's reason, count as printed exactly what
+// the spooler holds, and print again once the queue is back.
+
+#include "BatchRun.h"
+#include "CupsPrinterBackend.h"
+#include "Decoders.h"
+#include "HeadlessBatchHost.h"
+#include "LabelOutput.h"
+#include "PrintSink.h"
+#include "SpoolerQueues.h"
+#include "SymbologyTable.h"
+
+#include <QTemporaryDir>
+
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+using bc::BatchRun;
+using printtest::QueueFault;
+using printtest::TestSpooler;
+using Kind = bc::HeadlessBatchHost::Message::Kind;
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+constexpr int kRecords = 6;
+const QSize kLabel(400, 240);   // 50 x 30 mm at 203 dpi
+
+// The core's printing run as barcode-cli and the window build it: a batch
+// host, the label pipeline and the print sink on a real printer backend.
+struct PrintingRun {
+    bc::BatchRunState state;
+    bc::Composer composer;
+    bc::CupsPrinterBackend printer;
+    bc::PrintSettings print;
+    std::unique_ptr<bc::PrintSink> sink;
+    std::unique_ptr<bc::HeadlessBatchHost> host;
+    std::unique_ptr<bc::LabelOutput> output;
+    QStringList warnings;
+    // Runs after each strip the printer took, with the count so far.
+    std::function<void(int)> afterStrip;
+    int strips = 0;
+
+    PrintingRun(const QString& queue, int columns)
+    {
+        print.cb_printers = queue;
+        print.strip_columns = columns;
+        print.label_w_mm = 50;
+        print.label_h_mm = 30;
+        print.dpi_x = print.dpi_y = 203;
+        print.rows_per_minute = 120;   // a pause is asked for after every strip
+        bc::PrintSink::Hooks hooks;
+        hooks.settings = [this] { return print; };
+        hooks.printer = &printer;
+        hooks.warn = [this](const QString& text) { warnings << text; };
+        hooks.pause = [this](int) {
+            ++strips;
+            if (afterStrip)
+                afterStrip(strips);
+        };
+        sink = std::make_unique<bc::PrintSink>(hooks);
+
+        bc::LabelSettings design;
+        design.cb_codetype = bc::kCode128;
+        design.cb_note = false;
+        bc::BatchRunSetup setup;
+        setup.widthText = QString::number(kLabel.width());
+        setup.heightText = QString::number(kLabel.height());
+        setup.source.autoadd = true;
+        setup.source.startCode = QStringLiteral("F1");
+        setup.source.quantity = QString::number(kRecords);
+        host = std::make_unique<bc::HeadlessBatchHost>(design, setup);
+        bc::LabelOutput::Environment env;
+        env.printSink = sink.get();
+        output = std::make_unique<bc::LabelOutput>(composer, state, env);
+        state.print_mode = true;
+    }
+
+    BatchRun::Summary run()
+    {
+        host->messages.clear();
+        return BatchRun(*host, *output, state).run();
+    }
+};
+
+// The labels of a printed strip, left to right; "" for a blank place.
+QStringList labelsOn(const QString& pdf, int columns)
+{
+    const QImage page = printtest::rasterise(pdf, 203);
+    QStringList found;
+    for (int c = 0; c < columns; ++c)
+        found << bctest::zxingDecode(page.copy(QRect(QPoint(c * kLabel.width(), 0), kLabel) & page.rect())).text;
+    return found;
+}
+
+struct Case {
+    QueueFault fault;
+    int columns;
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << printtest::faultName(c.fault) << ", " << c.columns << " columns"; }
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return std::string(printtest::faultName(info.param.fault)) + "_" + std::to_string(info.param.columns) + "Columns";
+}
+
+class BatchPrintFault : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override
+    {
+        const TestSpooler shared = TestSpooler::fromEnvironment();
+        if (!shared.valid())
+            GTEST_SKIP() << "needs the private spooler: run through ctest";
+        if (GetParam().fault == QueueFault::SpoolerStopped) {
+            // The shared spooler must stay up for the other tests: this one
+            // stops a spooler of its own.
+            ASSERT_TRUE(ownDir_.isValid());
+            spooler_ = TestSpooler(ownDir_.path());
+            QString err;
+            ASSERT_TRUE(spooler_.start(true, &err)) << err.toStdString();
+            ownStarted_ = true;
+            sharedServer_ = qgetenv("CUPS_SERVER");
+            qputenv("CUPS_SERVER", QFile::encodeName(spooler_.socket()));
+            cupsSetServer(nullptr);   // libcups keeps the server it found first
+            queue_ = QStringLiteral("Label203");
+        } else {
+            spooler_ = shared;
+            queue_ = QStringLiteral("Fault_%1_%2_%3")
+                         .arg(QString::fromLatin1(printtest::faultName(GetParam().fault)))
+                         .arg(GetParam().columns)
+                         .arg(::getpid());
+            QString err;
+            ASSERT_TRUE(spooler_.addQueue(queue_, &err)) << err.toStdString();
+            ownQueue_ = true;
+        }
+    }
+
+    void TearDown() override
+    {
+        if (ownQueue_)
+            spooler_.removeQueue(queue_);
+        if (ownStarted_) {
+            spooler_.stop();
+            qputenv("CUPS_SERVER", sharedServer_);
+            cupsSetServer(nullptr);
+        }
+    }
+
+    // The spooler's reason the run must end with.
+    QString expectedReason() const
+    {
+        switch (GetParam().fault) {
+        case QueueFault::Disabled: return u("打印机“%1”已暂停，标签没有打印。").arg(queue_);
+        case QueueFault::Rejecting: return u("打印机“%1”没有接受打印任务，标签没有打印：").arg(queue_);
+        case QueueFault::SpoolerStopped: return u("无法连接打印服务，标签没有打印：");
+        }
+        return {};
+    }
+
+    QTemporaryDir ownDir_{QDir::tempPath() + QStringLiteral("/bcfault-XXXXXX")};
+    TestSpooler spooler_;
+    QString queue_;
+    QByteArray sharedServer_;
+    bool ownQueue_ = false;
+    bool ownStarted_ = false;
+};
+
+TEST_P(BatchPrintFault, EndsWithTheSpoolersReasonCountsWhatItHoldsAndPrintsOnceReleased)
+{
+    const Case c = GetParam();
+    const int stripsPerRun = (kRecords + c.columns - 1) / c.columns;
+    PrintingRun run(queue_, c.columns);
+    int heldAtFault = -1;
+    run.afterStrip = [&](int strips) {
+        if (strips != 2)
+            return;
+        if (c.fault == QueueFault::SpoolerStopped) {
+            // What a stopped spooler held is only known from what it wrote.
+            heldAtFault = int(spooler_.waitForJobFiles(queue_, 2).size());
+        }
+        ASSERT_TRUE(spooler_.apply(c.fault, queue_));
+    };
+
+    const BatchRun::Summary s = run.run();
+    EXPECT_EQ(s.end, BatchRun::End::Failed);
+    EXPECT_EQ(run.strips, 2);
+
+    // One message, the spooler's reason under the sequence's "出错了";
+    // no warning per label and no word of success.
+    ASSERT_EQ(run.host->messages.size(), 1u);
+    const QString shown = run.host->messages[0].text;
+    EXPECT_EQ(run.host->messages[0].kind, Kind::Plain);
+    EXPECT_TRUE(shown.startsWith(u("出错了\n") + expectedReason())) << shown.toStdString();
+    if (c.fault == QueueFault::Rejecting)
+        EXPECT_GT(shown.size(), (u("出错了\n") + expectedReason()).size()) << "the spooler's own words follow";
+    if (c.fault == QueueFault::SpoolerStopped)
+        EXPECT_TRUE(shown.endsWith(u("（打印机“Label203”）"))) << shown.toStdString();
+    EXPECT_EQ(s.message, shown);
+    EXPECT_TRUE(run.warnings.isEmpty()) << run.warnings.join(u" | ").toStdString();
+
+    // Printed: two strips, and the labels on them; the label (2 columns:
+    // labels) composed after them went nowhere and is not counted.
+    const int handedOver = 2 * c.columns;
+    EXPECT_EQ(run.sink->printedDocuments(), 2);
+    EXPECT_EQ(s.labels, handedOver);
+    EXPECT_EQ(s.done, handedOver);
+    EXPECT_EQ(run.host->progressDone, handedOver);
+    EXPECT_EQ(run.host->progressText, QStringLiteral("%1 / %2").arg(handedOver).arg(kRecords));
+
+    // What the spooler holds is exactly that.
+    if (c.fault == QueueFault::SpoolerStopped) {
+        EXPECT_EQ(heldAtFault, 2);
+        EXPECT_EQ(spooler_.jobFiles(queue_).size(), 2);
+    } else {
+        EXPECT_EQ(spooler_.jobsListed(queue_), 2);
+    }
+
+    // Released, the queue prints what it held and a new run in full.
+    ASSERT_TRUE(spooler_.release(c.fault, queue_));
+    if (c.fault != QueueFault::SpoolerStopped) {
+        const QStringList held = spooler_.waitForJobFiles(queue_, 2);
+        ASSERT_EQ(held.size(), 2);
+        const QStringList second = labelsOn(held[1], c.columns);
+        QStringList expected;
+        for (int i = 0; i < c.columns; ++i)
+            expected << QStringLiteral("F%1").arg(c.columns + 1 + i);
+        EXPECT_EQ(second, expected) << "the second strip holds the labels counted last";
+    }
+    const int before = int(spooler_.jobFiles(queue_).size());
+    const BatchRun::Summary again = run.run();
+    EXPECT_EQ(again.end, BatchRun::End::Completed);
+    ASSERT_EQ(run.host->messages.size(), 1u);
+    EXPECT_EQ(run.host->messages[0].text, u("打印完成，已经发送到默认打印机。"));
+    EXPECT_EQ(again.labels, kRecords);
+    EXPECT_EQ(again.done, kRecords);
+    const QStringList all = spooler_.waitForJobFiles(queue_, before + stripsPerRun);
+    ASSERT_EQ(all.size(), before + stripsPerRun);
+    EXPECT_EQ(labelsOn(all.last(), c.columns).first(), QStringLiteral("F%1").arg(kRecords - (kRecords - 1) % c.columns));
+    EXPECT_EQ(run.sink->printedDocuments(), 2 + stripsPerRun);
+}
+
+INSTANTIATE_TEST_SUITE_P(MidRun, BatchPrintFault,
+                         ::testing::Values(Case{QueueFault::Disabled, 1}, Case{QueueFault::Disabled, 2},
+                                           Case{QueueFault::Rejecting, 1}, Case{QueueFault::Rejecting, 2},
+                                           Case{QueueFault::SpoolerStopped, 1}, Case{QueueFault::SpoolerStopped, 2}),
+                         caseName);
+
+} // namespace
