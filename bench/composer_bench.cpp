@@ -142,10 +142,13 @@ const PngSetting kPngSettings[] = {
     {"rgb L1 Up RLE", false, {1, PngFilter::Up, PngStrategy::Rle}},
     {"rgb L1 Paeth", false, {1, PngFilter::Paeth, PngStrategy::Default}},
     {"rgb L6 All", false, {6, PngFilter::All, PngStrategy::Default}},
-    {"palette direct L1 Up RLE", true, {1, PngFilter::Up, PngStrategy::Rle, PngEngine::Direct}},
-    {"palette direct L1 Up", true, {1, PngFilter::Up, PngStrategy::Default, PngEngine::Direct}},
-    {"rgb direct L1 Up", false, {1, PngFilter::Up, PngStrategy::Default, PngEngine::Direct}},
-    {"rgb direct L1 Up RLE", false, {1, PngFilter::Up, PngStrategy::Rle, PngEngine::Direct}},
+    {"palette zlib-direct L1 Up RLE", true, {1, PngFilter::Up, PngStrategy::Rle, PngEngine::Zlib}},
+    {"palette isal L0 Up", true, {0, PngFilter::Up, PngStrategy::Default, PngEngine::Isal}},
+    {"palette isal L1 Up", true, {1, PngFilter::Up, PngStrategy::Default, PngEngine::Isal}},
+    {"palette isal L2 Up", true, {2, PngFilter::Up, PngStrategy::Default, PngEngine::Isal}},
+    {"rgb zlib-direct L1 Up", false, {1, PngFilter::Up, PngStrategy::Default, PngEngine::Zlib}},
+    {"rgb isal L1 Up", false, {1, PngFilter::Up, PngStrategy::Default, PngEngine::Isal}},
+    {"rgb isal L2 Up", false, {2, PngFilter::Up, PngStrategy::Default, PngEngine::Isal}},
 };
 
 QImage colourRamp()

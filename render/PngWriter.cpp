@@ -3,7 +3,7 @@
 #include "ImageWriter.h"
 #include "LabelPalette.h"
 
-#include <libdeflate.h>
+#include <isa-l/igzip_lib.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -232,42 +232,44 @@ bool runPng(png_structp png, png_infop info, PngJob* job)
     return true;
 }
 
-// ---- Direct: the rows filtered here, zlib's stream in one call ----
+// ---- Rows filtered here, the stream compressed in one call ----
 
-// A raw deflate stream kept a thread: initialising one allocates and faults
-// in a quarter of a megabyte, more than some labels cost to compress.
-struct StreamCache {
+// zlib's stream, kept a thread: initialising one allocates and faults in a
+// quarter of a megabyte, more than some labels cost to compress.
+struct ZlibStream {
     z_stream stream{};
     bool ready = false;
     int level = -1;
     int strategy = -1;
-    ~StreamCache()
+    ~ZlibStream()
     {
         if (ready)
             deflateEnd(&stream);
     }
     z_stream* take(int wantLevel, int wantStrategy)
     {
-        if (ready && level == wantLevel && strategy == wantStrategy) {
-            if (deflateReset(&stream) == Z_OK)
-                return &stream;
-        }
+        if (ready && level == wantLevel && strategy == wantStrategy && deflateReset(&stream) == Z_OK)
+            return &stream;
         if (ready)
             deflateEnd(&stream);
         stream = z_stream{};
-        ready = deflateInit2(&stream, wantLevel, Z_DEFLATED, -15, 8, wantStrategy) == Z_OK;
+        ready = deflateInit2(&stream, wantLevel, Z_DEFLATED, 15, 8, wantStrategy) == Z_OK;
         level = ready ? wantLevel : -1;
         strategy = ready ? wantStrategy : -1;
         return ready ? &stream : nullptr;
     }
 };
 
-thread_local StreamCache streamCache;
-
 // Grow without giving memory back: the next label of the same size on this
 // thread finds its buffers in place.
-thread_local std::vector<uint8_t> filteredBuffer;
-thread_local std::vector<uint8_t> deflatedBuffer;
+struct DirectBuffers {
+    ZlibStream zlib;
+    std::vector<uint8_t> filtered;
+    std::vector<uint8_t> deflated;
+    std::vector<uint8_t> isalLevel;   // ISA-L's work area for levels above 0
+};
+
+thread_local DirectBuffers direct;
 
 void putU32(uint8_t* p, uint32_t v)
 {
@@ -283,11 +285,11 @@ void appendChunk(QByteArray* out, const char type[4], const uint8_t* data, size_
     uint8_t head[8];
     putU32(head, uint32_t(size));
     std::memcpy(head + 4, type, 4);
-    uint32_t crc = libdeflate_crc32(0, head + 4, 4);
+    uLong crc = crc32(0, head + 4, 4);
     if (size)
-        crc = libdeflate_crc32(crc, data, size);
+        crc = crc32_z(crc, data, size);
     uint8_t tail[4];
-    putU32(tail, crc);
+    putU32(tail, uint32_t(crc));
     out->append(reinterpret_cast<const char*>(head), 8);
     if (size)
         out->append(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -302,46 +304,26 @@ void subtractRow(const uint8_t* __restrict cur, const uint8_t* __restrict above,
         out[i] = uint8_t(cur[i] - above[i]);
 }
 
-bool outOfMemory(PngJob* job)
+bool failJob(PngJob* job, const char* why)
 {
-    std::strncpy(job->message, "out of memory", sizeof job->message - 1);
+    std::strncpy(job->message, why, sizeof job->message - 1);
     return false;
 }
 
-// Builds the whole PNG in `out`. The filtered image (a filter byte and the
-// packed row, each row) is built first: a row equal to the one above is all
-// zeros under Up and is written without reading a pixel. zlib compresses it
-// as a raw stream in one call; its zlib header and Adler-32 are added here,
-// the checksum by libdeflate, which is many times faster than zlib's on the
-// near megabyte of a label.
-bool encodeDirect(PngJob* job, std::vector<uint8_t>& previousRow)
+// Fills direct.filtered with the image as PNG filters it: a filter byte and
+// the packed row, each row. A row equal to the one above is all zeros under
+// Up and is written without reading a pixel.
+void filterRows(PngJob* job, size_t rowBytes, uint8_t* previousRow)
 {
     const QImage& img = *job->image;
     const int w = img.width(), h = img.height();
-    const size_t rowBytes = job->palette ? (size_t(w) * job->bitDepth + 7) / 8 : size_t(w) * 3;
     const size_t stride = rowBytes + 1;
-    const size_t filteredSize = stride * size_t(h);
     const bool up = job->compression.filter == PngFilter::Up;
-
-    const int level = std::clamp(job->compression.level, 0, 9);
-    z_stream* z = streamCache.take(level, zlibStrategy(job->compression.strategy));
-    if (!z)
-        return outOfMemory(job);
-    try {
-        if (filteredBuffer.size() < filteredSize)
-            filteredBuffer.resize(filteredSize);
-        const size_t bound = deflateBound(z, uLong(filteredSize));
-        if (deflatedBuffer.size() < bound + 6)
-            deflatedBuffer.resize(bound + 6);
-    } catch (const std::bad_alloc&) {
-        return outOfMemory(job);
-    }
-
     uint8_t* cur = job->packedRow;
-    uint8_t* prev = previousRow.data();
+    uint8_t* prev = previousRow;
     const size_t pixelBytes = size_t(w) * sizeof(QRgb);
     for (int y = 0; y < h; ++y) {
-        uint8_t* line = filteredBuffer.data() + stride * size_t(y);
+        uint8_t* line = direct.filtered.data() + stride * size_t(y);
         const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
         const bool repeats = y > 0
                              && (job->palette ? job->palette->repeatsPrevious(y)
@@ -375,25 +357,77 @@ bool encodeDirect(PngJob* job, std::vector<uint8_t>& previousRow)
         }
         std::swap(cur, prev);
     }
+}
 
-    // zlib header: deflate with a 32 KiB window; the level hint as zlib
-    // itself would set it.
-    uint8_t* stream = deflatedBuffer.data();
-    const unsigned levelHint = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
-    unsigned header = (0x78u << 8) | (levelHint << 6);
-    header += 31 - header % 31;
-    stream[0] = uint8_t(header >> 8);
-    stream[1] = uint8_t(header);
-    z->next_in = filteredBuffer.data();
-    z->avail_in = uInt(filteredSize);
-    z->next_out = stream + 2;
-    z->avail_out = uInt(deflatedBuffer.size() - 6);
-    if (deflate(z, Z_FINISH) != Z_STREAM_END) {
-        std::strncpy(job->message, "compression failed", sizeof job->message - 1);
-        return false;
+// Compresses `size` filtered bytes into direct.deflated as a zlib stream.
+// Returns its length, 0 on failure.
+size_t compressWithZlib(PngJob* job, size_t size)
+{
+    z_stream* z = direct.zlib.take(std::clamp(job->compression.level, 0, 9), zlibStrategy(job->compression.strategy));
+    if (!z)
+        return 0;
+    z->next_in = direct.filtered.data();
+    z->avail_in = uInt(size);
+    z->next_out = direct.deflated.data();
+    z->avail_out = uInt(direct.deflated.size());
+    return deflate(z, Z_FINISH) == Z_STREAM_END ? size_t(z->total_out) : 0;
+}
+
+size_t compressWithIsal(PngJob* job, size_t size)
+{
+    static const uint32_t levelBufferSizes[] = {0, ISAL_DEF_LVL1_DEFAULT, ISAL_DEF_LVL2_DEFAULT,
+                                                ISAL_DEF_LVL3_DEFAULT};
+    const int level = std::clamp(job->compression.level, 0, int(ISAL_DEF_MAX_LEVEL));
+    isal_zstream z;
+    isal_deflate_stateless_init(&z);
+    z.level = uint32_t(level);
+    if (level > 0) {
+        if (direct.isalLevel.size() < levelBufferSizes[level])
+            direct.isalLevel.resize(levelBufferSizes[level]);
+        z.level_buf = direct.isalLevel.data();
+        z.level_buf_size = levelBufferSizes[level];
     }
-    const size_t streamSize = 2 + z->total_out + 4;
-    putU32(stream + 2 + z->total_out, libdeflate_adler32(1, filteredBuffer.data(), filteredSize));
+    z.gzip_flag = IGZIP_ZLIB;
+    z.end_of_stream = 1;
+    z.flush = NO_FLUSH;
+    z.next_in = direct.filtered.data();
+    z.avail_in = uint32_t(size);
+    z.next_out = direct.deflated.data();
+    z.avail_out = uint32_t(direct.deflated.size());
+    return isal_deflate_stateless(&z) == COMP_OK ? size_t(z.total_out) : 0;
+}
+
+// Builds the whole PNG in `out` around one compressed stream.
+bool encodeDirect(PngJob* job, std::vector<uint8_t>& previousRow)
+{
+    const QImage& img = *job->image;
+    const int w = img.width(), h = img.height();
+    const size_t rowBytes = job->palette ? (size_t(w) * job->bitDepth + 7) / 8 : size_t(w) * 3;
+    const size_t filteredSize = (rowBytes + 1) * size_t(h);
+    if (filteredSize > UINT32_MAX / 2)
+        return failJob(job, "image too large");
+    try {
+        if (direct.filtered.size() < filteredSize)
+            direct.filtered.resize(filteredSize);
+        // Room for the stored blocks of incompressible data, a zlib header
+        // and trailer, for both compressors.
+        const size_t bound = filteredSize + filteredSize / 1000 + 5 * (filteredSize / 16383 + 1) + 1024;
+        if (direct.deflated.size() < bound)
+            direct.deflated.resize(bound);
+    } catch (const std::bad_alloc&) {
+        return failJob(job, "out of memory");
+    }
+    filterRows(job, rowBytes, previousRow.data());
+
+    size_t streamSize = 0;
+    try {
+        streamSize = job->compression.engine == PngEngine::Isal ? compressWithIsal(job, filteredSize)
+                                                                : compressWithZlib(job, filteredSize);
+    } catch (const std::bad_alloc&) {
+        return failJob(job, "out of memory");
+    }
+    if (streamSize == 0)
+        return failJob(job, "compression failed");
 
     try {
         QByteArray& out = *job->out;
@@ -427,11 +461,12 @@ bool encodeDirect(PngJob* job, std::vector<uint8_t>& previousRow)
         }
         // Chunks of at most 1 MiB: readers that hold a chunk whole stay small.
         constexpr size_t kChunk = size_t(1) << 20;
+        const uint8_t* stream = direct.deflated.data();
         for (size_t at = 0; at < streamSize; at += kChunk)
             appendChunk(&out, "IDAT", stream + at, std::min(kChunk, streamSize - at));
         appendChunk(&out, "IEND", nullptr, 0);
     } catch (const std::bad_alloc&) {
-        return outOfMemory(job);
+        return failJob(job, "out of memory");
     }
     return true;
 }
@@ -480,7 +515,7 @@ bool encodePng(const QImage& image, QByteArray* out, const PngOptions& options, 
     job.packedRow = packedRow.data();
 
     out->clear();
-    if (job.compression.engine == PngEngine::Direct
+    if (job.compression.engine != PngEngine::Libpng
         && (job.compression.filter == PngFilter::Up || job.compression.filter == PngFilter::None)) {
         std::vector<uint8_t> previousRow;
         try {

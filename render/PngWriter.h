@@ -8,11 +8,11 @@
 // allows); a richer image is stored as 24-bit RGB. Either way every pixel
 // reads back unchanged.
 //
-// By default the rows are filtered here, zlib compresses the whole image in
-// one call, and the chunks around its stream are written here with
-// libdeflate's checksums: libpng filtered every row again even when it only
-// repeated the one above, and zlib's Adler-32 is several times slower than
-// libdeflate's. libpng stays for the other row filters and for comparison in
+// By default the rows are filtered here, ISA-L's igzip compresses the whole
+// image in one call, and the chunks around its stream are written here:
+// libpng filtered every row again even when it only repeated the one above,
+// and zlib's deflate went through the long zero runs of a bar code a byte at
+// a time. libpng stays for the other row filters, zlib for the comparison in
 // the benchmarks.
 
 #include <QByteArray>
@@ -24,28 +24,28 @@ namespace bc {
 enum class PngFilter { None, Sub, Up, Average, Paeth, All };
 enum class PngStrategy { Default, Filtered, Rle, HuffmanOnly };
 
-// Libpng: libpng filters the rows and drives zlib. Direct: the rows are
-// filtered here (None or Up; other filters go through libpng) and zlib
-// compresses the whole image in one call.
-enum class PngEngine { Libpng, Direct };
+// Libpng: libpng filters the rows and drives zlib. Zlib and Isal: the rows
+// are filtered here (None or Up; other filters go through libpng) and the
+// whole image is compressed in one call, by zlib or by ISA-L's igzip.
+enum class PngEngine { Libpng, Zlib, Isal };
 
 struct PngCompression {
-    int level;               // zlib level, 0-9
+    int level;               // zlib level 0-9; ISA-L 0-3
     PngFilter filter;
-    PngStrategy strategy;
+    PngStrategy strategy;    // zlib's
     PngEngine engine = PngEngine::Libpng;
 };
 
 struct PngOptions {
     // Chosen by BM_EncodePngSetting (bench/composer_bench.cpp). The Up filter
     // turns every row that repeats the one above (most rows of a bar code)
-    // into zeros, and run-length matching is all such rows need: it gave
-    // the smallest and among the fastest files on every label measured (the
-    // level does not matter to it).
-    PngCompression indexed{1, PngFilter::Up, PngStrategy::Rle, PngEngine::Direct};
-    // Richer images may be smooth, where runs alone compress ten times worse;
-    // the fastest zlib level with the Up filter still finds the matches.
-    PngCompression rgb{1, PngFilter::Up, PngStrategy::Default, PngEngine::Direct};
+    // into zeros. igzip's fastest level compresses those four times faster
+    // than zlib's run-length mode, for a file about a quarter larger (19 KB
+    // for the default label, against 15 KB from zlib and 25 KB from Qt).
+    PngCompression indexed{1, PngFilter::Up, PngStrategy::Default, PngEngine::Isal};
+    // Richer images may be smooth; igzip still finds their matches at level 1
+    // in a sixth of zlib's time.
+    PngCompression rgb{1, PngFilter::Up, PngStrategy::Default, PngEngine::Isal};
     bool allowPalette = true;   // false: always 24-bit RGB
 };
 

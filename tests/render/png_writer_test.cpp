@@ -183,9 +183,11 @@ TEST(PngWriter, EveryEngineAndFilterGivesTheSamePixels)
     const Setting settings[] = {
         {"libpng, Up, runs", {1, PngFilter::Up, PngStrategy::Rle, PngEngine::Libpng}},
         {"libpng, Paeth", {3, PngFilter::Paeth, PngStrategy::Default, PngEngine::Libpng}},
-        {"direct, Up, runs", {1, PngFilter::Up, PngStrategy::Rle, PngEngine::Direct}},
-        {"direct, None, level 6", {6, PngFilter::None, PngStrategy::Default, PngEngine::Direct}},
-        {"direct asked for Paeth goes through libpng", {1, PngFilter::Paeth, PngStrategy::Default, PngEngine::Direct}},
+        {"zlib, Up, runs", {1, PngFilter::Up, PngStrategy::Rle, PngEngine::Zlib}},
+        {"zlib, None, level 6", {6, PngFilter::None, PngStrategy::Default, PngEngine::Zlib}},
+        {"igzip, Up, level 0", {0, PngFilter::Up, PngStrategy::Default, PngEngine::Isal}},
+        {"igzip, None, level 3", {3, PngFilter::None, PngStrategy::Default, PngEngine::Isal}},
+        {"igzip asked for Paeth goes through libpng", {1, PngFilter::Paeth, PngStrategy::Default, PngEngine::Isal}},
     };
     const QImage images[] = {
         composed(kSymEan13, 1200, 720, "6971234567895"),
