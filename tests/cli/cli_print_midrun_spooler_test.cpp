@@ -1,0 +1,157 @@
+// barcode-cli print when the printer goes away in the middle of the job:
+// the real program prints six labels, two a strip, on the private spooler
+// (the ctest fixture's, or one of the test's own that it stops), and while
+// it waits after the second strip the queue is disabled, starts rejecting
+// jobs, or the spooler ends. The program must exit 7 with the spooler's
+// reason, and its summary must count what the spooler holds, no more.
+
+#include "CliPrintFixture.h"
+#include "SpoolerQueues.h"
+
+#include <QProcess>
+
+#include <unistd.h>
+
+namespace {
+
+using clitest::CliResult;
+using printtest::QueueFault;
+using printtest::TestSpooler;
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+struct Case {
+    QueueFault fault;
+    bool copies;   // the copies job; else a printing batch of a sequence
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << printtest::faultName(c.fault) << (c.copies ? ", copies" : ", sequence"); }
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return std::string(printtest::faultName(info.param.fault)) + (info.param.copies ? "_Copies" : "_Sequence");
+}
+
+class CliMidRun : public clitest::CliPrintTest, public ::testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override
+    {
+        CliPrintTest::SetUp();
+        const TestSpooler shared = TestSpooler::fromEnvironment();
+        if (!shared.valid())
+            GTEST_SKIP() << "needs the private spooler: run through ctest";
+        if (GetParam().fault == QueueFault::SpoolerStopped) {
+            ASSERT_TRUE(ownDir_.isValid());
+            spooler_ = TestSpooler(ownDir_.path());
+            QString err;
+            ASSERT_TRUE(spooler_.start(true, &err)) << err.toStdString();
+            ownStarted_ = true;
+            env.insert(QStringLiteral("CUPS_SERVER"), spooler_.socket());
+            queue_ = QStringLiteral("Label203");
+        } else {
+            spooler_ = shared;
+            queue_ = QStringLiteral("CliFault_%1_%2").arg(QString::fromStdString(caseName(::testing::TestParamInfo<Case>(GetParam(), 0)))).arg(::getpid());
+            QString err;
+            ASSERT_TRUE(spooler_.addQueue(queue_, &err)) << err.toStdString();
+            ownQueue_ = true;
+        }
+        // Two labels a strip. The wait after a strip is when the queue goes:
+        // long enough that the test sees the second strip at the spooler
+        // first (and, for a spooler that ends, written out).
+        print.cb_cols = 1;
+        print.cb_print_freq = GetParam().fault == QueueFault::SpoolerStopped ? 7 : 5;   // "10": 6 s, "30": 2 s
+    }
+
+    void TearDown() override
+    {
+        if (ownQueue_)
+            spooler_.removeQueue(queue_);
+        if (ownStarted_)
+            spooler_.stop();
+    }
+
+    QStringList what() const
+    {
+        return GetParam().copies ? QStringList{"--copies", "6", "--data", "MID-1"}
+                                 : QStringList{"--sequence", "M1", "--qty", "6"};
+    }
+
+    QString expectedReason() const
+    {
+        switch (GetParam().fault) {
+        case QueueFault::Disabled: return u("打印机“%1”已暂停，标签没有打印。").arg(queue_);
+        case QueueFault::Rejecting: return u("打印机“%1”没有接受打印任务，标签没有打印：").arg(queue_);
+        case QueueFault::SpoolerStopped: return u("无法连接打印服务，标签没有打印：");
+        }
+        return {};
+    }
+
+    QTemporaryDir ownDir_{QDir::tempPath() + QStringLiteral("/bccli-XXXXXX")};
+    TestSpooler spooler_;
+    QString queue_;
+    bool ownQueue_ = false;
+    bool ownStarted_ = false;
+};
+
+TEST_P(CliMidRun, ExitsSevenWithTheReasonAndCountsWhatTheSpoolerHolds)
+{
+    const Case c = GetParam();
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(clitest::kProgram, QStringList{"print", "--settings", settings(), "--printer", queue_} + what());
+    ASSERT_TRUE(p.waitForStarted());
+    struct Reap {
+        QProcess& p;
+        ~Reap()
+        {
+            if (p.state() != QProcess::NotRunning) {
+                p.kill();
+                p.waitForFinished();
+            }
+        }
+    } reap{p};
+
+    // The second strip is at the spooler: the program waits before the third.
+    ASSERT_TRUE(spooler_.waitForJobsListed(queue_, 2)) << p.readAllStandardError().toStdString();
+    if (c.fault == QueueFault::SpoolerStopped)
+        ASSERT_EQ(spooler_.waitForJobFiles(queue_, 2).size(), 2);
+    else
+        EXPECT_EQ(spooler_.jobsListed(queue_), 2) << "the program is still in its wait";
+    ASSERT_EQ(p.state(), QProcess::Running);
+    ASSERT_TRUE(spooler_.apply(c.fault, queue_));
+
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 7) << err.toStdString();
+    EXPECT_TRUE(err.contains(expectedReason())) << err.toStdString();
+    EXPECT_EQ(err.count(expectedReason()), 1) << "said once\n" << err.toStdString();
+    EXPECT_FALSE(err.contains(u("没有找到打印机"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(u("打印完成"))) << err.toStdString();
+    // Two strips of two labels went out; the fifth label, left on the third
+    // strip, did not.
+    const QString done = c.copies ? QStringLiteral("4 of 6 copies done, 2 documents sent to %1").arg(queue_)
+                                  : QStringLiteral("4 of 6 records done, 4 labels, 2 documents sent to %1").arg(queue_);
+    EXPECT_TRUE(err.contains(done)) << err.toStdString();
+
+    // The spooler holds those two; once released it takes a whole job again.
+    if (c.fault == QueueFault::SpoolerStopped)
+        EXPECT_EQ(spooler_.jobFiles(queue_).size(), 2);
+    else
+        EXPECT_EQ(spooler_.jobsListed(queue_), 2);
+    ASSERT_TRUE(spooler_.release(c.fault, queue_));
+    const int before = c.fault == QueueFault::SpoolerStopped ? 0 : 2;   // a restarted spooler starts empty
+    print.cb_print_freq = 0;   // "120": no need to wait long now
+    const CliResult again = printCommand(QStringList{"--printer", queue_} + what());
+    EXPECT_EQ(again.code, 0) << again.describe();
+    const QString all = c.copies ? QStringLiteral("6 of 6 copies done, 3 documents sent")
+                                 : QStringLiteral("6 of 6 records done, 6 labels, 3 documents sent");
+    EXPECT_TRUE(again.err.contains(all)) << again.describe();
+    EXPECT_EQ(spooler_.waitForJobFiles(queue_, before + 3).size(), before + 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(MidRun, CliMidRun,
+                         ::testing::Values(Case{QueueFault::Disabled, false}, Case{QueueFault::Rejecting, false},
+                                           Case{QueueFault::SpoolerStopped, false}, Case{QueueFault::Disabled, true}),
+                         caseName);
+
+} // namespace
