@@ -70,8 +70,12 @@ void LabelFileQueue::work()
         const bool ok = writeRasterImage(job.image, job.basePath, job.picType, &error);
 
         lock.lock();
-        if (!ok && !failure_)
+        // Two writers can fail out of order; the one reported is the first
+        // label missing from the count, not whichever failed first.
+        if (!ok && (!failure_ || job.index < failureIndex_)) {
             failure_ = writeFailedMessage(job.basePath + picTypeExtension(job.picType), error);
+            failureIndex_ = job.index;
+        }
         if (ok) {
             doneOutOfOrder_.insert(job.index);
             while (doneOutOfOrder_.count(written_)) {

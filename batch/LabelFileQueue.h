@@ -48,7 +48,8 @@ public:
     // zint) or none at all: it counts in order as done.
     void markDone();
 
-    // The first write that failed, with its message; nothing while all went well.
+    // The failed write of the earliest label, with its message; nothing
+    // while all went well. Final once drain() has returned.
     std::optional<QString> failure() const;
     // Files written whole, counted from the first submitted without a gap.
     int written() const;
@@ -74,6 +75,7 @@ private:
     int inFlight_ = 0;
     int written_ = 0;
     std::optional<QString> failure_;
+    int failureIndex_ = 0;
     bool stopping_ = false;
     std::vector<QImage> spare_;
     std::vector<std::thread> workers_;
