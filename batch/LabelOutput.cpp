@@ -6,6 +6,7 @@
 #include "LabelFileQueue.h"
 #include "LabelSettings.h"
 #include "ProgramRunner.h"
+#include "ReplacingFile.h"
 #include "TextUtil.h"
 
 #include <QDir>
@@ -158,11 +159,22 @@ LabelOutcome LabelOutput::produce(LabelSettings& settings, const LabelRequest& r
                                                          + QDir::toNativeSeparators(folder.filePath()));
                 return out;
             }
+            // zint writes a hidden file beside the target, which takes the
+            // target's name only once it is whole: zint exits with 0 even
+            // when its writes fail, leaving a short or empty file.
+            const QString extension = picTypeExtension(picType);
+            ReplacingFile replacing(file, extension.toUtf8());
+            if (!replacing.open()) {
+                out.status = LabelOutcome::Status::WriteFailed;
+                out.error = writeFailedMessage(file, replacing.errorString());
+                return out;
+            }
+            const QString written = replacing.temporaryPath();
             VectorExportEnvironment env;
             env.programDir = env_.programDir;
             env.launch = env_.runZint;
             const VectorExportOutcome exported =
-                exportVector(r.vector, request.basePath, picType, state_.stop_run, env);
+                exportVector(r.vector, written.chopped(extension.size()), picType, state_.stop_run, env);
             if (!exported.started) {
                 // A missing program has already raised the stop flag quietly;
                 // a program that ran but wrote nothing is a failed write.
@@ -170,6 +182,13 @@ LabelOutcome LabelOutput::produce(LabelSettings& settings, const LabelRequest& r
                 if (!exported.program.isEmpty()) {
                     out.status = LabelOutcome::Status::WriteFailed;
                     out.error = writeFailedMessage(file, u(kZintFailed));
+                    return out;
+                }
+            } else {
+                const QString fault = vectorFileFault(written, picType);
+                if (!fault.isEmpty() || !replacing.commit()) {
+                    out.status = LabelOutcome::Status::WriteFailed;
+                    out.error = writeFailedMessage(file, fault.isEmpty() ? replacing.errorString() : fault);
                     return out;
                 }
             }

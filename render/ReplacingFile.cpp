@@ -15,7 +15,12 @@
 
 namespace bc {
 
-ReplacingFile::ReplacingFile(const QString& path) : path_(path) {}
+ReplacingFile::ReplacingFile(const QString& path, const QByteArray& tempSuffix) : path_(path), suffix_(tempSuffix) {}
+
+QString ReplacingFile::temporaryPath() const
+{
+    return QFile::decodeName(temp_);
+}
 
 ReplacingFile::~ReplacingFile()
 {
@@ -59,7 +64,7 @@ bool ReplacingFile::open()
     const QByteArray name = target_.mid(slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
         // Hidden, and named after the file it becomes, should one outlive a crash.
-        temp_ = folder + '.' + name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        temp_ = folder + '.' + name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + suffix_;
         fd_ = ::open(temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0)
             break;

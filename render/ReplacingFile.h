@@ -17,7 +17,9 @@ namespace bc {
 
 class ReplacingFile {
 public:
-    explicit ReplacingFile(const QString& path);
+    // The temporary file's name ends in `tempSuffix`; a program that picks
+    // its output format by the extension (zint) can then write it itself.
+    explicit ReplacingFile(const QString& path, const QByteArray& tempSuffix = QByteArrayLiteral(".tmp"));
     ~ReplacingFile();   // discards the temporary file unless committed
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -30,6 +32,9 @@ public:
     // Closes the temporary file and renames it over the target.
     bool commit();
 
+    // The temporary file, once open() has made it.
+    QString temporaryPath() const;
+
     // Why the last step failed (systemErrorText).
     QString errorString() const { return error_; }
 
@@ -37,6 +42,7 @@ private:
     bool fail(int err);
 
     QString path_;
+    QByteArray suffix_;
     QByteArray target_;   // the file to replace, links resolved
     QByteArray temp_;
     int fd_ = -1;

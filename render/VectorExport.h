@@ -65,4 +65,10 @@ struct VectorExportOutcome {
 VectorExportOutcome exportVector(const VectorExportArgs& args, const QString& fullPicName,
                                  int picType, bool& stopRun, const VectorExportEnvironment& env);
 
+// Why a file zint reported as written is not a whole picture of type
+// `picType`, or the empty text when it is. zint exits with 0 also when its
+// writes failed (a full disk, a file-size limit) and leaves a short or empty
+// file behind; the system's reason is given where it can be seen.
+QString vectorFileFault(const QString& path, int picType);
+
 } // namespace bc
