@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <ostream>
+
 namespace printtest {
 
 // What happens to a queue in the middle of a run.
@@ -33,6 +35,7 @@ inline const char* faultName(QueueFault fault)
     }
     return "?";
 }
+inline void PrintTo(QueueFault fault, std::ostream* os) { *os << faultName(fault); }
 
 class TestSpooler {
 public:
