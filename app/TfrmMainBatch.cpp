@@ -75,6 +75,13 @@ void TfrmMain::setBatchRunning(bool running)
 {
     MainForm& f = ui_;
     session_.batch_running = running;
+    // A cancel pressed for an earlier job, or while nothing ran, must not
+    // cut this job's waits between strips short (the wait ends on either
+    // cancel) nor end it.
+    if (running) {
+        session_.cancel_requested = false;
+        session_.print_cancel_requested = false;
+    }
     // The run shares the composer and the run flags with every other
     // command, so nothing else may start while it lets events run.
     for (QWidget* w : std::initializer_list<QWidget*>{f.btn_start_v, f.btn_print_batch, f.btn_create,
