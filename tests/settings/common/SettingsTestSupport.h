@@ -11,7 +11,7 @@ namespace bc::test {
 // A row in which every column carries the generation number `g`, so a row
 // read back can be checked for coming from one single save. memo1 is long
 // enough to spread the row over several database pages.
-inline SettingsRow generationRow(int g)
+inline SettingsRow generationRow(int g, int memoChars = 3000)
 {
     SettingsRow row;
     for (const SettingsColumn& column : settingsColumns()) {
@@ -29,7 +29,7 @@ inline SettingsRow generationRow(int g)
         case ColumnForm::CleanText: {
             QString text = QStringLiteral("g%1 %2").arg(g).arg(name);
             if (name == QLatin1String("memo1"))
-                text += QString(3000, QLatin1Char('0' + g % 10));
+                text += QString(memoChars, QLatin1Char('0' + g % 10));
             row.insert(name, text);
             break;
         }

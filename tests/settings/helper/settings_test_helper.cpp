@@ -3,16 +3,27 @@
 //                                       loop, printing "saved N" after each
 //   settings_test_helper hold CONFIG    opens CONFIG exclusively, prints
 //                                       "locked", keeps it until stdin closes
+//   settings_test_helper save CONFIG G MEMO
+//                                       saves generation row G once, with a
+//                                       memo1 of MEMO characters; prints
+//                                       "saved" (exit 0) or "failed" (exit 1)
 
 #include "SettingsStore.h"
 #include "SqlCipherDatabase.h"
 #include "SettingsTestSupport.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::strcmp(argv[1], "save") == 0) {
+        const bool saved = bc::saveSettings(QString::fromLocal8Bit(argv[2]),
+                                            bc::test::generationRow(std::atoi(argv[3]), std::atoi(argv[4])));
+        std::puts(saved ? "saved" : "failed");
+        return saved ? 0 : 1;
+    }
     if (argc != 3)
         return 2;
     const QString config = QString::fromLocal8Bit(argv[2]);
