@@ -1,5 +1,7 @@
 #include "ZipArchive.h"
 
+#include <algorithm>
+
 #include <QFile>
 
 #include <zip.h>
@@ -72,16 +74,22 @@ ZipArchive::ReadResult ZipArchive::Entry::readSome(size_t bytes, std::string* ou
     // One byte more than the limit allows is asked for, so that an entry
     // of exactly the limit still ends cleanly.
     const qint64 room = limit_ + 1 - total_;
-    const size_t want = size_t(std::min<qint64>(qint64(bytes), room));
-    const size_t at = out->size();
-    out->resize(at + want);
-    const zip_int64_t got = zip_fread(file_.get(), out->data() + at, zip_uint64_t(want));
-    if (got < 0) {
-        out->resize(at);
-        return ReadResult::Damaged;
+    size_t want = size_t(std::min<qint64>(qint64(bytes), room));
+    // Inflated through a small buffer and appended as it comes: growing `out`
+    // by the whole request first zero-filled a quarter of a megabyte for
+    // every part, however small the part turned out to be.
+    char piece[32 * 1024];
+    while (want > 0) {
+        const size_t ask = std::min(want, sizeof piece);
+        const zip_int64_t got = zip_fread(file_.get(), piece, zip_uint64_t(ask));
+        if (got < 0)
+            return ReadResult::Damaged;
+        out->append(piece, size_t(got));
+        total_ += got;
+        want -= size_t(got);
+        if (size_t(got) < ask)
+            break;
     }
-    out->resize(at + size_t(got));
-    total_ += got;
     return total_ > limit_ ? ReadResult::TooLarge : ReadResult::Ok;
 }
 
@@ -91,10 +99,11 @@ ZipArchive::ReadResult ZipArchive::read(qint64 index, qint64 limit, std::string*
     const std::unique_ptr<Entry> entry = openEntry(index, limit);
     if (!entry)
         return ReadResult::Damaged;
-    // The declared size (within the limit) is reserved up front, so that an
-    // honest entry is read without moving.
+    // The declared size is reserved up front, so that an honest entry is
+    // read without moving; the file says it, so not beyond a few megabytes.
     const qint64 declared = declaredSize(index);
-    out->reserve(size_t(std::min(limit, std::max<qint64>(declared, 0)) + 1));
+    constexpr qint64 kMostReserved = 4 * 1024 * 1024;
+    out->reserve(size_t(std::min({limit, std::max<qint64>(declared, 0), kMostReserved}) + 1));
     for (;;) {
         const size_t before = out->size();
         const ReadResult r = entry->readSome(std::max<size_t>(out->capacity() - before, 64 * 1024), out);
