@@ -1,7 +1,8 @@
 // A printing batch run that loses its printer half-way: the core's batch run
-// prints a sequence of six labels in strips through the real CUPS backend on
-// the private spooler, and right after the second strip was handed over
-// the queue is disabled, starts rejecting jobs, or the whole spooler ends.
+// prints a sequence of six labels in strips (or on sheets of two) through
+// the real CUPS backend on the private spooler, and right after the second
+// document was handed over the queue is disabled, starts rejecting jobs, or
+// the whole spooler ends.
 // The run must end with the spooler's reason, count as printed exactly what
 // the spooler holds, and print again once the queue is back.
 
@@ -36,38 +37,64 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 constexpr int kRecords = 6;
 const QSize kLabel(400, 240);   // 50 x 30 mm at 203 dpi
 
+// The real backend, with a word after each document it handed over.
+class WatchedPrinter : public bc::PrinterBackend {
+public:
+    bc::CupsPrinterBackend real;
+    std::function<void(int)> afterDocument;   // with the count so far
+    int documents = 0;
+
+    QStringList printers() override { return real.printers(); }
+    QString spoolerProblem() override { return real.spoolerProblem(); }
+    bool selectPrinter(const QString& name) override { return real.selectPrinter(name); }
+    QString currentPrinter() const override { return real.currentPrinter(); }
+    void setPaper(bc::PaperTenths paper) override { real.setPaper(paper); }
+    bc::PrinterResolution resolution() override { return real.resolution(); }
+    QSize physicalPage() override { return real.physicalPage(); }
+    bc::PrintResult printBitmap(const QImage& image, QPoint dots, const QString& title) override
+    {
+        const bc::PrintResult result = real.printBitmap(image, dots, title);
+        if (result.ok && afterDocument)
+            afterDocument(++documents);
+        return result;
+    }
+};
+
 // The core's printing run as barcode-cli and the window build it: a batch
 // host, the label pipeline and the print sink on a real printer backend.
+// Two labels a document: a strip of two columns, or a sheet of one row of
+// two cells.
 struct PrintingRun {
     bc::BatchRunState state;
     bc::Composer composer;
-    bc::CupsPrinterBackend printer;
+    WatchedPrinter printer;
     bc::PrintSettings print;
     std::unique_ptr<bc::PrintSink> sink;
     std::unique_ptr<bc::HeadlessBatchHost> host;
     std::unique_ptr<bc::LabelOutput> output;
     QStringList warnings;
-    // Runs after each strip the printer took, with the count so far.
-    std::function<void(int)> afterStrip;
-    int strips = 0;
+    int pauses = 0;
 
-    PrintingRun(const QString& queue, int columns)
+    PrintingRun(const QString& queue, int columns, bool sheet)
     {
         print.cb_printers = queue;
-        print.strip_columns = columns;
         print.label_w_mm = 50;
         print.label_h_mm = 30;
         print.dpi_x = print.dpi_y = 203;
         print.rows_per_minute = 120;   // a pause is asked for after every strip
+        if (sheet) {
+            print.a4_mode = true;
+            print.sheet_rows = 1;
+            print.sheet_cols = columns;
+            setSheetStart(state.job, 1, 1);
+        } else {
+            print.strip_columns = columns;
+        }
         bc::PrintSink::Hooks hooks;
         hooks.settings = [this] { return print; };
         hooks.printer = &printer;
         hooks.warn = [this](const QString& text) { warnings << text; };
-        hooks.pause = [this](int) {
-            ++strips;
-            if (afterStrip)
-                afterStrip(strips);
-        };
+        hooks.pause = [this](int) { ++pauses; };
         sink = std::make_unique<bc::PrintSink>(hooks);
 
         bc::LabelSettings design;
@@ -79,6 +106,7 @@ struct PrintingRun {
         setup.source.autoadd = true;
         setup.source.startCode = QStringLiteral("F1");
         setup.source.quantity = QString::number(kRecords);
+        setup.a4Mode = sheet;
         host = std::make_unique<bc::HeadlessBatchHost>(design, setup);
         bc::LabelOutput::Environment env;
         env.printSink = sink.get();
@@ -93,7 +121,8 @@ struct PrintingRun {
     }
 };
 
-// The labels of a printed strip, left to right; "" for a blank place.
+// The labels of a printed strip or sheet row, left to right; "" for a
+// blank place.
 QStringList labelsOn(const QString& pdf, int columns)
 {
     const QImage page = printtest::rasterise(pdf, 203);
@@ -105,13 +134,18 @@ QStringList labelsOn(const QString& pdf, int columns)
 
 struct Case {
     QueueFault fault;
-    int columns;
+    int columns;          // labels a document
+    bool sheet = false;   // sheets of one row instead of strips
 };
-void PrintTo(const Case& c, std::ostream* os) { *os << printtest::faultName(c.fault) << ", " << c.columns << " columns"; }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << printtest::faultName(c.fault) << ", " << c.columns << (c.sheet ? " cells a sheet" : " columns");
+}
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
-    return std::string(printtest::faultName(info.param.fault)) + "_" + std::to_string(info.param.columns) + "Columns";
+    return std::string(printtest::faultName(info.param.fault)) + "_" + std::to_string(info.param.columns)
+           + (info.param.sheet ? "CellSheets" : "Columns");
 }
 
 class BatchPrintFault : public ::testing::TestWithParam<Case> {
@@ -135,9 +169,8 @@ protected:
             queue_ = QStringLiteral("Label203");
         } else {
             spooler_ = shared;
-            queue_ = QStringLiteral("Fault_%1_%2_%3")
-                         .arg(QString::fromLatin1(printtest::faultName(GetParam().fault)))
-                         .arg(GetParam().columns)
+            queue_ = QStringLiteral("Fault_%1_%2")
+                         .arg(QString::fromStdString(caseName(::testing::TestParamInfo<Case>(GetParam(), 0))))
                          .arg(::getpid());
             QString err;
             ASSERT_TRUE(spooler_.addQueue(queue_, &err)) << err.toStdString();
@@ -178,11 +211,11 @@ protected:
 TEST_P(BatchPrintFault, EndsWithTheSpoolersReasonCountsWhatItHoldsAndPrintsOnceReleased)
 {
     const Case c = GetParam();
-    const int stripsPerRun = (kRecords + c.columns - 1) / c.columns;
-    PrintingRun run(queue_, c.columns);
+    const int documentsPerRun = (kRecords + c.columns - 1) / c.columns;
+    PrintingRun run(queue_, c.columns, c.sheet);
     int heldAtFault = -1;
-    run.afterStrip = [&](int strips) {
-        if (strips != 2)
+    run.printer.afterDocument = [&](int documents) {
+        if (documents != 2)
             return;
         if (c.fault == QueueFault::SpoolerStopped) {
             // What a stopped spooler held is only known from what it wrote.
@@ -193,7 +226,8 @@ TEST_P(BatchPrintFault, EndsWithTheSpoolersReasonCountsWhatItHoldsAndPrintsOnceR
 
     const BatchRun::Summary s = run.run();
     EXPECT_EQ(s.end, BatchRun::End::Failed);
-    EXPECT_EQ(run.strips, 2);
+    EXPECT_EQ(run.printer.documents, 2);
+    EXPECT_EQ(run.pauses, c.sheet ? 0 : 2) << "a pause after each strip; none for sheets";
 
     // One message, the spooler's reason under the sequence's "出错了";
     // no warning per label and no word of success.
@@ -208,8 +242,8 @@ TEST_P(BatchPrintFault, EndsWithTheSpoolersReasonCountsWhatItHoldsAndPrintsOnceR
     EXPECT_EQ(s.message, shown);
     EXPECT_TRUE(run.warnings.isEmpty()) << run.warnings.join(u" | ").toStdString();
 
-    // Printed: two strips, and the labels on them; the label (2 columns:
-    // labels) composed after them went nowhere and is not counted.
+    // Printed: two documents, and the labels on them; the label (two a
+    // document: labels) composed after them went nowhere and is not counted.
     const int handedOver = 2 * c.columns;
     EXPECT_EQ(run.sink->printedDocuments(), 2);
     EXPECT_EQ(s.labels, handedOver);
@@ -234,7 +268,7 @@ TEST_P(BatchPrintFault, EndsWithTheSpoolersReasonCountsWhatItHoldsAndPrintsOnceR
         QStringList expected;
         for (int i = 0; i < c.columns; ++i)
             expected << QStringLiteral("F%1").arg(c.columns + 1 + i);
-        EXPECT_EQ(second, expected) << "the second strip holds the labels counted last";
+        EXPECT_EQ(second, expected) << "the second document holds the labels counted last";
     }
     const int before = int(spooler_.jobFiles(queue_).size());
     const BatchRun::Summary again = run.run();
@@ -243,16 +277,17 @@ TEST_P(BatchPrintFault, EndsWithTheSpoolersReasonCountsWhatItHoldsAndPrintsOnceR
     EXPECT_EQ(run.host->messages[0].text, u("打印完成，已经发送到默认打印机。"));
     EXPECT_EQ(again.labels, kRecords);
     EXPECT_EQ(again.done, kRecords);
-    const QStringList all = spooler_.waitForJobFiles(queue_, before + stripsPerRun);
-    ASSERT_EQ(all.size(), before + stripsPerRun);
+    const QStringList all = spooler_.waitForJobFiles(queue_, before + documentsPerRun);
+    ASSERT_EQ(all.size(), before + documentsPerRun);
     EXPECT_EQ(labelsOn(all.last(), c.columns).first(), QStringLiteral("F%1").arg(kRecords - (kRecords - 1) % c.columns));
-    EXPECT_EQ(run.sink->printedDocuments(), 2 + stripsPerRun);
+    EXPECT_EQ(run.sink->printedDocuments(), 2 + documentsPerRun);
 }
 
 INSTANTIATE_TEST_SUITE_P(MidRun, BatchPrintFault,
                          ::testing::Values(Case{QueueFault::Disabled, 1}, Case{QueueFault::Disabled, 2},
                                            Case{QueueFault::Rejecting, 1}, Case{QueueFault::Rejecting, 2},
-                                           Case{QueueFault::SpoolerStopped, 1}, Case{QueueFault::SpoolerStopped, 2}),
+                                           Case{QueueFault::SpoolerStopped, 1}, Case{QueueFault::SpoolerStopped, 2},
+                                           Case{QueueFault::Disabled, 2, true}),
                          caseName);
 
 } // namespace
