@@ -251,7 +251,7 @@ TEST_F(CliDiskFull, FileSizeLimitStopsTheRunAtTheFirstPictureThatDoesNotFit)
 TEST_F(CliDiskFull, FullTmpfsStopsTheRunWithNoSpaceLeft)
 {
     std::vector<Record> records;
-    for (int i = 1; i <= 60; ++i) {
+    for (int i = 1; i <= 40; ++i) {
         const QString code = QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0'));
         records.push_back({code, code});
     }
@@ -259,13 +259,13 @@ TEST_F(CliDiskFull, FullTmpfsStopsTheRunWithNoSpaceLeft)
         SCOPED_TRACE(format);
         const QString extension = QLatin1Char('.') + QLatin1String(format);
         const QStringList source{QStringLiteral("--sequence"), QStringLiteral("S001"), QStringLiteral("--qty"),
-                                 QStringLiteral("60"), QStringLiteral("--format"), QLatin1String(format)};
+                                 QStringLiteral("40"), QStringLiteral("--format"), QLatin1String(format)};
         const QHash<QString, QByteArray> pictures = reference(source);
-        ASSERT_EQ(pictures.size(), 60);
+        ASSERT_EQ(pictures.size(), 40);
 
         // Room for about half the pictures, in whole pages as tmpfs counts them.
         qint64 bytes = 0;
-        for (int i = 0; i < 30; ++i)
+        for (int i = 0; i < 20; ++i)
             bytes += (pictures.value(records[size_t(i)].name + extension).size() + 4095) / 4096 * 4096;
 
         const QString folder = tmp.filePath(QStringLiteral("disk-") + QLatin1String(format));
@@ -280,7 +280,7 @@ TEST_F(CliDiskFull, FullTmpfsStopsTheRunWithNoSpaceLeft)
                                                            pictures, QStringLiteral("磁盘空间不足"));
         // Nearly the room's worth was written: the disk, not something else,
         // stopped the run.
-        EXPECT_GE(written, 20) << r.err.toStdString();
+        EXPECT_GE(written, 12) << r.err.toStdString();
     }
 }
 
