@@ -345,6 +345,13 @@ int runPrint(const QStringList& args)
         printer = std::make_unique<CupsPrinterBackend>();
         const QStringList installed = printer->printers();
         if (installed.isEmpty()) {
+            // No list from a spooler that does not answer says nothing about
+            // what is installed: that is a spooler that cannot be reached.
+            const QString problem = printer->spoolerProblem();
+            if (!problem.isEmpty()) {
+                printErr(u(print_text::kSpoolerUnreachable).arg(print.cb_printers, problem));
+                return kPrintFailed;
+            }
             printErr(u(print_text::kNoPrinter));
             return kNoPrinter;
         }

@@ -149,6 +149,28 @@ TEST_P(CliMidRun, ExitsSevenWithTheReasonAndCountsWhatTheSpoolerHolds)
     EXPECT_EQ(spooler_.waitForJobFiles(queue_, before + 3).size(), before + 3);
 }
 
+// Before the run, too, a spooler that has stopped is no "no printer": the
+// program says it cannot be reached and exits 7.
+using CliStoppedSpooler = clitest::CliPrintTest;
+
+TEST_F(CliStoppedSpooler, BeforeTheRunExitsSevenWithTheReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const TestSpooler spooler(dir.path());
+    QString err;
+    ASSERT_TRUE(spooler.start(true, &err)) << err.toStdString();
+    ASSERT_TRUE(spooler.stop());
+    env.insert(QStringLiteral("CUPS_SERVER"), spooler.socket());
+    for (const QStringList& what : {QStringList{"--copies", "2"}, QStringList{"--sequence", "D1", "--qty", "2"}}) {
+        const CliResult r = printCommand(QStringList{"--printer", "Label203"} + what);
+        EXPECT_EQ(r.code, 7) << r.describe();
+        EXPECT_TRUE(r.err.contains(u("无法连接打印服务，标签没有打印："))) << r.describe();
+        EXPECT_TRUE(r.err.contains(u("（打印机“Label203”）"))) << r.describe();
+        EXPECT_FALSE(r.err.contains(u("没有找到打印机"))) << r.describe();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(MidRun, CliMidRun,
                          ::testing::Values(Case{QueueFault::Disabled, false}, Case{QueueFault::Rejecting, false},
                                            Case{QueueFault::SpoolerStopped, false}, Case{QueueFault::Disabled, true}),
