@@ -11,25 +11,9 @@ using namespace bc;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kUnderAddressSanitizer = true;
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
-
 TEST(MillionRows, TheSheetIsReadWhole)
 {
-    // About 2 s in an ordinary build, ten times that with the sanitizers;
-    // the reader's code paths are the same as for the small sheets.
-    if (kUnderAddressSanitizer)
-        GTEST_SKIP() << "a million rows take too long under AddressSanitizer";
-
+    // About 2 s in an ordinary build, ten times that with the sanitizers.
     WorkbookSource source(QStringLiteral(BATCH_MILLION_ROWS_WORKBOOK));
     const SourceStart started = source.start();
     ASSERT_EQ(started.outcome, SourceStart::Outcome::Ready) << started.message.toStdString();
