@@ -29,6 +29,23 @@ static void BM_ComposeDefaultEan13(benchmark::State& state)
 }
 BENCHMARK(BM_ComposeDefaultEan13)->Unit(benchmark::kMicrosecond);
 
+// The same label without its title line, and without any text: what the
+// text costs (large sizes are filled as outlines, not from a glyph cache).
+static void BM_ComposeEan13TextParts(benchmark::State& state)
+{
+    Composer composer;
+    LabelSettings s;
+    s.cb_note = state.range(0) != 0;
+    if (state.range(1) == 0)
+        s.cb_type = 2;
+    int j = 0;
+    for (auto _ : state) {
+        const QString data = QStringLiteral("69712%1").arg(j++ % 10000000, 7, 10, QLatin1Char('0'));
+        benchmark::DoNotOptimize(composer.compose(s, kSymEan13, 1200, 720, data, s.edt_note));
+    }
+}
+BENCHMARK(BM_ComposeEan13TextParts)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"title", "digits"})->Unit(benchmark::kMicrosecond);
+
 static void BM_ComposeColouredCode128(benchmark::State& state)
 {
     Composer composer;

@@ -452,11 +452,12 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
     // Place the symbol between the title and the data text, stretched.
     const int symTop = T + s1 + s2 + s3 + th + s4;
     const QRect symRect(QPoint(L, symTop), QPoint(W - R - 1, H - s5 - dh - s6 - s7 - s8 - Bm - 1));
-    if (!failed)
+    // EAN-13, ISBN and UPC-A with custom text: digits between the guard bars.
+    // Their long bars below cover every pixel of this rectangle again.
+    const bool eanLayout = s.cb_type == 1 && (sym == kSymEan13 || sym == kSymIsbn || sym == kSymUpcA);
+    if (!failed && !eanLayout)
         stretchSymbol(symbol_, label_, symRect);
 
-    // EAN-13, ISBN and UPC-A with custom text: digits between the guard bars.
-    const bool eanLayout = s.cb_type == 1 && (sym == kSymEan13 || sym == kSymIsbn || sym == kSymUpcA);
     if (eanLayout) {
         const int aw = W - L - R;
         const int below = s6 + s7 + s8 + Bm;
