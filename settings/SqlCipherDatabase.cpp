@@ -39,14 +39,19 @@ bool SqlCipherDatabase::open(const QString& path, const QByteArray& key, OpenMod
         return false;
     }
     sqlite3_extended_result_codes(db_, 1);
-    lastResult_ = sqlite3_key(db_, key.constData(), int(key.size()));
-    if (lastResult_ != SQLITE_OK) {
-        close();
-        return false;
+    // SQLCipher refuses an empty key outright; without one the file is read
+    // as a plain SQLite database, which is how the fuzzer reaches the rows.
+    const bool keyed = !key.isEmpty();
+    if (keyed) {
+        lastResult_ = sqlite3_key(db_, key.constData(), int(key.size()));
+        if (lastResult_ != SQLITE_OK) {
+            close();
+            return false;
+        }
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     // Deny read and deny write to everyone else until this connection closes.
-    if (!exec(kKdfPragma) || !exec("PRAGMA locking_mode = EXCLUSIVE")) {
+    if ((keyed && !exec(kKdfPragma)) || !exec("PRAGMA locking_mode = EXCLUSIVE")) {
         close();
         return false;
     }
