@@ -37,8 +37,12 @@ public:
     struct Summary {
         End end = End::Completed;
         int announced = 0;     // the source's record count
-        int done = 0;          // records finished (the progress count)
-        int labels = 0;        // labels composed (copies included)
+        // Records finished (the progress count) and labels composed, copies
+        // included. When labels go to strips or sheets and the run ends
+        // early, only those handed over (printed, or in a saved sheet) count,
+        // and only the records all of whose labels were.
+        int done = 0;
+        int labels = 0;
         QString folder;        // the settled output folder ("" in printing runs)
         QString message;       // what ended the run, when something did
         std::vector<Problem> problems;   // encoder refusals and validation errors
