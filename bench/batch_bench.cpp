@@ -14,6 +14,7 @@
 #include "ZipArchive.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -258,6 +259,18 @@ double runZintBatch(int records, const QString& folder)
     return timer.nsecsElapsed() / 1e9;
 }
 
+// Mean size of the pictures a batch left in `folder`.
+double meanPngBytes(const QString& folder)
+{
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.png")}, QDir::Files);
+    if (files.isEmpty())
+        return 0;
+    double total = 0;
+    for (const QFileInfo& f : files)
+        total += double(f.size());
+    return total / double(files.size());
+}
+
 } // namespace
 
 static void BM_SequenceBatchPngAgainstZint(benchmark::State& state)
@@ -275,6 +288,8 @@ static void BM_SequenceBatchPngAgainstZint(benchmark::State& state)
         state.counters["labels_per_s"] = n / ourSeconds;
         state.counters["zint_symbols_per_s"] = n / zintSeconds;
         state.counters["ratio_ours_to_zint"] = ourSeconds / zintSeconds;
+        state.counters["png_bytes"] = meanPngBytes(ourDir.path());
+        state.counters["zint_png_bytes"] = meanPngBytes(zintDir.path());
     }
 }
 BENCHMARK(BM_SequenceBatchPngAgainstZint)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
