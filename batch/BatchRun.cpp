@@ -230,6 +230,15 @@ BatchRun::Summary BatchRun::run()
         fail(*source, summary, *queue->failure());
         return true;
     };
+    // A run that ends early for another reason still reports a queued
+    // picture that failed: that label came first, and the other ending
+    // would hide that it is missing.
+    auto queuedWriteFailed = [&]() {
+        if (!queue)
+            return false;
+        queue->drain();
+        return writeFailed();
+    };
 
     for (int j = 0; j < n; ++j) {
         host_.letEventsRun();
@@ -241,6 +250,8 @@ BatchRun::Summary BatchRun::run()
         BatchRecord record;
         QString error;
         if (!source->record(j, &record, &error)) {
+            if (queuedWriteFailed())
+                return summary;
             countHandedOver();
             fail(*source, summary, error);
             return summary;
@@ -256,6 +267,8 @@ BatchRun::Summary BatchRun::run()
             name = trimControl(placed);
         const bool checkName = record.naming != BatchRecord::Naming::RecordNumber;
         if (checkName && !nameVerify(record.naming == BatchRecord::Naming::FromPlacedData ? placed : name)) {
+            if (queuedWriteFailed())
+                return summary;
             countHandedOver();
             summary.end = End::BadName;
             summary.message = badNameWarning(name);
@@ -270,6 +283,8 @@ BatchRun::Summary BatchRun::run()
             summary.problems.push_back({j, name, QStringLiteral("数据不符合码制规则")});
         }
         if (state_.stop_run) {
+            if (queuedWriteFailed())
+                return summary;
             countHandedOver();
             summary.end = End::Stopped;
             return summary;
@@ -293,6 +308,8 @@ BatchRun::Summary BatchRun::run()
             request.sheet = setup.a4Mode;
             const LabelOutcome outcome = produceForHost(host_, output_, request);
             if (!outcome.ok()) {
+                if (queuedWriteFailed())
+                    return summary;
                 countHandedOver();
                 fail(*source, summary, outcome.error);
                 return summary;

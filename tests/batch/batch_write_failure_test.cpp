@@ -86,6 +86,49 @@ TEST(BatchWriteFailure, LabelsWrittenBehindAFailedOneDoNotCount)
     EXPECT_TRUE(QFileInfo(QDir(out).filePath(QStringLiteral("R04.png"))).isDir());
 }
 
+// The program stopping the run (the window closing) right after the label
+// whose picture then fails: the failure is still the run's end.
+TEST(BatchWriteFailure, AStopRightAfterAFailedPictureStillReportsIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    ASSERT_TRUE(QDir(out).mkdir(QStringLiteral("R04.png")));
+    const QString textPath = dir.filePath(QStringLiteral("data.txt"));
+    bctest::writeAll(textPath, "R01\nR02\nR03\nR04\nR05\nR06\n");
+
+    LabelSettings design;
+    design.cb_codetype = kCode128;
+    BatchRunSetup setup;
+    setup.widthText = QStringLiteral("300");
+    setup.heightText = QStringLiteral("150");
+    setup.source.textPath = textPath;
+    BatchRunState state;
+    state.save_files = true;
+    class StoppingHost : public CountingHost {
+    public:
+        using CountingHost::CountingHost;
+        BatchRunState* state = nullptr;
+        int labels = 0;
+        void reflect(const LabelOutcome& outcome, const LabelSettings& settings) override
+        {
+            CountingHost::reflect(outcome, settings);
+            if (++labels == 4)
+                state->stop_run = true;
+        }
+    } host(design, setup);
+    host.state = &state;
+    host.chosenFolder = out;
+    Composer composer;
+    LabelOutput output(composer, state, {});
+
+    const BatchRun::Summary s = BatchRun(host, output, state).run();
+    EXPECT_EQ(s.end, BatchRun::End::Failed);
+    EXPECT_EQ(s.done, 3);
+    EXPECT_EQ(s.message, QStringLiteral("无法保存图片文件 ") + out + QStringLiteral("/R04.png\n已有同名的文件夹"));
+}
+
 TEST(BatchWriteFailure, TheEarliestFailedLabelIsReportedWhenALaterOneFailsFirst)
 {
     QTemporaryDir dir;
