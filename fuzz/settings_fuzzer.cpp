@@ -9,6 +9,18 @@
 #include "FuzzInput.h"
 #include "SettingsStore.h"
 
+#include <sqlcipher/sqlite3.h>
+
+// Without lookaside and the page cache's bulk block every allocation of
+// SQLite's reaches the sanitizer on its own; the bulk block, fresh pages for
+// every input under ASan's allocator, was half of this target's time.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 0, 0);
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
