@@ -48,7 +48,7 @@ void CellTable::push(const Cell& cell)
             ordered_ = false;
     }
     if (count_ % kBlockCells == 0)
-        blocks_.push_back(std::make_unique<Cell[]>(kBlockCells));
+        blocks_.push_back(std::make_unique_for_overwrite<Cell[]>(kBlockCells));
     at(count_++) = cell;
 }
 

@@ -20,9 +20,11 @@ namespace bc {
 // Strings one after another in blocks of 1 MiB.
 class TextStore {
 public:
+    // No default values: blocks of cells are allocated without clearing,
+    // every span is written before it is read.
     struct Span {
-        uint32_t offset = 0;
-        uint32_t length = 0;
+        uint32_t offset;
+        uint32_t length;
     };
     static constexpr size_t kBlock = size_t(1) << 20;
 
