@@ -2,6 +2,7 @@
 // host stands in for the window, the files land in a temporary folder.
 
 #include "BatchRun.h"
+#include "BatchTestHosts.h"
 #include "Decoders.h"
 #include "FileBytes.h"
 #include "HeadlessBatchHost.h"
@@ -22,37 +23,15 @@ namespace {
 
 using Kind = HeadlessBatchHost::Message::Kind;
 
-class TestHost : public HeadlessBatchHost {
-public:
-    using HeadlessBatchHost::HeadlessBatchHost;
-    std::function<void(int labels)> afterLabel;
-    int labels = 0;
-    void reflect(const LabelOutcome& outcome, const LabelSettings& settings) override
-    {
-        HeadlessBatchHost::reflect(outcome, settings);
-        ++labels;
-        if (afterLabel)
-            afterLabel(labels);
-    }
-};
-
-LabelSettings smallDesign(int codeIndex)
-{
-    LabelSettings d;
-    d.cb_codetype = codeIndex;
-    d.edt_w = QStringLiteral("300");
-    d.edt_h = QStringLiteral("150");
-    d.cb_size = QStringLiteral("12");
-    d.cb_size1 = QStringLiteral("12");
-    return d;
-}
+using bctest::HookHost;
+using bctest::smallDesign;
 
 struct Fixture {
     QTemporaryDir dir;
     QString out;
     BatchRunState state;
     Composer composer;
-    std::unique_ptr<TestHost> host;
+    std::unique_ptr<HookHost> host;
     std::unique_ptr<LabelOutput> output;
 
     explicit Fixture(int codeIndex = kCode128)
@@ -62,7 +41,7 @@ struct Fixture {
         BatchRunSetup setup;
         setup.widthText = QStringLiteral("300");
         setup.heightText = QStringLiteral("150");
-        host = std::make_unique<TestHost>(smallDesign(codeIndex), setup);
+        host = std::make_unique<HookHost>(smallDesign(codeIndex), setup);
         host->chosenFolder = out;
         LabelOutput::Environment env;
         env.programDir = QStringLiteral(BARCODE_PROGRAM_DIR);

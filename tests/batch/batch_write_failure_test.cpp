@@ -3,6 +3,7 @@
 // those may count as written, and the run names the picture that failed.
 
 #include "BatchRun.h"
+#include "BatchTestHosts.h"
 #include "Decoders.h"
 #include "FileBytes.h"
 #include "HeadlessBatchHost.h"
@@ -21,13 +22,13 @@ using namespace bc;
 namespace {
 
 // Remembers the highest count the run ever showed.
-class CountingHost : public HeadlessBatchHost {
+class CountingHost : public bctest::HookHost {
 public:
-    using HeadlessBatchHost::HeadlessBatchHost;
+    using HookHost::HookHost;
     int highestShown = 0;
     void progress(int done, const QString& text) override
     {
-        HeadlessBatchHost::progress(done, text);
+        HookHost::progress(done, text);
         highestShown = std::max(highestShown, done);
     }
 };
@@ -47,12 +48,7 @@ TEST(BatchWriteFailure, LabelsWrittenBehindAFailedOneDoNotCount)
     const QString textPath = dir.filePath(QStringLiteral("data.txt"));
     bctest::writeAll(textPath, data.join(QLatin1Char('\n')).toUtf8() + '\n');
 
-    LabelSettings design;
-    design.cb_codetype = kCode128;
-    design.edt_w = QStringLiteral("300");
-    design.edt_h = QStringLiteral("150");
-    design.cb_size = QStringLiteral("12");
-    design.cb_size1 = QStringLiteral("12");
+    const LabelSettings design = bctest::smallDesign(kCode128);
     BatchRunSetup setup;
     setup.widthText = QStringLiteral("300");
     setup.heightText = QStringLiteral("150");
@@ -106,19 +102,11 @@ TEST(BatchWriteFailure, AStopRightAfterAFailedPictureStillReportsIt)
     setup.source.textPath = textPath;
     BatchRunState state;
     state.save_files = true;
-    class StoppingHost : public CountingHost {
-    public:
-        using CountingHost::CountingHost;
-        BatchRunState* state = nullptr;
-        int labels = 0;
-        void reflect(const LabelOutcome& outcome, const LabelSettings& settings) override
-        {
-            CountingHost::reflect(outcome, settings);
-            if (++labels == 4)
-                state->stop_run = true;
-        }
-    } host(design, setup);
-    host.state = &state;
+    CountingHost host(design, setup);
+    host.afterLabel = [&](int labels) {
+        if (labels == 4)
+            state.stop_run = true;
+    };
     host.chosenFolder = out;
     Composer composer;
     LabelOutput output(composer, state, {});

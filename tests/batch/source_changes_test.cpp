@@ -5,6 +5,7 @@
 // byte for byte, as a run over the untouched file.
 
 #include "BatchRun.h"
+#include "BatchTestHosts.h"
 #include "FileBytes.h"
 #include "HeadlessBatchHost.h"
 #include "LabelOutput.h"
@@ -18,26 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
 #include <optional>
 
 using namespace bc;
 
 namespace {
 
-class HookHost : public HeadlessBatchHost {
-public:
-    using HeadlessBatchHost::HeadlessBatchHost;
-    std::function<void(int labels)> afterLabel;
-    int labels = 0;
-    void reflect(const LabelOutcome& outcome, const LabelSettings& settings) override
-    {
-        HeadlessBatchHost::reflect(outcome, settings);
-        ++labels;
-        if (afterLabel)
-            afterLabel(labels);
-    }
-};
+using bctest::HookHost;
 
 enum class Kind { Text, Xlsx, Xls };
 enum class Change { OverwrittenInPlace, Truncated, ReplacedByRename, Deleted };
@@ -102,12 +90,7 @@ BatchOutcome runBatch(const QTemporaryDir& dir, Kind kind, const QString& outNam
     const QString out = dir.filePath(outName);
     QDir().mkpath(out);
 
-    LabelSettings design;
-    design.cb_codetype = kCode128;
-    design.edt_w = QStringLiteral("300");
-    design.edt_h = QStringLiteral("150");
-    design.cb_size = QStringLiteral("12");
-    design.cb_size1 = QStringLiteral("12");
+    LabelSettings design = bctest::smallDesign(kCode128);
     design.cb_note = true;
     BatchRunSetup setup;
     setup.widthText = design.edt_w;
