@@ -2,12 +2,10 @@
 // database made here, real input files, pictures in a temporary folder, exit
 // codes and what standard error says.
 
-#include "CliRunner.h"
+#include "CliBatchFixture.h"
 #include "Decoders.h"
 #include "FileBytes.h"
-#include "LabelSettingsRow.h"
 #include "ReadOnlyPath.h"
-#include "SettingsStore.h"
 #include "SymbologyTable.h"
 
 #include <QDir>
@@ -26,30 +24,14 @@ namespace {
 
 using bctest::CliRun;
 
-const QString kProgram = QStringLiteral(BARCODE_PROGRAM_DIR "/barcode-cli");
+const QString kProgram = bctest::cliProgram();
 
-class CliBatch : public ::testing::Test {
+class CliBatch : public clitest::CliBatchTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
+        CliBatchTest::SetUp();
         out = tmp.filePath(QStringLiteral("out"));
-        design.cb_codetype = bc::kCode128;
-        design.edt_w = QStringLiteral("300");
-        design.edt_h = QStringLiteral("150");
-        design.cb_size = QStringLiteral("12");
-        design.cb_size1 = QStringLiteral("12");
-        design.cb_pic_type = 0;
-    }
-
-    // The settings database holding `design`.
-    QString settings()
-    {
-        const QString path = tmp.filePath(QStringLiteral("config.mdb"));
-        bc::SettingsRow row = bc::factorySettingsRow();
-        bc::writeLabelSettings(design, row);
-        EXPECT_TRUE(bc::createSettingsDatabase(path, row, bc::databaseKey()));
-        return path;
     }
 
     QString file(const char* name, const QByteArray& bytes)
@@ -77,19 +59,12 @@ protected:
     }
 
     // Runs `batch` with the design's settings and the output folder.
-    CliRun batch(QStringList args)
-    {
-        args.prepend(QStringLiteral("batch"));
-        args << QStringLiteral("--settings") << settings() << QStringLiteral("--out") << out;
-        return bctest::runCli(args);
-    }
+    CliRun batch(const QStringList& args) { return bctest::runCli(batchArgs(args, out)); }
 
     QStringList files() const { return QDir(out).entryList(QDir::Files, QDir::Name); }
     QImage picture(const QString& name) const { return QImage(QDir(out).filePath(name)); }
 
-    QTemporaryDir tmp;
     QString out;
-    bc::LabelSettings design;
 };
 
 QString describe(const CliRun& r)

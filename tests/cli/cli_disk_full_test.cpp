@@ -5,11 +5,9 @@
 // file it names, exit 3, claim nothing it did not write, and leave only whole
 // pictures under their final names.
 
+#include "CliBatchFixture.h"
 #include "Decoders.h"
 #include "FileBytes.h"
-#include "LabelSettingsRow.h"
-#include "SettingsStore.h"
-#include "SymbologyTable.h"
 
 #include <QDir>
 #include <QHash>
@@ -25,21 +23,14 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral(BARCODE_PROGRAM_DIR "/barcode-cli");
+using bctest::CliRun;
+
+const QString kProgram = bctest::cliProgram();
 // tmpfs_runner's answer when namespaces or tmpfs mounts are not available.
 constexpr int kNamespacesUnavailable = 125;
 
-struct Outcome {
-    int code = -1;   // -1 when the program crashed or did not finish
-    QString err;
-};
-
-Outcome finish(QProcess& p)
-{
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardError())};
-}
+// A run on a full disk may take its time to give up.
+CliRun finish(QProcess& p) { return bctest::finishCli(p, 120000); }
 
 // The records of a run in order: the data each label carries and the name
 // of its picture.
@@ -48,34 +39,12 @@ struct Record {
     QString name;
 };
 
-class CliDiskFull : public ::testing::Test {
+class CliDiskFull : public clitest::CliBatchTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
-        design.cb_codetype = bc::kCode128;
+        CliBatchTest::SetUp();
         design.edt_w = QStringLiteral("600");
-        design.edt_h = QStringLiteral("150");
-        design.cb_size = QStringLiteral("12");
-        design.cb_size1 = QStringLiteral("12");
-        design.cb_pic_type = 0;
-    }
-
-    QString settings()
-    {
-        const QString path = tmp.filePath(QStringLiteral("config.mdb"));
-        if (!QFileInfo::exists(path)) {
-            bc::SettingsRow row = bc::factorySettingsRow();
-            bc::writeLabelSettings(design, row);
-            EXPECT_TRUE(bc::createSettingsDatabase(path, row, bc::databaseKey()));
-        }
-        return path;
-    }
-
-    QStringList batchArgs(QStringList source, const QString& out)
-    {
-        return QStringList{QStringLiteral("batch")} + source
-               + QStringList{QStringLiteral("--settings"), settings(), QStringLiteral("--out"), out};
     }
 
     // The pictures of an unhindered run of the same batch, by name.
@@ -85,7 +54,7 @@ protected:
         QDir(out).removeRecursively();
         QProcess p;
         p.start(kProgram, batchArgs(source, out));
-        const Outcome r = finish(p);
+        const CliRun r = finish(p);
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         QHash<QString, QByteArray> pictures;
         for (const QString& name : QDir(out).entryList(QDir::Files | QDir::Hidden))
@@ -95,7 +64,7 @@ protected:
 
     // The batch with every file the process writes capped at `limit` bytes;
     // a write past it fails with EFBIG instead of killing the process.
-    Outcome withFileSizeLimit(const QStringList& source, const QString& out, rlim_t limit)
+    CliRun withFileSizeLimit(const QStringList& source, const QString& out, rlim_t limit)
     {
         QProcess p;
         p.setChildProcessModifier([limit] {
@@ -109,7 +78,7 @@ protected:
 
     // The batch writing into `folder` covered by a tmpfs of `bytes`; what the
     // tmpfs holds afterwards is copied to `kept`.
-    Outcome onSmallTmpfs(const QStringList& source, const QString& folder, qint64 bytes, const QString& kept)
+    CliRun onSmallTmpfs(const QStringList& source, const QString& folder, qint64 bytes, const QString& kept)
     {
         QProcess p;
         p.start(QStringLiteral(TMPFS_RUNNER),
@@ -117,9 +86,6 @@ protected:
                     + batchArgs(source, folder));
         return finish(p);
     }
-
-    QTemporaryDir tmp;
-    bc::LabelSettings design;
 };
 
 // What every run that the disk stopped must show: exit 3, the failure's own
@@ -127,7 +93,7 @@ protected:
 // before it, no word of success, and on disk only whole pictures (byte for
 // byte those of the unhindered run) with every counted one among them.
 // Returns the count of pictures reported written.
-int expectStoppedWithWholePictures(const Outcome& r, const std::vector<Record>& records, const QString& format,
+int expectStoppedWithWholePictures(const CliRun& r, const std::vector<Record>& records, const QString& format,
                                    const QString& shownFolder, const QString& folderOnDisk,
                                    const QHash<QString, QByteArray>& reference, const QString& reason)
 {
@@ -233,7 +199,7 @@ TEST_F(CliDiskFull, FileSizeLimitStopsTheRunAtTheFirstPictureThatDoesNotFit)
         const qint64 tooBig = *std::min_element(sizes.begin() + split, sizes.end());
 
         const QString out = tmp.filePath(QStringLiteral("out-") + QLatin1String(format));
-        const Outcome r = withFileSizeLimit(source, out, rlim_t((fits + tooBig) / 2));
+        const CliRun r = withFileSizeLimit(source, out, rlim_t((fits + tooBig) / 2));
         const int written = expectStoppedWithWholePictures(r, records, QLatin1String(format), out, out, pictures,
                                                            QStringLiteral("文件太大"));
         EXPECT_EQ(written, split) << r.err.toStdString();
@@ -271,7 +237,7 @@ TEST_F(CliDiskFull, FullTmpfsStopsTheRunWithNoSpaceLeft)
         const QString folder = tmp.filePath(QStringLiteral("disk-") + QLatin1String(format));
         const QString kept = tmp.filePath(QStringLiteral("kept-") + QLatin1String(format));
         ASSERT_TRUE(QDir().mkpath(folder));
-        const Outcome r = onSmallTmpfs(source, folder, bytes, kept);
+        const CliRun r = onSmallTmpfs(source, folder, bytes, kept);
         if (r.code == kNamespacesUnavailable)
             GTEST_SKIP() << "no private mount namespace here: " << r.err.toStdString();
         // A sequence says "出错了" first, then the reason.
