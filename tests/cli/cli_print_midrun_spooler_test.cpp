@@ -10,8 +10,6 @@
 
 #include <QProcess>
 
-#include <unistd.h>
-
 namespace {
 
 using clitest::CliResult;
@@ -39,34 +37,21 @@ protected:
         const TestSpooler shared = TestSpooler::fromEnvironment();
         if (!shared.valid())
             GTEST_SKIP() << "needs the private spooler: run through ctest";
-        if (GetParam().fault == QueueFault::SpoolerStopped) {
-            ASSERT_TRUE(ownDir_.isValid());
-            spooler_ = TestSpooler(ownDir_.path());
-            QString err;
-            ASSERT_TRUE(spooler_.start(true, &err)) << err.toStdString();
-            ownStarted_ = true;
+        QString err;
+        ASSERT_TRUE(faultQueue_.open(GetParam().fault,
+                                     QStringLiteral("CliFault_")
+                                         + QString::fromStdString(caseName(::testing::TestParamInfo<Case>(GetParam(), 0))),
+                                     &err))
+            << err.toStdString();
+        spooler_ = faultQueue_.spooler();
+        queue_ = faultQueue_.queue();
+        if (faultQueue_.ownSpooler())
             env.insert(QStringLiteral("CUPS_SERVER"), spooler_.socket());
-            queue_ = QStringLiteral("Label203");
-        } else {
-            spooler_ = shared;
-            queue_ = QStringLiteral("CliFault_%1_%2").arg(QString::fromStdString(caseName(::testing::TestParamInfo<Case>(GetParam(), 0)))).arg(::getpid());
-            QString err;
-            ASSERT_TRUE(spooler_.addQueue(queue_, &err)) << err.toStdString();
-            ownQueue_ = true;
-        }
         // Two labels a strip. The wait after a strip is when the queue goes:
         // long enough that the test sees the second strip at the spooler
         // first (and, for a spooler that ends, written out).
         print.cb_cols = 1;
         print.cb_print_freq = GetParam().fault == QueueFault::SpoolerStopped ? 7 : 5;   // "10": 6 s, "30": 2 s
-    }
-
-    void TearDown() override
-    {
-        if (ownQueue_)
-            spooler_.removeQueue(queue_);
-        if (ownStarted_)
-            spooler_.stop();
     }
 
     QStringList what() const
@@ -75,21 +60,11 @@ protected:
                                  : QStringList{"--sequence", "M1", "--qty", "6"};
     }
 
-    QString expectedReason() const
-    {
-        switch (GetParam().fault) {
-        case QueueFault::Disabled: return u("打印机“%1”已暂停，标签没有打印。").arg(queue_);
-        case QueueFault::Rejecting: return u("打印机“%1”没有接受打印任务，标签没有打印：").arg(queue_);
-        case QueueFault::SpoolerStopped: return u("无法连接打印服务，标签没有打印：");
-        }
-        return {};
-    }
+    QString expectedReason() const { return printtest::faultReason(GetParam().fault, queue_); }
 
-    QTemporaryDir ownDir_{QDir::tempPath() + QStringLiteral("/bccli-XXXXXX")};
+    printtest::FaultQueue faultQueue_;
     TestSpooler spooler_;
     QString queue_;
-    bool ownQueue_ = false;
-    bool ownStarted_ = false;
 };
 
 TEST_P(CliMidRun, ExitsSevenWithTheReasonAndCountsWhatTheSpoolerHolds)

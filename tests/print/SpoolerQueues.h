@@ -10,10 +10,15 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
+
+#include <cups/cups.h>
+#include <unistd.h>
 
 #include <ostream>
 
@@ -143,6 +148,92 @@ public:
 private:
     static QString script() { return QStringLiteral(BARCODE_CUPS_TEST_SERVER); }
     QString dir_;
+};
+
+// What the program says when the fault strikes the queue it prints on.
+inline QString faultReason(QueueFault fault, const QString& queue)
+{
+    switch (fault) {
+    case QueueFault::Disabled: return QString::fromUtf8("打印机“%1”已暂停，标签没有打印。").arg(queue);
+    case QueueFault::Rejecting: return QString::fromUtf8("打印机“%1”没有接受打印任务，标签没有打印：").arg(queue);
+    case QueueFault::SpoolerStopped: return QString::fromUtf8("无法连接打印服务，标签没有打印：");
+    }
+    return {};
+}
+
+// Where a test of one fault prints: a queue of its own on the shared
+// spooler, or, when the fault stops the spooler, a spooler of its own (the
+// shared one must stay up for the other tests) with its queue Label203.
+// The queue is removed, or the spooler stopped, when this goes.
+class FaultQueue {
+public:
+    FaultQueue() = default;
+    FaultQueue(const FaultQueue&) = delete;
+    FaultQueue& operator=(const FaultQueue&) = delete;
+    ~FaultQueue()
+    {
+        if (ownQueue_)
+            spooler_.removeQueue(queue_);
+        if (ownSpooler_)
+            spooler_.stop();
+    }
+
+    // Needs the shared spooler (TestSpooler::fromEnvironment()); `name` and
+    // the process id name the queue made there.
+    bool open(QueueFault fault, const QString& name, QString* error)
+    {
+        if (fault == QueueFault::SpoolerStopped) {
+            if (!ownDir_.isValid()) {
+                if (error)
+                    *error = ownDir_.errorString();
+                return false;
+            }
+            spooler_ = TestSpooler(ownDir_.path());
+            if (!spooler_.start(true, error))
+                return false;
+            ownSpooler_ = true;
+            queue_ = QStringLiteral("Label203");
+        } else {
+            spooler_ = TestSpooler::fromEnvironment();
+            queue_ = QStringLiteral("%1_%2").arg(name).arg(::getpid());
+            if (!spooler_.addQueue(queue_, error))
+                return false;
+            ownQueue_ = true;
+        }
+        return true;
+    }
+
+    const TestSpooler& spooler() const { return spooler_; }
+    const QString& queue() const { return queue_; }
+    bool ownSpooler() const { return ownSpooler_; }
+
+private:
+    QTemporaryDir ownDir_{QDir::tempPath() + QStringLiteral("/bcfault-XXXXXX")};
+    TestSpooler spooler_;
+    QString queue_;
+    bool ownQueue_ = false;
+    bool ownSpooler_ = false;
+};
+
+// Points this process, libcups included, at another spooler for as long as
+// it lives, then back at the one before.
+class ProcessOnSpooler {
+public:
+    explicit ProcessOnSpooler(const TestSpooler& spooler) : before_(qgetenv("CUPS_SERVER"))
+    {
+        qputenv("CUPS_SERVER", QFile::encodeName(spooler.socket()));
+        cupsSetServer(nullptr);   // libcups keeps the server it found first
+    }
+    ~ProcessOnSpooler()
+    {
+        qputenv("CUPS_SERVER", before_);
+        cupsSetServer(nullptr);
+    }
+    ProcessOnSpooler(const ProcessOnSpooler&) = delete;
+    ProcessOnSpooler& operator=(const ProcessOnSpooler&) = delete;
+
+private:
+    QByteArray before_;
 };
 
 } // namespace printtest

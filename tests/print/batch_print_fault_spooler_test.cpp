@@ -17,9 +17,9 @@
 
 #include <QTemporaryDir>
 
-#include <cups/cups.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include <optional>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -155,57 +155,25 @@ protected:
         const TestSpooler shared = TestSpooler::fromEnvironment();
         if (!shared.valid())
             GTEST_SKIP() << "needs the private spooler: run through ctest";
-        if (GetParam().fault == QueueFault::SpoolerStopped) {
-            // The shared spooler must stay up for the other tests: this one
-            // stops a spooler of its own.
-            ASSERT_TRUE(ownDir_.isValid());
-            spooler_ = TestSpooler(ownDir_.path());
-            QString err;
-            ASSERT_TRUE(spooler_.start(true, &err)) << err.toStdString();
-            ownStarted_ = true;
-            sharedServer_ = qgetenv("CUPS_SERVER");
-            qputenv("CUPS_SERVER", QFile::encodeName(spooler_.socket()));
-            cupsSetServer(nullptr);   // libcups keeps the server it found first
-            queue_ = QStringLiteral("Label203");
-        } else {
-            spooler_ = shared;
-            queue_ = QStringLiteral("Fault_%1_%2")
-                         .arg(QString::fromStdString(caseName(::testing::TestParamInfo<Case>(GetParam(), 0))))
-                         .arg(::getpid());
-            QString err;
-            ASSERT_TRUE(spooler_.addQueue(queue_, &err)) << err.toStdString();
-            ownQueue_ = true;
-        }
-    }
-
-    void TearDown() override
-    {
-        if (ownQueue_)
-            spooler_.removeQueue(queue_);
-        if (ownStarted_) {
-            spooler_.stop();
-            qputenv("CUPS_SERVER", sharedServer_);
-            cupsSetServer(nullptr);
-        }
+        QString err;
+        ASSERT_TRUE(faultQueue_.open(GetParam().fault,
+                                     QStringLiteral("Fault_")
+                                         + QString::fromStdString(caseName(::testing::TestParamInfo<Case>(GetParam(), 0))),
+                                     &err))
+            << err.toStdString();
+        spooler_ = faultQueue_.spooler();
+        queue_ = faultQueue_.queue();
+        if (faultQueue_.ownSpooler())
+            processOnOwnSpooler_.emplace(spooler_);
     }
 
     // The spooler's reason the run must end with.
-    QString expectedReason() const
-    {
-        switch (GetParam().fault) {
-        case QueueFault::Disabled: return u("打印机“%1”已暂停，标签没有打印。").arg(queue_);
-        case QueueFault::Rejecting: return u("打印机“%1”没有接受打印任务，标签没有打印：").arg(queue_);
-        case QueueFault::SpoolerStopped: return u("无法连接打印服务，标签没有打印：");
-        }
-        return {};
-    }
+    QString expectedReason() const { return printtest::faultReason(GetParam().fault, queue_); }
 
-    QTemporaryDir ownDir_{QDir::tempPath() + QStringLiteral("/bcfault-XXXXXX")};
+    std::optional<printtest::ProcessOnSpooler> processOnOwnSpooler_;
+    printtest::FaultQueue faultQueue_;
     TestSpooler spooler_;
     QString queue_;
-    QByteArray sharedServer_;
-    bool ownQueue_ = false;
-    bool ownStarted_ = false;
 };
 
 TEST_P(BatchPrintFault, EndsWithTheSpoolersReasonCountsWhatItHoldsAndPrintsOnceReleased)
