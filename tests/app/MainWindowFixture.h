@@ -76,35 +76,39 @@ public:
     }
 };
 
+// Creates the windows over `folder` as the program does and runs the first
+// settings load at once instead of waiting for its timer.
+inline void openMainWindow(std::unique_ptr<bc::TfrmMain>& window, const ProgramFolder& folder,
+                           bc::UserPrompts& prompts, bc::ShellServices& shell, bc::PrinterBackend& printers)
+{
+    bc::MainWindowOptions options;
+    options.programDir = folder.path();
+    options.prompts = &prompts;
+    options.shell = &shell;
+    options.printers = &printers;
+    window = std::make_unique<bc::TfrmMain>(options);
+    window->createSecondaryWindows();
+    window->printConfig()->Timer_configload->stop();
+    window->LoadSettings();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+}
+
+inline void closeMainWindow(std::unique_ptr<bc::TfrmMain>& window)
+{
+    if (window) {
+        window->closeWithoutSaving();
+        window.reset();
+    }
+}
+
 class MainWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override { open(); }
     void TearDown() override { closeWindow(); }
 
-    // Creates the windows as the program does and runs the first settings
-    // load at once instead of waiting for its timer.
-    void open()
-    {
-        bc::MainWindowOptions options;
-        options.programDir = folder.path();
-        options.prompts = &prompts;
-        options.shell = &shell;
-        options.printers = &printers;
-        window = std::make_unique<bc::TfrmMain>(options);
-        window->createSecondaryWindows();
-        window->printConfig()->Timer_configload->stop();
-        window->LoadSettings();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-
-    void closeWindow()
-    {
-        if (window) {
-            window->closeWithoutSaving();
-            window.reset();
-        }
-    }
+    void open() { openMainWindow(window, folder, prompts, shell, printers); }
+    void closeWindow() { closeMainWindow(window); }
 
     bc::MainForm& ui() { return window->form(); }
     bc::Session& session() { return window->session(); }

@@ -15,8 +15,7 @@
 #include <QPushButton>
 #include <QThread>
 
-#include <cups/cups.h>
-#include <unistd.h>
+#include <optional>
 
 namespace {
 
@@ -46,34 +45,16 @@ protected:
         if (!shared.valid())
             GTEST_SKIP() << "needs the private spooler: run through ctest";
         QString err;
-        if (GetParam() == QueueFault::SpoolerStopped) {
-            ASSERT_TRUE(ownDir_.isValid());
-            spooler_ = TestSpooler(ownDir_.path());
-            ASSERT_TRUE(spooler_.start(true, &err)) << err.toStdString();
-            ownStarted_ = true;
-            sharedServer_ = qgetenv("CUPS_SERVER");
-            qputenv("CUPS_SERVER", QFile::encodeName(spooler_.socket()));
-            cupsSetServer(nullptr);   // libcups keeps the server it found first
-            queue_ = QStringLiteral("Label203");
-        } else {
-            spooler_ = shared;
-            queue_ = QStringLiteral("Win_%1_%2").arg(QString::fromLatin1(printtest::faultName(GetParam()))).arg(::getpid());
-            ASSERT_TRUE(spooler_.addQueue(queue_, &err)) << err.toStdString();
-            ownQueue_ = true;
-        }
+        ASSERT_TRUE(faultQueue_.open(GetParam(), QStringLiteral("Win_") + QString::fromLatin1(printtest::faultName(GetParam())),
+                                     &err))
+            << err.toStdString();
+        spooler_ = faultQueue_.spooler();
+        queue_ = faultQueue_.queue();
+        if (faultQueue_.ownSpooler())
+            processOnOwnSpooler_.emplace(spooler_);
 
         // The window lists the printers when it opens: the queue is there.
-        bc::MainWindowOptions options;
-        options.programDir = folder.path();
-        options.prompts = &prompts;
-        options.shell = &shell;
-        options.printers = &printers;
-        window = std::make_unique<bc::TfrmMain>(options);
-        window->createSecondaryWindows();
-        window->printConfig()->Timer_configload->stop();
-        window->LoadSettings();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_NO_FATAL_FAILURE(bctest::openMainWindow(window, folder, prompts, shell, printers));
 
         // One label a strip, fed at 60 rows a minute: a second's wait after each.
         config()->cb_printers->setCurrentText(queue_);
@@ -89,33 +70,12 @@ protected:
         window->afterBatch = [this](const bc::BatchRun::Summary& s) { summaries.push_back(s); };
     }
 
-    void TearDown() override
-    {
-        if (window) {
-            window->closeWithoutSaving();
-            window.reset();
-        }
-        if (ownQueue_)
-            spooler_.removeQueue(queue_);
-        if (ownStarted_) {
-            spooler_.stop();
-            qputenv("CUPS_SERVER", sharedServer_);
-            cupsSetServer(nullptr);
-        }
-    }
+    void TearDown() override { bctest::closeMainWindow(window); }
 
     bc::MainForm& ui() { return window->form(); }
     bc::Tfrm_Print_config* config() { return window->printConfig(); }
 
-    QString expectedReason() const
-    {
-        switch (GetParam()) {
-        case QueueFault::Disabled: return u("打印机“%1”已暂停，标签没有打印。").arg(queue_);
-        case QueueFault::Rejecting: return u("打印机“%1”没有接受打印任务，标签没有打印：").arg(queue_);
-        case QueueFault::SpoolerStopped: return u("无法连接打印服务，标签没有打印：");
-        }
-        return {};
-    }
+    QString expectedReason() const { return printtest::faultReason(GetParam(), queue_); }
 
     // Every start, print and preview button takes clicks again.
     void expectUsable()
@@ -127,12 +87,10 @@ protected:
         EXPECT_EQ(loopLevel(), 0) << "no wait loop is left running";
     }
 
-    QTemporaryDir ownDir_{QDir::tempPath() + QStringLiteral("/bcwin-XXXXXX")};
+    std::optional<printtest::ProcessOnSpooler> processOnOwnSpooler_;
+    printtest::FaultQueue faultQueue_;
     TestSpooler spooler_;
     QString queue_;
-    QByteArray sharedServer_;
-    bool ownQueue_ = false;
-    bool ownStarted_ = false;
 
     bctest::ProgramFolder folder;
     LoopNotingPrompts prompts;
