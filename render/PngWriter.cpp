@@ -175,6 +175,38 @@ void rgb32ToRgb888(const QRgb* in, int width, uint8_t* out)
     }
 }
 
+size_t packedRowBytes(const PngJob& job)
+{
+    const size_t w = size_t(job.image->width());
+    return job.palette ? (w * size_t(job.bitDepth) + 7) / 8 : w * 3;
+}
+
+// Whether row `y` holds the same pixels as the row above it.
+bool repeatsAbove(const PngJob& job, int y)
+{
+    if (y == 0)
+        return false;
+    if (job.palette)
+        return job.palette->repeatsPrevious(y);
+    const QImage& img = *job.image;
+    return std::memcmp(img.constScanLine(y), img.constScanLine(y - 1), size_t(img.width()) * sizeof(QRgb)) == 0;
+}
+
+// Row `y` as PNG stores it: packed palette indexes or 8-bit RGB.
+void packRow(const PngJob& job, int y, uint8_t* out)
+{
+    const int w = job.image->width();
+    const auto* row = reinterpret_cast<const QRgb*>(job.image->constScanLine(y));
+    if (!job.palette) {
+        rgb32ToRgb888(row, w, out);
+    } else if (job.bitDepth == 8) {
+        job.palette->indexRow(row, w, out);
+    } else {
+        job.palette->indexRow(row, w, job.indexRow);
+        packIndexes(job.indexRow, w, job.bitDepth, out);
+    }
+}
+
 // Runs libpng over the whole image. libpng reports errors by longjmp, so
 // nothing here may need a destructor: the buffers belong to the caller.
 bool runPng(png_structp png, png_infop info, PngJob* job)
@@ -210,22 +242,10 @@ bool runPng(png_structp png, png_infop info, PngJob* job)
                      PNG_RESOLUTION_METER);
     png_write_info(png, info);
 
-    const size_t rowBytes = size_t(w) * sizeof(QRgb);
+    // A row like the one before is still converted in the buffer.
     for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        // A row like the one before is still converted in the buffer.
-        if (job->palette) {
-            if (!job->palette->repeatsPrevious(y)) {
-                if (job->bitDepth == 8) {
-                    job->palette->indexRow(row, w, job->packedRow);
-                } else {
-                    job->palette->indexRow(row, w, job->indexRow);
-                    packIndexes(job->indexRow, w, job->bitDepth, job->packedRow);
-                }
-            }
-        } else if (y == 0 || std::memcmp(row, img.constScanLine(y - 1), rowBytes) != 0) {
-            rgb32ToRgb888(row, w, job->packedRow);
-        }
+        if (!repeatsAbove(*job, y))
+            packRow(*job, y, job->packedRow);
         png_write_row(png, job->packedRow);
     }
     png_write_end(png, info);
@@ -315,20 +335,14 @@ bool failJob(PngJob* job, const char* why)
 // Up and is written without reading a pixel.
 void filterRows(PngJob* job, size_t rowBytes, uint8_t* previousRow)
 {
-    const QImage& img = *job->image;
-    const int w = img.width(), h = img.height();
+    const int h = job->image->height();
     const size_t stride = rowBytes + 1;
     const bool up = job->compression.filter == PngFilter::Up;
     uint8_t* cur = job->packedRow;
     uint8_t* prev = previousRow;
-    const size_t pixelBytes = size_t(w) * sizeof(QRgb);
     for (int y = 0; y < h; ++y) {
         uint8_t* line = direct.filtered.data() + stride * size_t(y);
-        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        const bool repeats = y > 0
-                             && (job->palette ? job->palette->repeatsPrevious(y)
-                                              : std::memcmp(row, img.constScanLine(y - 1), pixelBytes) == 0);
-        if (repeats) {
+        if (repeatsAbove(*job, y)) {
             if (up) {
                 line[0] = 2;
                 std::memset(line + 1, 0, rowBytes);
@@ -338,16 +352,7 @@ void filterRows(PngJob* job, size_t rowBytes, uint8_t* previousRow)
             }
             continue;
         }
-        if (job->palette) {
-            if (job->bitDepth == 8) {
-                job->palette->indexRow(row, w, cur);
-            } else {
-                job->palette->indexRow(row, w, job->indexRow);
-                packIndexes(job->indexRow, w, job->bitDepth, cur);
-            }
-        } else {
-            rgb32ToRgb888(row, w, cur);
-        }
+        packRow(*job, y, cur);
         if (up && y > 0) {
             line[0] = 2;
             subtractRow(cur, prev, rowBytes, line + 1);
@@ -402,7 +407,7 @@ bool encodeDirect(PngJob* job, std::vector<uint8_t>& previousRow)
 {
     const QImage& img = *job->image;
     const int w = img.width(), h = img.height();
-    const size_t rowBytes = job->palette ? (size_t(w) * job->bitDepth + 7) / 8 : size_t(w) * 3;
+    const size_t rowBytes = packedRowBytes(*job);
     const size_t filteredSize = (rowBytes + 1) * size_t(h);
     if (filteredSize > UINT32_MAX / 2)
         return failJob(job, "image too large");
@@ -505,7 +510,7 @@ bool encodePng(const QImage& image, QByteArray* out, const PngOptions& options, 
     const size_t w = size_t(rgb.width());
     std::vector<uint8_t> indexRow, packedRow;
     try {
-        packedRow.resize(job.palette ? (w * job.bitDepth + 7) / 8 : w * 3);
+        packedRow.resize(packedRowBytes(job));
         if (job.palette && job.bitDepth < 8)
             indexRow.resize(w);
     } catch (const std::bad_alloc&) {
