@@ -16,6 +16,7 @@
 #include "PrintJob.h"
 #include "PrintSink.h"
 #include "PrintSettingsRow.h"
+#include "PrintSteps.h"
 #include "PrintTexts.h"
 #include "ProgramFolder.h"
 #include "SequenceSource.h"
@@ -347,9 +348,9 @@ int runPrint(const QStringList& args)
         if (installed.isEmpty()) {
             // No list from a spooler that does not answer says nothing about
             // what is installed: that is a spooler that cannot be reached.
-            const QString problem = printer->spoolerProblem();
-            if (!problem.isEmpty()) {
-                printErr(u(print_text::kSpoolerUnreachable).arg(print.cb_printers, problem));
+            const QString unreachable = unreachableSpoolerMessage(*printer, print.cb_printers);
+            if (!unreachable.isEmpty()) {
+                printErr(unreachable);
                 return kPrintFailed;
             }
             printErr(u(print_text::kNoPrinter));

@@ -129,6 +129,12 @@ void setSheetStart(PrintJobState& job, int row, int column)
     job.sheet_col = column - 1;
 }
 
+QString unreachableSpoolerMessage(PrinterBackend& printer, const QString& printerName)
+{
+    const QString problem = printer.spoolerProblem();
+    return problem.isEmpty() ? QString() : text(print_text::kSpoolerUnreachable).arg(printerName, problem);
+}
+
 PrintStep PrintLabel(PrintJobState& job, const PrintSettings& settings, PrinterBackend& printer, const QImage& label,
                      const QString& fileName, bool lastLabel)
 {
@@ -136,9 +142,9 @@ PrintStep PrintLabel(PrintJobState& job, const PrintSettings& settings, PrinterB
         // A spooler that stopped answering is a failure of the job, not a
         // printer that was never there: the labels must not be passed over
         // with a warning each while the run goes on to say it printed.
-        const QString problem = printer.spoolerProblem();
-        if (!problem.isEmpty())
-            return failed(text(print_text::kSpoolerUnreachable).arg(settings.cb_printers, problem));
+        const QString unreachable = unreachableSpoolerMessage(printer, settings.cb_printers);
+        if (!unreachable.isEmpty())
+            return failed(unreachable);
         return {PrintStep::NoPrinter, text(print_text::kNoPrinter)};
     }
     if (settings.a4_mode)

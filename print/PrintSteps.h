@@ -85,6 +85,11 @@ struct PrintStep {
     QString savedPath;
 };
 
+// With no printer listed: the job's failure when the spooler did not answer
+// (an empty list then says nothing about what is installed); empty when it
+// answered with no printers.
+QString unreachableSpoolerMessage(PrinterBackend& printer, const QString& printerName);
+
 // The print step, for a label composed with print = true. Roll mode: into
 // the next column of the strip; the strip goes to the printer when full or
 // at the last label. Sheet mode: PlaceOnSheet with print = true.
