@@ -145,17 +145,21 @@ struct ColumnSpan {
     int to = 0;
 };
 
-// The digit fields of an EAN/UPC raster: the column spans between two
-// neighbouring guard-length bars that hold data bars. The library draws the
-// guard bars (and UPC-A's first and last digit) longer than the data bars,
-// so a bar's length from the top row tells them apart; where the library
-// puts its quiet zones does not matter. Empty when the raster shows no such
-// difference.
-std::vector<ColumnSpan> digitFields(const zint_symbol* sym)
+// The bars of an EAN/UPC raster that matter to its digit row. The library
+// draws the guard bars (and UPC-A's first and last digit) longer than the
+// data bars, so a bar's length from the top row tells them apart; where the
+// library puts its quiet zones does not matter.
+struct GuardLayout {
+    std::vector<ColumnSpan> longBars;   // every guard-length bar, left to right
+    std::vector<ColumnSpan> fields;     // between two neighbouring long bars, holding data bars
+};
+
+// Empty when the raster shows no such difference.
+GuardLayout guardLayout(const zint_symbol* sym)
 {
-    std::vector<ColumnSpan> fields;
+    GuardLayout layout;
     if (!sym->bitmap || sym->bitmap_width <= 0 || sym->bitmap_height <= 0)
-        return fields;
+        return layout;
     const int w = sym->bitmap_width, h = sym->bitmap_height;
     auto dark = [&](int x, int y) {
         const unsigned char* p = sym->bitmap + (static_cast<size_t>(y) * w + x) * 3;
@@ -184,7 +188,8 @@ std::vector<ColumnSpan> digitFields(const zint_symbol* sym)
             ++end;
         if (len > shortest) {
             if (lastLongEnd >= 0 && dataSinceLong)
-                fields.push_back({lastLongEnd, x});
+                layout.fields.push_back({lastLongEnd, x});
+            layout.longBars.push_back({x, end});
             lastLongEnd = end;
             dataSinceLong = false;
         } else {
@@ -192,7 +197,7 @@ std::vector<ColumnSpan> digitFields(const zint_symbol* sym)
         }
         x = end;
     }
-    return fields;
+    return layout;
 }
 
 // First label column whose source column (in the nearest-neighbour stretch
@@ -201,6 +206,113 @@ int labelColumn(int column, int left, int sourceWidth, int targetWidth)
 {
     const qint64 scaled = qint64(column) * targetWidth;
     return left + int((scaled + sourceWidth - 1) / sourceWidth);
+}
+
+// Text keeps a pixel of white between itself and the label's edge, and
+// between a digit group and the bars beside it.
+constexpr int kTextClearance = 1;
+
+// A line of text as it is drawn: the font it ended up with, its left edge
+// and its measured width and cell height.
+struct PlacedText {
+    QFont font;
+    int x = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Places a line whose left edge for a text `width` wide is `xFor(width)`:
+// at `points` when it lies between `from` and `to` there, else at the
+// largest smaller size where it does. Text that is too wide even at 1 point
+// is pushed inside as far as it goes.
+template <typename XFor>
+PlacedText placeInside(const QString& family, int points, const QString& text, const QPaintDevice* device, int from,
+                       int to, XFor xFor)
+{
+    PlacedText placed;
+    for (int size = std::max(points, 1);; --size) {
+        placed.font = labelFont(family, size);
+        const QFontMetrics fm(placed.font, device);
+        placed.width = fm.horizontalAdvance(text);
+        placed.height = fm.height();
+        placed.x = xFor(placed.width);
+        if ((placed.x >= from && placed.x + placed.width <= to) || size <= 1)
+            break;
+    }
+    placed.x = std::max(from, std::min(placed.x, to - placed.width));
+    return placed;
+}
+
+// The digit row under an EAN-13, ISBN or UPC-A symbol: the lone leading
+// digit, two groups between the guard bars and UPC-A's trailing digit.
+// Each group has a field of label columns [from, to) of its own; the row
+// takes the largest size up to the chosen one at which every group fits its
+// field, so a group never covers a guard bar, its neighbour or the edge.
+struct DigitRow {
+    QFont font;
+    int height = 0;
+    QString text[4];    // lone digit, first group, second group, trailing digit
+    int x[4] = {};
+    int count = 3;
+};
+
+struct DigitRowInput {
+    const GuardLayout* guards = nullptr;   // nothing without a symbol
+    int fieldX[2][2] = {};                 // the two fields between the guards, as the white boxes cut them
+    int L = 0, R = 0, W = 0, aw = 0;
+    int rasterWidth = 0;
+    bool upc = false;
+};
+
+DigitRow layoutDigitRow(const DigitRowInput& in, const QString& digits, int spaces, const QString& family, int points,
+                        const QPaintDevice* device)
+{
+    DigitRow row;
+    row.count = in.upc ? 4 : 3;
+    row.text[0] = digits.left(1);
+    row.text[1] = spaceAdd(digits.mid(1, in.upc ? 5 : 6), spaces);
+    row.text[2] = spaceAdd(digits.mid(in.upc ? 6 : 7, in.upc ? 5 : 6), spaces);
+    row.text[3] = in.upc ? digits.mid(11, 1) : QString();
+
+    // The lone digits sit in the quiet zones beside the outermost long bars.
+    const bool haveGuards = in.guards && !in.guards->longBars.empty();
+    const int firstBar = haveGuards ? labelColumn(in.guards->longBars.front().from, in.L, in.rasterWidth, in.aw)
+                                    : in.fieldX[0][0];
+    const int lastBarEnd = haveGuards ? labelColumn(in.guards->longBars.back().to, in.L, in.rasterWidth, in.aw)
+                                      : in.fieldX[1][1];
+    const int field[4][2] = {
+        {std::max(in.L, kTextClearance), firstBar - kTextClearance},
+        {in.fieldX[0][0] + kTextClearance, in.fieldX[0][1] - kTextClearance},
+        {in.fieldX[1][0] + kTextClearance, in.fieldX[1][1] - kTextClearance},
+        {lastBarEnd + kTextClearance, std::min(in.W - in.R, in.W - kTextClearance)},
+    };
+    // Where the layout puts a group of a given width: the lone digit ends at
+    // 7 % of the symbol, the groups are centred in their fields, UPC-A's
+    // last digit starts 7 % before the symbol's end.
+    auto wanted = [&](int i, int width) {
+        switch (i) {
+        case 0: return in.L + trunc(in.aw * 0.07 - width);
+        case 3: return in.W - in.R - trunc(in.aw * 0.07);
+        default: return in.fieldX[i - 1][0] + trunc((in.fieldX[i - 1][1] - in.fieldX[i - 1][0] - width) / 2.0);
+        }
+    };
+
+    int widths[4] = {};
+    for (int size = std::max(points, 1);; --size) {
+        row.font = labelFont(family, size);
+        const QFontMetrics fm(row.font, device);
+        bool fits = true;
+        for (int i = 0; i < row.count; ++i) {
+            widths[i] = fm.horizontalAdvance(row.text[i]);
+            fits = fits && widths[i] <= field[i][1] - field[i][0];
+        }
+        row.height = fm.height();
+        if (fits || size <= 1)
+            break;
+    }
+    for (int i = 0; i < row.count; ++i)
+        row.x[i] = std::max(field[i][0], std::min(wanted(i, widths[i]), field[i][1] - widths[i]));
+    return row;
 }
 
 QString hex2(int v)
@@ -346,11 +458,14 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
     // Title line.
     int th = 0;
     if (s.cb_note) {
-        painter.setFont(labelFont(s.cb_name, titleSize));
-        const QFontMetrics fm(painter.font(), &label_);
-        const int tw = fm.horizontalAdvance(title);
-        th = fm.height();
-        drawCellText(painter, fm, alignedX(s.cb_align, W, L, R, tw), T + s1 + s2 + s3, title);
+        // A title wider than the label at its size is drawn smaller.
+        const PlacedText placed =
+            placeInside(s.cb_name, titleSize, title, &label_, kTextClearance, W - kTextClearance,
+                        [&](int tw) { return alignedX(s.cb_align, W, L, R, tw); });
+        painter.setFont(placed.font);
+        const QFontMetrics fm(placed.font, &label_);
+        th = placed.height;
+        drawCellText(painter, fm, placed.x, T + s1 + s2 + s3, title);
     }
     th = roundEven(th * 1.1);   // the title line includes a tenth of leading
 
@@ -368,7 +483,6 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
     // Data text line.
     int dh = 0;
     zs->show_hrt = 1;
-    QFont dataFont;
     if (s.cb_type == 1) {
         QString remembered;
         bool hasRemembered = false;
@@ -380,14 +494,19 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
         }
         if (s.cmb_space > 0)
             source = spaceAdd(source, s.cmb_space);
-        dataFont = labelFont(s.cb_name1, dataSize);
-        painter.setFont(dataFont);
-        const QFontMetrics fm(dataFont, &label_);
-        const int dw = fm.horizontalAdvance(trimControl(source));
-        dh = fm.height();
         zs->show_hrt = 0;
-        if (sym != kSymEan13 && sym != kSymUpcA && sym != kSymIsbn)
-            drawCellText(painter, fm, alignedX(s.cb_align1, W, L, R, dw), H - dh - s6 - s7 - s8 - Bm, source);
+        // The EAN family draws its digits between the guard bars, once the
+        // symbol shows where they are; every other row goes under the
+        // symbol, smaller where it would leave the label.
+        if (sym != kSymEan13 && sym != kSymUpcA && sym != kSymIsbn) {
+            const PlacedText placed =
+                placeInside(s.cb_name1, dataSize, trimControl(source), &label_, kTextClearance, W - kTextClearance,
+                            [&](int dw) { return alignedX(s.cb_align1, W, L, R, dw); });
+            painter.setFont(placed.font);
+            const QFontMetrics fm(placed.font, &label_);
+            dh = placed.height;
+            drawCellText(painter, fm, placed.x, H - dh - s6 - s7 - s8 - Bm, source);
+        }
         if (hasRemembered)
             source = remembered;
     } else if (s.cb_type == 2) {
@@ -431,13 +550,13 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
                                      encoderData.size(), 0);
     // libzint reports warnings in errtxt too; only codes from ZINT_ERROR on are failures.
     const bool failed = ret >= ZINT_ERROR;
-    std::vector<ColumnSpan> digitSpans;
+    GuardLayout guards;
     if (!failed) {
         copyRaster(zs.get(), symbol_);
         // Read before the stretch below, which pushes the guards' extra
         // length off the image together with the library's text.
         if (stretchEan)
-            digitSpans = digitFields(zs.get());
+            guards = guardLayout(zs.get());
         if (stretchEan)
             restretchInPlace(symbol_, QRect(QPoint(0, 0), QPoint(symbol_.width() - 1,
                                                                   trunc(symbol_.height() * 1.3) - 1)));
@@ -460,6 +579,37 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
 
     if (eanLayout) {
         const int aw = W - L - R;
+        const bool upc = sym == kSymUpcA;
+        // The two digit fields, [x1, x2) on the label: between the guards as
+        // the raster shows them, so exactly the data bars are cut short and
+        // every guard bar reaches into the text row. Without a symbol the
+        // fixed proportions of the label stand in.
+        DigitRowInput in;
+        in.L = L;
+        in.R = R;
+        in.W = W;
+        in.aw = aw;
+        in.rasterWidth = symbol_.width();
+        in.upc = upc;
+        if (guards.fields.size() == 2) {
+            in.guards = &guards;
+            for (int i = 0; i < 2; ++i) {
+                in.fieldX[i][0] = labelColumn(guards.fields[size_t(i)].from, L, symbol_.width(), aw);
+                in.fieldX[i][1] = labelColumn(guards.fields[size_t(i)].to, L, symbol_.width(), aw);
+            }
+        } else {
+            const double edges[2][2] = {{upc ? 0.18 : 0.12, 0.48}, {0.52, upc ? 0.82 : 0.88}};
+            for (int i = 0; i < 2; ++i) {
+                in.fieldX[i][0] = L + trunc(aw * edges[i][0]);
+                in.fieldX[i][1] = L + trunc(aw * edges[i][1]);
+            }
+        }
+        const QString digits = upc ? upcaCreate(source) : ean13Create(source);
+        source = digits;
+        // The row's height follows the size its digits are drawn at.
+        const DigitRow row = layoutDigitRow(in, digits, s.cmb_space, s.cb_name1, dataSize, &label_);
+        dh = row.height;
+
         const int below = s6 + s7 + s8 + Bm;
         const int y0 = H - dh - below;
         const int zt = H - s5 - dh - below;
@@ -467,45 +617,15 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
         const QRect longBars(QPoint(L, symTop), QPoint(W - R - 1, H - s5 - trunc(dh / 2.0) - below - 1));
         if (!failed)
             stretchSymbol(symbol_, label_, longBars);
-        const bool upc = sym == kSymUpcA;
-        // The two digit fields, [x1, x2) on the label: between the guards as
-        // the raster shows them, so exactly the data bars are cut short and
-        // every guard bar reaches into the text row. Without a symbol the
-        // fixed proportions of the label stand in.
-        int fieldX[2][2];
-        if (digitSpans.size() == 2) {
-            for (int i = 0; i < 2; ++i) {
-                fieldX[i][0] = labelColumn(digitSpans[size_t(i)].from, L, symbol_.width(), aw);
-                fieldX[i][1] = labelColumn(digitSpans[size_t(i)].to, L, symbol_.width(), aw);
-            }
-        } else {
-            const double edges[2][2] = {{upc ? 0.18 : 0.12, 0.48}, {0.52, upc ? 0.82 : 0.88}};
-            for (int i = 0; i < 2; ++i) {
-                fieldX[i][0] = L + trunc(aw * edges[i][0]);
-                fieldX[i][1] = L + trunc(aw * edges[i][1]);
-            }
-        }
-        for (const auto& f : fieldX) {
+        for (const auto& f : in.fieldX) {
             if (f[1] > f[0] && zb > zt)
                 painter.fillRect(QRect(f[0], zt, f[1] - f[0], zb - zt), Qt::white);
         }
 
-        const QString digits = upc ? upcaCreate(source) : ean13Create(source);
-        source = digits;
-        painter.setFont(dataFont);
-        const QFontMetrics fm(dataFont, &label_);
-        const QString d1 = digits.left(1);
-        drawCellText(painter, fm, L + trunc(aw * 0.07 - fm.horizontalAdvance(d1)), y0, d1);
-        // Each group is centred on its own measured width in its field.
-        auto centredIn = [&](const int (&field)[2], const QString& text) {
-            return field[0] + trunc((field[1] - field[0] - fm.horizontalAdvance(text)) / 2.0);
-        };
-        const QString g1 = spaceAdd(digits.mid(1, upc ? 5 : 6), s.cmb_space);
-        drawCellText(painter, fm, centredIn(fieldX[0], g1), y0, g1);
-        const QString g2 = spaceAdd(digits.mid(upc ? 6 : 7, upc ? 5 : 6), s.cmb_space);
-        drawCellText(painter, fm, centredIn(fieldX[1], g2), y0, g2);
-        if (upc)
-            drawCellText(painter, fm, W - R - trunc(aw * 0.07), y0, digits.mid(11, 1));
+        painter.setFont(row.font);
+        const QFontMetrics fm(row.font, &label_);
+        for (int i = 0; i < row.count; ++i)
+            drawCellText(painter, fm, row.x[i], y0, row.text[i]);
     }
     painter.end();
 
