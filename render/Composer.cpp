@@ -208,8 +208,9 @@ int labelColumn(int column, int left, int sourceWidth, int targetWidth)
     return left + int((scaled + sourceWidth - 1) / sourceWidth);
 }
 
-// Text keeps a pixel of white between itself and the label's edge, and
-// between a digit group and the bars beside it.
+// Text keeps a pixel of white between itself and the label's edge. A digit
+// group may fill the white between two guard bars: the glyphs' own side
+// bearings keep them off the bars.
 constexpr int kTextClearance = 1;
 
 // A line of text as it is drawn: the font it ended up with, its left edge
@@ -281,10 +282,10 @@ DigitRow layoutDigitRow(const DigitRowInput& in, const QString& digits, int spac
     const int lastBarEnd = haveGuards ? labelColumn(in.guards->longBars.back().to, in.L, in.rasterWidth, in.aw)
                                       : in.fieldX[1][1];
     const int field[4][2] = {
-        {std::max(in.L, kTextClearance), firstBar - kTextClearance},
-        {in.fieldX[0][0] + kTextClearance, in.fieldX[0][1] - kTextClearance},
-        {in.fieldX[1][0] + kTextClearance, in.fieldX[1][1] - kTextClearance},
-        {lastBarEnd + kTextClearance, std::min(in.W - in.R, in.W - kTextClearance)},
+        {std::max(in.L, kTextClearance), firstBar},
+        {in.fieldX[0][0], in.fieldX[0][1]},
+        {in.fieldX[1][0], in.fieldX[1][1]},
+        {lastBarEnd, std::min(in.W - in.R, in.W - kTextClearance)},
     };
     // Where the layout puts a group of a given width: the lone digit ends at
     // 7 % of the symbol, the groups are centred in their fields, UPC-A's
