@@ -45,9 +45,10 @@ void TfrmMain::connectPrinting()
         ui_.edt_top->setText(QString::number(topBottom));
         ui_.edt_bot->setText(QString::number(topBottom));
     };
+    // Entry n of the size lists is size n + 1.
     hooks.selectFontEntry = [this](int entry) {
         for (QComboBox* list : {ui_.cb_size, ui_.cb_size1})
-            list->setCurrentIndex(std::clamp(entry - 1, 0, list->count() - 1));
+            list->setCurrentIndex(std::clamp(entry, 0, list->count() - 1));
     };
     hooks.runPreview = [this] { btn_createClick(); };
     hooks.sheetPreview = [this] { sheetPreview(); };

@@ -217,20 +217,27 @@ std::optional<QString> confirmPaper(PrintSettings& s)
     return std::nullopt;
 }
 
-// The image size follows the paper at the printer's resolution: the print
-// commands force that mode. Stored in it, the image margins stay as stored
-// (the load's confirmation leaves them); switched to it, they follow the
-// paper as well.
-void followPaper(LabelSettings& design, const PrintSettings& s)
+// The confirmations the window runs before its print job, through the one
+// core confirmation: the settings load's, which sizes the image to the paper
+// when the design follows it and leaves margins and fonts as stored; and,
+// when the stored image size was the user's own, the print commands' own,
+// which switches it to follow the paper and brings the margins (and, where
+// the resolution or label height changed, the font sizes) along.
+PrinterAnswer followPaper(LabelSettings& design, PrintSettings& s, PrinterBackend& printer)
 {
-    const LabelImageGeometry g = labelImageGeometry(s);
-    design.edt_w = QString::number(g.width);
-    design.edt_h = QString::number(g.height);
-    if (design.cb_ratio != 0) {
-        design.cb_ratio = 0;
-        design.edt_left = design.edt_right = QString::number(g.marginLeftRight);
-        design.edt_top = design.edt_bot = QString::number(g.marginTopBottom);
-    }
+    ConfirmationContext load;
+    load.settingsLoading = true;
+    load.sizeFollowsPaper = design.cb_ratio == 0;
+    const PrintConfirmation loaded = confirmPrintSettings(s, printer, s.cb_printers, load);
+    applyToDesign(loaded.design, design);
+    if (loaded.printer != PrinterAnswer::Answered || design.cb_ratio == 0)
+        return loaded.printer;
+
+    ConfirmationContext printing;
+    printing.forceSizeFollowsPaper = true;
+    const PrintConfirmation forced = confirmPrintSettings(s, printer, s.cb_printers, printing);
+    applyToDesign(forced.design, design);
+    return forced.printer;
 }
 
 // The single preview that follows every confirmation fits the two font
@@ -361,7 +368,7 @@ int runPrint(const QStringList& args)
             print.cb_printers = installed.constFirst();
         printerShown = print.cb_printers;
     }
-    switch (confirmPrinterResolution(print, *printer, print.cb_printers)) {
+    switch (followPaper(design, print, *printer)) {
     case PrinterAnswer::NoPrinters:
         printErr(u(print_text::kNoPrinter));
         return kNoPrinter;
@@ -372,7 +379,6 @@ int runPrint(const QStringList& args)
     case PrinterAnswer::Answered:
         break;
     }
-    followPaper(design, print);
 
     BatchRunSetup setup;
     setup.source = pa.source;

@@ -1,9 +1,11 @@
 #include "PrintDerivation.h"
 
+#include "LabelSettings.h"
 #include "TextUtil.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace bc {
@@ -139,6 +141,48 @@ int fontEntryForLabel(float labelHeightMm, int dpiX)
 bool fontsFollowPaper(int dpiXBefore, float labelHeightBefore, const PrintSettings& after)
 {
     return after.dpi_x != dpiXBefore || after.label_h_mm != labelHeightBefore;
+}
+
+PrintConfirmation confirmPrintSettings(PrintSettings& s, PrinterBackend& printers, const QString& printerName,
+                                       const ConfirmationContext& context)
+{
+    PrintConfirmation c;
+    const int dpiBefore = s.dpi_x;
+    const float labelHeightBefore = s.label_h_mm;
+
+    c.paper = derivePaper(s);
+    if (!c.paper.ok)
+        return c;
+
+    // A printer that cannot be asked leaves the resolution, and with it the
+    // image size, as they were.
+    c.printer = confirmPrinterResolution(s, printers, printerName);
+    c.design.sizeModeToPaper = context.forceSizeFollowsPaper;
+    if (c.printer == PrinterAnswer::Answered && (context.sizeFollowsPaper || context.forceSizeFollowsPaper)) {
+        c.design.image = labelImageGeometry(s);
+        c.design.margins = !context.settingsLoading;
+    }
+    if (!context.settingsLoading && fontsFollowPaper(dpiBefore, labelHeightBefore, s))
+        c.design.fontEntry = fontEntryForLabel(s.label_h_mm, s.dpi_x);
+    return c;
+}
+
+int fontSizeForEntry(int entry) { return std::clamp(entry + 1, 1, kFontSizeMax); }
+
+void applyToDesign(const DesignFromPaper& change, LabelSettings& design)
+{
+    if (change.sizeModeToPaper)
+        design.cb_ratio = 0;
+    if (change.image) {
+        design.edt_w = QString::number(change.image->width);
+        design.edt_h = QString::number(change.image->height);
+        if (change.margins) {
+            design.edt_left = design.edt_right = QString::number(change.image->marginLeftRight);
+            design.edt_top = design.edt_bot = QString::number(change.image->marginTopBottom);
+        }
+    }
+    if (change.fontEntry)
+        design.cb_size = design.cb_size1 = QString::number(fontSizeForEntry(*change.fontEntry));
 }
 
 } // namespace bc

@@ -11,7 +11,11 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace bc {
+
+struct LabelSettings;
 
 // Inches per millimetre, as the image size derivation uses it.
 inline constexpr double kInchPerMm = 0.03937008;
@@ -79,5 +83,47 @@ int fontEntryForLabel(float labelHeightMm, int dpiX);
 // changed with this confirmation, so sizes the user picked survive a
 // confirmation that changed neither.
 bool fontsFollowPaper(int dpiXBefore, float labelHeightBefore, const PrintSettings& after);
+
+// ---- The confirmation as a whole -------------------------------------------
+
+// Where a confirmation runs.
+struct ConfirmationContext {
+    // A settings load runs it: image margins and font sizes stay as loaded.
+    bool settingsLoading = false;
+    // The label design's image size list stands at "按打印纸比例".
+    bool sizeFollowsPaper = false;
+    // The print commands run it after putting that list there themselves.
+    bool forceSizeFollowsPaper = false;
+};
+
+// What a confirmation writes into the label design. Every part is optional:
+// what is not set stays as the design has it.
+struct DesignFromPaper {
+    bool sizeModeToPaper = false;       // cb_ratio goes to "按打印纸比例"
+    std::optional<LabelImageGeometry> image;   // edt_w, edt_h
+    bool margins = false;               // and edt_left/edt_right, edt_top/edt_bot from `image`
+    std::optional<int> fontEntry;       // cb_size and cb_size1 select this entry (size = entry + 1)
+};
+
+struct PrintConfirmation {
+    PaperDerivation paper;              // not ok: it stopped at that roll field
+    PrinterAnswer printer = PrinterAnswer::NoPrinters;
+    DesignFromPaper design;
+};
+
+// One confirmation of the print settings, for the dialog and barcode-cli
+// alike: the paper, the printer named `printerName` asked for its
+// resolution, and what follows for the label design. `s` holds the derived
+// values of the confirmation before (the fonts follow only what changed
+// since) and receives the new ones.
+PrintConfirmation confirmPrintSettings(PrintSettings& s, PrinterBackend& printers, const QString& printerName,
+                                       const ConfirmationContext& context);
+
+// The point size a font entry stands for, within the size lists' 1 … 500.
+int fontSizeForEntry(int entry);
+
+// Writes what a confirmation changes into a label design, as the window's
+// controls take it.
+void applyToDesign(const DesignFromPaper& change, LabelSettings& design);
 
 } // namespace bc

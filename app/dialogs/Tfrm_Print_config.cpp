@@ -317,15 +317,22 @@ void Tfrm_Print_config::btn_OKClick()
         ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
     } busy;
 
-    // Font sizes follow the paper only when this confirmation changes the
-    // resolution or the label height.
-    const int dpiBefore = derived_.dpi_x;
-    const float labelHeightBefore = derived_.label_h_mm;
+    // The dialog's own small label shows how far the confirmation got.
+    const bool sheet = cb_a4->isChecked();
+    progress(sheet ? "3" : "1");
 
-    if (!confirmPaper())
+    ConfirmationContext context;
+    context.settingsLoading = settingsLoading();
+    context.sizeFollowsPaper = hooks_.sizeFollowsPaper && hooks_.sizeFollowsPaper();
+    PrintSettings s = settings();
+    const PrintConfirmation confirmation = confirmPrintSettings(s, *printers_, cb_printers->currentText(), context);
+    showPaperFields(s);
+    // The derived values, as far as the confirmation got.
+    derived_ = s;
+    if (!reportBadField(confirmation.paper))
         return;
-    confirmPrinter();
-    confirmFonts(dpiBefore, labelHeightBefore);
+    progress(sheet ? "4" : "2");
+    applyToLabelDesign(confirmation);
 
     if (hooks_.runPreview)
         hooks_.runPreview();
@@ -348,41 +355,29 @@ void Tfrm_Print_config::btn_OKClick()
 
 void Tfrm_Print_config::progress(const char* step) { lb_error->setText(QString::fromLatin1(step)); }
 
-void Tfrm_Print_config::confirmPrinter()
+void Tfrm_Print_config::applyToLabelDesign(const PrintConfirmation& c)
 {
-    // A printer that cannot be asked leaves the resolution, and with it the
-    // image size, as they were; the confirmation goes on.
+    // Without the printer's answer the image keeps its size; the fonts may
+    // still follow a new label height.
     progress("4.8");
-    const PrinterAnswer answer = confirmPrinterResolution(derived_, *printers_, cb_printers->currentText());
-    if (answer == PrinterAnswer::NoPrinters)
-        return;
-    progress("4.9");
-    if (answer == PrinterAnswer::NotInstalled)
-        return;
-    progress("5");
-    progress("6");
-    // The horizontal resolution twice, as the label has always shown it.
-    if (hooks_.showResolution)
-        hooks_.showResolution(QStringLiteral("%1   %1").arg(derived_.dpi_x));
-    progress("7");
-
-    if (hooks_.sizeFollowsPaper && hooks_.sizeFollowsPaper()) {
-        const LabelImageGeometry g = labelImageGeometry(derived_);
-        if (hooks_.setImageSize)
-            hooks_.setImageSize(g.width, g.height);
-        if (!settingsLoading() && hooks_.setImageMargins)
-            hooks_.setImageMargins(g.marginLeftRight, g.marginTopBottom);
+    if (c.printer != PrinterAnswer::NoPrinters) {
+        progress("4.9");
+        if (c.printer == PrinterAnswer::Answered) {
+            progress("5");
+            progress("6");
+            // The horizontal resolution twice, as the label has always shown it.
+            if (hooks_.showResolution)
+                hooks_.showResolution(QStringLiteral("%1   %1").arg(derived_.dpi_x));
+            progress("7");
+            if (c.design.image && hooks_.setImageSize)
+                hooks_.setImageSize(c.design.image->width, c.design.image->height);
+            if (c.design.image && c.design.margins && hooks_.setImageMargins)
+                hooks_.setImageMargins(c.design.image->marginLeftRight, c.design.image->marginTopBottom);
+            progress("8");
+        }
     }
-    progress("8");
-}
-
-void Tfrm_Print_config::confirmFonts(int dpiBefore, float labelHeightBefore)
-{
-    if (settingsLoading())
-        return;
-    const int entry = fontEntryForLabel(derived_.label_h_mm, derived_.dpi_x);
-    if (fontsFollowPaper(dpiBefore, labelHeightBefore, derived_) && hooks_.selectFontEntry)
-        hooks_.selectFontEntry(entry);
+    if (c.design.fontEntry && hooks_.selectFontEntry)
+        hooks_.selectFontEntry(*c.design.fontEntry);
 }
 
 bool Tfrm_Print_config::Printsave(QString* error)
@@ -418,15 +413,8 @@ void Tfrm_Print_config::setFieldText(QLineEdit* field, const QString& text)
         field->setText(text);
 }
 
-bool Tfrm_Print_config::confirmPaper()
+void Tfrm_Print_config::showPaperFields(const PrintSettings& s)
 {
-    // The dialog's own small label shows how far the confirmation got.
-    const bool sheet = cb_a4->isChecked();
-    lb_error->setText(sheet ? QStringLiteral("3") : QStringLiteral("1"));
-
-    PrintSettings s = settings();
-    const PaperDerivation result = derivePaper(s);
-
     // Empty fields now show the defaults they were given.
     const std::pair<QLineEdit*, const QString*> fields[] = {
         {edt_page_w, &s.edt_page_w},   {edt_page_h, &s.edt_page_h},   {edt_a4_left, &s.edt_a4_left},
@@ -436,27 +424,18 @@ bool Tfrm_Print_config::confirmPaper()
     };
     for (const auto& [field, text] : fields)
         setFieldText(field, *text);
+}
 
-    derived_.a4_mode = s.a4_mode;
-    derived_.label_w_mm = s.label_w_mm;
-    derived_.label_h_mm = s.label_h_mm;
-    derived_.margin_left_mm = s.margin_left_mm;
-    derived_.margin_right_mm = s.margin_right_mm;
-    derived_.margin_top_mm = s.margin_top_mm;
-    derived_.margin_bottom_mm = s.margin_bottom_mm;
-    derived_.sheet_rows = s.sheet_rows;
-    derived_.sheet_cols = s.sheet_cols;
-
-    if (!result.ok) {
-        if (auto* bad = findChild<QLineEdit*>(result.badField)) {
-            bad->setFocus();
-            bad->selectAll();
-        }
-        emit confirmationError(QString::fromUtf8(kNotANumberMessage).arg(result.badText));
-        return false;
+bool Tfrm_Print_config::reportBadField(const PaperDerivation& paper)
+{
+    if (paper.ok)
+        return true;
+    if (auto* bad = findChild<QLineEdit*>(paper.badField)) {
+        bad->setFocus();
+        bad->selectAll();
     }
-    lb_error->setText(sheet ? QStringLiteral("4") : QStringLiteral("2"));
-    return true;
+    emit confirmationError(QString::fromUtf8(kNotANumberMessage).arg(paper.badText));
+    return false;
 }
 
 void Tfrm_Print_config::runSheetPreview()

@@ -12,6 +12,7 @@
 // label design; it reaches it only through PrintDesignHooks, which the main
 // window sets once.
 
+#include "PrintDerivation.h"
 #include "PrintSettings.h"
 #include "PrinterBackend.h"
 
@@ -49,8 +50,9 @@ struct PrintDesignHooks {
     std::function<void(int width, int height)> setImageSize;
     // edt_left and edt_right, edt_top and edt_bot, in pixels.
     std::function<void(int leftRight, int topBottom)> setImageMargins;
-    // cb_size and cb_size1 select entry `entry` (font size entry + 1). The
-    // entry is not bounded here: the lists know how many entries they have.
+    // cb_size and cb_size1 select entry `entry`, which is the size
+    // entry + 1. The entry is not bounded here: the lists know how many
+    // entries they have.
     std::function<void(int entry)> selectFontEntry;
     // The single preview, so the picture follows the settings.
     std::function<void()> runPreview;
@@ -161,15 +163,13 @@ private:
     void fillPrinters();
     void filterMillimetres(QLineEdit* field);
 
-    // The paper part of the confirmation: defaults into empty fields, label
-    // and margin sizes into the derived values. False when a roll field
-    // holds no number.
-    bool confirmPaper();
+    // The confirmation is the core's (confirmPrintSettings); these show
+    // its result: the defaults it gave empty fields, the field it stopped
+    // at, and what it changes in the label design.
+    void showPaperFields(const PrintSettings& confirmed);
+    bool reportBadField(const PaperDerivation& paper);
     void setFieldText(QLineEdit* field, const QString& text);
-
-    // The printer's resolution, and the label design that follows the paper.
-    void confirmPrinter();
-    void confirmFonts(int dpiBefore, float labelHeightBefore);
+    void applyToLabelDesign(const PrintConfirmation& confirmation);
     bool settingsLoading() const { return hooks_.settingsLoading && hooks_.settingsLoading(); }
     void progress(const char* step);
 

@@ -1,6 +1,10 @@
+#include "LabelSettings.h"
 #include "PrintDerivation.h"
+#include "RecordingPrinterBackend.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -237,3 +241,98 @@ TEST(PrintDerivationTest, MillimetreTexts)
 }
 
 } // namespace
+
+// The whole confirmation as the dialog and barcode-cli run it: the worked
+// values of the paper-following design, and what a settings load, a design
+// of its own size, a print command and a missing printer leave alone.
+TEST(PrintDerivationTest, ConfirmationGivesWhatTheLabelDesignTakes)
+{
+    struct Case {
+        const char* what;
+        PrintSettings settings;
+        const char* printer;
+        bc::ConfirmationContext context;
+        std::optional<QSize> image;
+        bool margins;
+        int marginLR, marginTB;
+        std::optional<int> fontSize;   // the size the font lists then show
+    };
+    using Ctx = bc::ConfirmationContext;
+    const Ctx confirm{false, true, false};
+    const Ctx loading{true, true, false};
+    const Ctx ownSize{false, false, false};
+    const Ctx printing{false, false, true};
+    const Case cases[] = {
+        {"203 dpi, 50 x 30", roll("50", "30"), "Roll-203", confirm, QSize(400, 240), true, 31, 11, 20},
+        {"300 dpi, 50 x 30", roll("50", "30"), "Roll-300", confirm, QSize(591, 355), true, 47, 17, 30},
+        {"203 dpi, 50 x 20", roll("50", "20"), "Roll-203", confirm, QSize(400, 160), true, 31, 7, 14},
+        {"600 dpi, default sheet", sheet(20, 5), "Sheet-600", confirm, QSize(993, 351), true, 79, 17, 30},
+        {"a settings load: margins and fonts as stored", roll("50", "30"), "Roll-203", loading, QSize(400, 240),
+         false, 0, 0, std::nullopt},
+        {"an image size of the design's own", roll("50", "30"), "Roll-203", ownSize, std::nullopt, false, 0, 0, 20},
+        {"a print command puts the size back to the paper", roll("50", "30"), "Roll-203", printing, QSize(400, 240),
+         true, 31, 11, 20},
+        {"the printer is gone: the fonts follow the new height at the old resolution", roll("50", "30"), "Gone",
+         confirm, std::nullopt, false, 0, 0, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bc::RecordingPrinterBackend printers;
+        printers.installed = {QStringLiteral("Roll-203"), QStringLiteral("Roll-300"), QStringLiteral("Sheet-600")};
+        printers.resolutions[QStringLiteral("Roll-203")] = {203, 203};
+        printers.resolutions[QStringLiteral("Roll-300")] = {300, 300};
+        printers.resolutions[QStringLiteral("Sheet-600")] = {600, 600};
+        PrintSettings s = c.settings;
+        const bc::PrintConfirmation r = bc::confirmPrintSettings(s, printers, QString::fromLatin1(c.printer), c.context);
+        ASSERT_TRUE(r.paper.ok);
+        EXPECT_EQ(r.design.sizeModeToPaper, c.context.forceSizeFollowsPaper);
+        ASSERT_EQ(r.design.image.has_value(), c.image.has_value());
+        if (c.image) {
+            EXPECT_EQ(QSize(r.design.image->width, r.design.image->height), *c.image);
+            EXPECT_EQ(r.design.margins, c.margins);
+            if (c.margins) {
+                EXPECT_EQ(r.design.image->marginLeftRight, c.marginLR);
+                EXPECT_EQ(r.design.image->marginTopBottom, c.marginTB);
+            }
+        }
+
+        // As a design takes it: the font lists' entry n is the size n + 1.
+        bc::LabelSettings design;
+        design.cb_ratio = c.context.sizeFollowsPaper ? 0 : 1;
+        design.edt_left = QStringLiteral("10");
+        design.cb_size = QStringLiteral("30");
+        design.cb_size1 = QStringLiteral("50");
+        bc::applyToDesign(r.design, design);
+        EXPECT_EQ(design.cb_size1, c.fontSize ? QString::number(*c.fontSize) : QStringLiteral("50"));
+        EXPECT_EQ(design.cb_size, c.fontSize ? QString::number(*c.fontSize) : QStringLiteral("30"));
+        EXPECT_EQ(design.edt_left, c.margins ? QString::number(c.marginLR) : QStringLiteral("10"));
+        if (c.image)
+            EXPECT_EQ(design.edt_w, QString::number(c.image->width()));
+        EXPECT_EQ(design.cb_ratio, c.context.sizeFollowsPaper || c.context.forceSizeFollowsPaper ? 0 : 1);
+    }
+}
+
+TEST(PrintDerivationTest, ConfirmingAgainWithNothingChangedLeavesTheFontsAlone)
+{
+    bc::RecordingPrinterBackend printers;
+    printers.installed = {QStringLiteral("Roll-203")};
+    PrintSettings s = roll("50", "30");
+    const bc::ConfirmationContext confirm{false, true, false};
+    EXPECT_EQ(bc::confirmPrintSettings(s, printers, QStringLiteral("Roll-203"), confirm).design.fontEntry, 19);
+    EXPECT_EQ(bc::confirmPrintSettings(s, printers, QStringLiteral("Roll-203"), confirm).design.fontEntry, std::nullopt);
+    s.edt_print_h = QStringLiteral("20");
+    EXPECT_EQ(bc::confirmPrintSettings(s, printers, QStringLiteral("Roll-203"), confirm).design.fontEntry, 13);
+}
+
+TEST(PrintDerivationTest, ARollFieldThatIsNoNumberChangesNothingInTheDesign)
+{
+    bc::RecordingPrinterBackend printers;
+    printers.installed = {QStringLiteral("Roll-203")};
+    PrintSettings s = roll("5x", "30");
+    const bc::PrintConfirmation r =
+        bc::confirmPrintSettings(s, printers, QStringLiteral("Roll-203"), bc::ConfirmationContext{false, true, false});
+    EXPECT_FALSE(r.paper.ok);
+    EXPECT_FALSE(r.design.image);
+    EXPECT_FALSE(r.design.fontEntry);
+    EXPECT_TRUE(printers.selections.isEmpty()) << "the printer is not asked";
+}
