@@ -2,7 +2,7 @@
 
 #include "ReplacingFile.h"
 
-#include <QPainter>
+#include <QHash>
 
 #include <isa-l/igzip_lib.h>
 
@@ -24,6 +24,11 @@ constexpr uint32_t kDeflateLevel = 2;
 constexpr uint32_t kDeflateLevelBuffer = ISAL_DEF_LVL2_DEFAULT;
 // The PNG predictor's row tag for "Up": each byte minus the one above it.
 constexpr uint8_t kPngUp = 2;
+// Fewer equal rows than this stay in the band around them: a band of its
+// own costs a few hundred bytes of PDF.
+constexpr int kMinRepeatedRows = 8;
+// How far inside its dots an image is drawn, in dots.
+constexpr double kInset = 0.01;
 
 // A PDF number: fixed point, no exponent, no trailing zeros.
 QByteArray number(double value, int decimals)
@@ -40,107 +45,13 @@ QByteArray number(double value, int decimals)
     return text;
 }
 
-bool isGrey(const uchar* rgb) { return rgb[0] == rgb[1] && rgb[1] == rgb[2]; }
-bool isBlackOrWhite(uchar v) { return v == 0 || v == 255; }
-
-// The image in one of the two formats the rows are read from: RGB888 or
-// Grayscale8. Those two come through without a copy (the print steps' strip
-// and sheet are RGB888); transparency is laid on white paper.
-QImage readableImage(const QImage& image)
-{
-    if (image.format() == QImage::Format_RGB888 || image.format() == QImage::Format_Grayscale8)
-        return image;
-    if (!image.hasAlphaChannel())
-        return image.convertToFormat(QImage::Format_RGB888);
-    QImage flat(image.size(), QImage::Format_RGB888);
-    flat.fill(Qt::white);
-    QPainter painter(&flat);
-    painter.drawImage(0, 0, image);
-    painter.end();
-    return flat;
-}
-
-PdfImageColour colourOfReadable(const QImage& image)
-{
-    PdfImageColour found = PdfImageColour::BlackWhite;
-    const int w = image.width();
-    const bool rgb = image.format() == QImage::Format_RGB888;
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar* row = image.constScanLine(y);
-        if (rgb) {
-            for (int x = 0; x < w; ++x, row += 3) {
-                if (!isGrey(row))
-                    return PdfImageColour::Rgb;
-                if (!isBlackOrWhite(row[0]))
-                    found = PdfImageColour::Grey;
-            }
-        } else if (found == PdfImageColour::BlackWhite) {
-            for (int x = 0; x < w; ++x) {
-                if (!isBlackOrWhite(row[x])) {
-                    found = PdfImageColour::Grey;
-                    break;
-                }
-            }
-        }
-    }
-    return found;
-}
-
-// One image row in the stored form, `out` sized for it. Black-and-white
-// rows pack eight pixels a byte, the first in the high bit, white as 1.
-void packRow(const QImage& image, int y, PdfImageColour colour, uint8_t* out)
-{
-    const uchar* row = image.constScanLine(y);
-    const int w = image.width();
-    const int step = image.format() == QImage::Format_RGB888 ? 3 : 1;
-    switch (colour) {
-    case PdfImageColour::Rgb:
-        std::memcpy(out, row, size_t(w) * 3);
-        return;
-    case PdfImageColour::Grey:
-        if (step == 1) {
-            std::memcpy(out, row, size_t(w));
-        } else {
-            for (int x = 0; x < w; ++x)
-                out[x] = row[x * 3];
-        }
-        return;
-    case PdfImageColour::BlackWhite: {
-        int x = 0;
-        for (; x + 8 <= w; x += 8) {
-            uint8_t byte = 0;
-            for (int b = 0; b < 8; ++b)
-                byte = uint8_t(byte << 1 | (row[(x + b) * step] >> 7));
-            *out++ = byte;
-        }
-        if (x < w) {
-            uint8_t byte = 0;
-            int b = 0;
-            for (; x < w; ++x, ++b)
-                byte = uint8_t(byte << 1 | (row[x * step] >> 7));
-            *out = uint8_t(byte << (8 - b));
-        }
-        return;
-    }
-    }
-}
-
-size_t storedRowBytes(int width, PdfImageColour colour)
-{
-    switch (colour) {
-    case PdfImageColour::BlackWhite:
-        return (size_t(width) + 7) / 8;
-    case PdfImageColour::Grey:
-        return size_t(width);
-    case PdfImageColour::Rgb:
-        return size_t(width) * 3;
-    }
-    return 0;
-}
-
 } // namespace
 
-PdfImageColour pdfImageColour(const QImage& image) { return colourOfReadable(readableImage(image)); }
+PdfImageColour pdfImageColour(const QImage& image)
+{
+    const QImage readable = pdfrows::readable(image);
+    return pdfrows::colourOf(readable, 0, readable.height());
+}
 
 // ---- the file ----------------------------------------------------------------
 
@@ -221,15 +132,28 @@ struct PdfDocument::Writer {
         return put(QByteArrayLiteral("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"));
     }
 
-    bool writeImageStream(const QImage& image, PdfImageColour colour, size_t* streamLength);
+    // Rows of the page's image stored as an image object (its length the
+    // object after it).
+    struct StoredRows {
+        int object = 0;
+        int top = 0;
+        int rows = 0;
+    };
+    // Images already in the file, by the digest of their rows.
+    QHash<QByteArray, int> storedImages;
+
+    bool writeImageStream(const QImage& image, int top, int rows, PdfImageColour colour, size_t* streamLength);
+    bool writeImage(const QImage& image, const StoredRows& stored);
     bool addPage(QSizeF pageMm, PrinterResolution dpi, const QImage& image, QPoint dots);
     bool finish();
 };
 
-// The image's rows, predicted and compressed, as the body of a stream.
-bool PdfDocument::Writer::writeImageStream(const QImage& image, PdfImageColour colour, size_t* streamLength)
+// Rows [top, top + rows) of the image, predicted and compressed, as the body
+// of a stream.
+bool PdfDocument::Writer::writeImageStream(const QImage& image, int top, int rows, PdfImageColour colour,
+                                           size_t* streamLength)
 {
-    const size_t rowBytes = storedRowBytes(image.width(), colour);
+    const size_t rowBytes = pdfrows::storedRowBytes(image.width(), colour);
     if (!zstream) {
         zstream = std::make_unique<isal_zstream>();
         levelBuffer.resize(kDeflateLevelBuffer);
@@ -245,9 +169,9 @@ bool PdfDocument::Writer::writeImageStream(const QImage& image, PdfImageColour c
 
     // Two rows in the stored form, each after its predictor tag; the row
     // above starts as zeros.
-    std::vector<uint8_t> rows(2 * (rowBytes + 1), 0);
-    uint8_t* current = rows.data();
-    uint8_t* above = rows.data() + rowBytes + 1;
+    std::vector<uint8_t> buffers(2 * (rowBytes + 1), 0);
+    uint8_t* current = buffers.data();
+    uint8_t* above = buffers.data() + rowBytes + 1;
     std::vector<uint8_t> packed(rowBytes);
     *streamLength = 0;
 
@@ -265,8 +189,8 @@ bool PdfDocument::Writer::writeImageStream(const QImage& image, PdfImageColour c
         return true;
     };
 
-    for (int y = 0; y < image.height(); ++y) {
-        packRow(image, y, colour, packed.data());
+    for (int y = top; y < top + rows; ++y) {
+        pdfrows::packRow(image, y, colour, packed.data());
         current[0] = kPngUp;
         for (size_t i = 0; i < rowBytes; ++i)
             current[i + 1] = uint8_t(packed[i] - above[i + 1]);
@@ -281,6 +205,24 @@ bool PdfDocument::Writer::writeImageStream(const QImage& image, PdfImageColour c
     z.next_in = nullptr;
     z.avail_in = 0;
     return drain(true);
+}
+
+bool PdfDocument::Writer::writeImage(const QImage& image, const StoredRows& stored)
+{
+    const PdfImageColour colour = pdfrows::colourOf(image, stored.top, stored.rows);
+    const QByteArray colourSpace = colour == PdfImageColour::Rgb ? "/DeviceRGB" : "/DeviceGray";
+    const QByteArray bits = colour == PdfImageColour::BlackWhite ? "1" : "8";
+    const QByteArray colours = colour == PdfImageColour::Rgb ? "3" : "1";
+    const QByteArray width = QByteArray::number(image.width());
+    size_t streamLength = 0;
+    return beginObject(stored.object)
+        && put("<< /Type /XObject /Subtype /Image /Width " + width + " /Height " + QByteArray::number(stored.rows)
+               + " /ColorSpace " + colourSpace + " /BitsPerComponent " + bits
+               + "\n/Filter /FlateDecode /DecodeParms << /Predictor 12 /Colors " + colours + " /BitsPerComponent "
+               + bits + " /Columns " + width + " >>\n/Length " + QByteArray::number(stored.object + 1)
+               + " 0 R >>\nstream\n")
+        && writeImageStream(image, stored.top, stored.rows, colour, &streamLength) && put("\nendstream\nendobj\n")
+        && beginObject(stored.object + 1) && put(QByteArray::number(qulonglong(streamLength)) + "\nendobj\n");
 }
 
 bool PdfDocument::Writer::addPage(QSizeF pageMm, PrinterResolution dpi, const QImage& original, QPoint dots)
@@ -298,37 +240,57 @@ bool PdfDocument::Writer::addPage(QSizeF pageMm, PrinterResolution dpi, const QI
     if (!open())
         return false;
 
-    const QImage image = readableImage(original);
-    const PdfImageColour colour = colourOfReadable(image);
-    const double pageW = pageMm.width() / kMmPerInch * kPointsPerInch;
-    const double pageH = pageMm.height() / kMmPerInch * kPointsPerInch;
+    const QImage image = pdfrows::readable(original);
+    const QByteArray pageW = number(pageMm.width() / kMmPerInch * kPointsPerInch, 4);
+    const QByteArray pageH = number(pageMm.height() / kMmPerInch * kPointsPerInch, 4);
     const double dotW = kPointsPerInch / dpi.x, dotH = kPointsPerInch / dpi.y;
 
-    const int page = newObject(), contents = newObject(), xobject = newObject(), length = newObject();
+    // Band by band, top to bottom. Each band but the last is drawn one row
+    // taller, into the band below, which is drawn after it and covers that
+    // row again dot for dot: on paper nothing changes, and a viewer that
+    // scales the page shows no hairline between bands.
+    const std::vector<pdfrows::Band> bands = pdfrows::bandsOf(image, kMinRepeatedRows);
+    std::vector<StoredRows> toWrite;
+    QByteArray resources;
+    // Drawn in dots from the page's top left corner, y downwards.
+    QByteArray drawing = "q " + number(dotW, 10) + " 0 0 " + number(-dotH, 10) + " 0 " + pageH + " cm\n";
+    for (size_t i = 0; i < bands.size(); ++i) {
+        const pdfrows::Band& band = bands[i];
+        const int drawn = band.rows + (i + 1 < bands.size() ? 1 : 0);
+        StoredRows stored{0, band.top, band.repeated ? 1 : drawn};
+        const QByteArray digest = pdfrows::digestOf(image, stored.top, stored.rows);
+        const auto known = storedImages.constFind(digest);
+        if (known != storedImages.constEnd()) {
+            stored.object = *known;
+        } else {
+            stored.object = newObject();
+            newObject();   // its length
+            storedImages.insert(digest, stored.object);
+            toWrite.push_back(stored);
+        }
+        const QByteArray name = "/I" + QByteArray::number(stored.object);
+        if (!resources.contains(name + ' '))
+            resources += name + ' ' + QByteArray::number(stored.object) + " 0 R ";
+        // The image a hair inside its dots on every side. A rasteriser that
+        // takes the dots an image touches (poppler, which CUPS filters use)
+        // then finds exactly its size and copies it pixel for pixel, where
+        // an image that touched one dot more would be resampled and its
+        // edges smeared; one that samples at dot centres finds the same.
+        drawing += "q " + number(image.width() - 2 * kInset, 4) + " 0 0 " + number(-(drawn - 2 * kInset), 4) + ' '
+            + number(dots.x() + kInset, 4) + ' ' + number(dots.y() + band.top + drawn - kInset, 4) + " cm " + name
+            + " Do Q\n";
+    }
+    drawing += "Q\n";
 
+    const int page = newObject(), contents = newObject();
     bool ok = beginObject(page)
-        && put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + number(pageW, 4) + ' ' + number(pageH, 4)
-               + "]\n/Resources << /XObject << /Im0 " + QByteArray::number(xobject) + " 0 R >> >>\n/Contents "
-               + QByteArray::number(contents) + " 0 R >>\nendobj\n");
-
-    // PDF's y axis points up from the page's bottom edge.
-    const QByteArray draw = "q " + number(image.width() * dotW, 6) + " 0 0 " + number(image.height() * dotH, 6) + ' '
-        + number(dots.x() * dotW, 6) + ' ' + number(pageH - (dots.y() + image.height()) * dotH, 6) + " cm /Im0 Do Q\n";
-    ok = ok && beginObject(contents)
-        && put("<< /Length " + QByteArray::number(draw.size()) + " >>\nstream\n" + draw + "endstream\nendobj\n");
-
-    const QByteArray colourSpace = colour == PdfImageColour::Rgb ? "/DeviceRGB" : "/DeviceGray";
-    const QByteArray bits = colour == PdfImageColour::BlackWhite ? "1" : "8";
-    const QByteArray colours = colour == PdfImageColour::Rgb ? "3" : "1";
-    const QByteArray width = QByteArray::number(image.width());
-    ok = ok && beginObject(xobject)
-        && put("<< /Type /XObject /Subtype /Image /Width " + width + " /Height " + QByteArray::number(image.height())
-               + " /ColorSpace " + colourSpace + " /BitsPerComponent " + bits
-               + "\n/Filter /FlateDecode /DecodeParms << /Predictor 12 /Colors " + colours + " /BitsPerComponent "
-               + bits + " /Columns " + width + " >>\n/Length " + QByteArray::number(length) + " 0 R >>\nstream\n");
-    size_t streamLength = 0;
-    ok = ok && writeImageStream(image, colour, &streamLength) && put("\nendstream\nendobj\n");
-    ok = ok && beginObject(length) && put(QByteArray::number(qulonglong(streamLength)) + "\nendobj\n");
+        && put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + pageW + ' ' + pageH
+               + "]\n/Resources << /XObject << " + resources + ">> >>\n/Contents " + QByteArray::number(contents)
+               + " 0 R >>\nendobj\n")
+        && beginObject(contents)
+        && put("<< /Length " + QByteArray::number(drawing.size()) + " >>\nstream\n" + drawing + "endstream\nendobj\n");
+    for (const StoredRows& stored : toWrite)
+        ok = ok && writeImage(image, stored);
     if (ok)
         pageObjects.push_back(page);
     return ok;

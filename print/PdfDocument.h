@@ -3,10 +3,13 @@
 // the paper's size in millimetres (no rounding to whole points), holding one
 // image drawn one pixel per printer dot.
 //
-// The image goes in losslessly, as small as its colours allow: 1 bit a
-// pixel when every pixel is black or white, 8-bit grey when every pixel is
-// grey, RGB otherwise; rows Flate-compressed (ISA-L's igzip) after the PNG
-// "Up" predictor, which turns the rows of a barcode's bars into zeros.
+// The image goes in losslessly, in bands (PdfImageRows.h), each as small as
+// its colours allow: 1 bit a pixel when every pixel is black or white, 8-bit
+// grey when every pixel is grey, RGB otherwise; rows Flate-compressed
+// (ISA-L's igzip) after the PNG "Up" predictor. A run of equal rows (the
+// bars of a barcode) is stored as one row drawn over the run's height, and a
+// band met before in the document (a title repeated on every label) is
+// stored once and drawn again.
 //
 // A page is compressed straight into the file, row by row: the document
 // holds no copy of the image, so a 600-dpi A4 sheet costs little more than
@@ -14,6 +17,7 @@
 // place by finish(); a document that fails or is never finished leaves no
 // file, and an earlier file of that name as it was.
 
+#include "PdfImageRows.h"
 #include "PrinterBackend.h"
 
 #include <QImage>
@@ -25,12 +29,7 @@
 
 namespace bc {
 
-// How an image is stored in a PDF.
-enum class PdfImageColour {
-    BlackWhite,   // /DeviceGray, 1 bit a pixel: only pure black and pure white
-    Grey,         // /DeviceGray, 8 bits: every pixel has red = green = blue
-    Rgb,          // /DeviceRGB, 8 bits each
-};
+// How `image` as a whole would be stored (PdfImageRows.h).
 PdfImageColour pdfImageColour(const QImage& image);
 
 class PdfDocument {

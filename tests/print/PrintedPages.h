@@ -7,6 +7,9 @@
 #include "SymbologyTable.h"
 
 #include <QDir>
+#include <QFile>
+#include <QList>
+#include <QRectF>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
@@ -76,15 +79,16 @@ inline QStringList embeddedImages(const QString& pdf)
     return lines.mid(2);
 }
 
-// A page (the first by default) rendered at `dpi` as the printer would put
+// A page rendered at `dpiX` across and `dpiY` down as the printer would put
 // it on paper, without smoothing.
-inline QImage rasterise(const QString& pdf, int dpi, int page = 1)
+inline QImage rasterise(const QString& pdf, int dpiX, int dpiY, int page)
 {
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("page"));
     const QString n = QString::number(page);
     if (!runTool(QStringLiteral("pdftoppm"),
-                 {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), n, QStringLiteral("-l"), n,
+                 {QStringLiteral("-rx"), QString::number(dpiX), QStringLiteral("-ry"), QString::number(dpiY),
+                  QStringLiteral("-f"), n, QStringLiteral("-l"), n,
                   QStringLiteral("-aa"), QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no"),
                   QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, base}))
         return {};
@@ -92,6 +96,32 @@ inline QImage rasterise(const QString& pdf, int dpi, int page = 1)
     QImageReader reader(base + QStringLiteral(".png"));
     reader.setAllocationLimit(1024);
     return reader.read().convertToFormat(QImage::Format_RGB888);
+}
+
+// A page (the first by default) rendered at `dpi` as the printer would put
+// it on paper, without smoothing.
+inline QImage rasterise(const QString& pdf, int dpi, int page = 1)
+{
+    return rasterise(pdf, dpi, dpi, page);
+}
+
+// The /MediaBox of every page, in points, as written in the file (the
+// program writes its page dictionaries uncompressed).
+inline QList<QRectF> mediaBoxes(const QString& pdf)
+{
+    QFile file(pdf);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromLatin1(file.readAll());
+    static const QRegularExpression box(
+        QStringLiteral("/MediaBox\\s*\\[\\s*([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)\\s*\\]"));
+    QList<QRectF> boxes;
+    for (auto it = box.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        boxes << QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                        QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+    }
+    return boxes;
 }
 
 // The smallest rectangle holding every pixel darker than mid grey in `area`.
