@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 
@@ -300,6 +301,12 @@ int runPrint(const QStringList& args)
     PrintArgs pa;
     if (const auto err = parsePrint(args, pa))
         return usage(*err);
+    // Every label allocates and frees a few megabytes (the symbol, its
+    // stretched copies). With the C library's default the freed top of the
+    // heap went back to the kernel after each label and was faulted in
+    // again for the next: a fifth of a sheet run's time. The memory is kept
+    // for the next label instead; the peak stays what it was.
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
 
     // The design and the print settings, as the window holds them after
     // loading these settings.

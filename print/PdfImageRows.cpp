@@ -1,6 +1,5 @@
 #include "PdfImageRows.h"
 
-#include <QCryptographicHash>
 #include <QPainter>
 
 #include <cstring>
@@ -151,14 +150,62 @@ std::vector<Band> bandsOf(const QImage& image, int minRun)
     return bands;
 }
 
+namespace {
+
+// Two independent 64-bit hashes over the same words, each word multiplied
+// into its lane (the high and low halves of a 128-bit product folded): fast
+// enough to run over every band of every page, and 128 bits wide, so that
+// two different bands of one run share a digest with a chance far below
+// that of a flipped bit in memory.
+class BandHash {
+public:
+    void add(const uchar* data, size_t size)
+    {
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, data + i, 8);
+            word_(word);
+        }
+        uint64_t tail = 0;
+        std::memcpy(&tail, data + i, size - i);
+        word_(tail ^ (uint64_t(size - i) << 56));
+    }
+    QByteArray result() const
+    {
+        const uint64_t out[2] = {fold(a_ ^ count_, kA), fold(b_ ^ count_, kB)};
+        return QByteArray(reinterpret_cast<const char*>(out), sizeof out);
+    }
+
+private:
+    static constexpr uint64_t kA = 0x9E3779B97F4A7C15ull;
+    static constexpr uint64_t kB = 0xD6E8FEB86659FD93ull;
+    static uint64_t fold(uint64_t x, uint64_t k)
+    {
+        const __uint128_t product = __uint128_t(x) * k;
+        return uint64_t(product) ^ uint64_t(product >> 64);
+    }
+    void word_(uint64_t w)
+    {
+        a_ = fold(a_ ^ w, kA) + w;
+        b_ = fold(b_ + w, kB) ^ (w >> 29);
+        ++count_;
+    }
+    uint64_t a_ = 0x243F6A8885A308D3ull;
+    uint64_t b_ = 0x13198A2E03707344ull;
+    uint64_t count_ = 0;
+};
+
+} // namespace
+
 QByteArray digestOf(const QImage& image, int top, int rows)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
+    BandHash hash;
     const qint32 shape[] = {image.width(), rows, qint32(image.format())};
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(shape), sizeof shape));
+    hash.add(reinterpret_cast<const uchar*>(shape), sizeof shape);
     const size_t bytes = rawRowBytes(image);
     for (int y = top; y < top + rows; ++y)
-        hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)), qsizetype(bytes)));
+        hash.add(image.constScanLine(y), bytes);
     return hash.result();
 }
 
