@@ -82,7 +82,7 @@ for ((r = 1; r <= rounds; r++)); do
   if ((r % 2)); then run_ours; run_peer; else run_peer; run_ours; fi
   for who in ours peer; do
     read -r wall user sys kb <"$work/$who.time"
-    echo "$wall $(echo "$user + $sys" | bc) $kb $(stat -c %s "$work/$who.pdf")" >>"$work/$who.all"
+    echo "$wall $(awk -v u="$user" -v s="$sys" 'BEGIN {print u + s}') $kb $(stat -c %s "$work/$who.pdf")" >>"$work/$who.all"
   done
   echo "round $r: ours $(cat "$work/ours.time"), peer $(cat "$work/peer.time") (wall user sys KiB)" >&2
 done
@@ -98,10 +98,10 @@ for who in ours peer; do
   kb=$(column_median "$work/$who.all" 3); bytes=$(column_median "$work/$who.all" 4)
   n=$([ $who = ours ] && echo "$ours_pages" || echo "$peer_pages")
   name=$([ $who = ours ] && echo barcode-cli || echo glabels-3-batch)
-  printf '%-14s %9.2f %9.2f %10.1f %12d %7d %11d\n' "$name" "$wall" "$cpu" "$(echo "$kb / 1024" | bc -l)" "$bytes" "$n" \
-    "$(echo "$bytes / $n" | bc)"
+  printf '%-14s %9.2f %9.2f %10.1f %12d %7d %11d\n' "$name" "$wall" "$cpu" "$(awk -v k="$kb" 'BEGIN {print k / 1024}')" \
+    "$bytes" "$n" "$((bytes / n))"
   eval "${who}_wall=$wall ${who}_cpu=$cpu ${who}_kb=$kb"
 done
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {print a / b}'; }
 printf 'ratio barcode-cli / glabels (medians of %d rounds): wall %.2f, cpu %.2f, peak memory %.2f\n' "$rounds" \
-  "$(echo "$ours_wall / $peer_wall" | bc -l)" "$(echo "$ours_cpu / $peer_cpu" | bc -l)" \
-  "$(echo "$ours_kb / $peer_kb" | bc -l)"
+  "$(ratio "$ours_wall" "$peer_wall")" "$(ratio "$ours_cpu" "$peer_cpu")" "$(ratio "$ours_kb" "$peer_kb")"
