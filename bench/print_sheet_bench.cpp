@@ -1,6 +1,7 @@
 // The largest page printing makes: the default A4 sheet of 20 x 5 labels at
 // 600 dpi, 4965 x 7020 pixels, placed cell by cell and written as one PDF
-// page. Reports the time per sheet and the peak memory of the process.
+// page. Reports the time per sheet, the peak memory of the process (also as
+// a multiple of the sheet image) and the size of the PDF.
 
 #include "Composer.h"
 #include "PdfPrinterBackend.h"
@@ -8,6 +9,7 @@
 #include "PrintSteps.h"
 #include "SymbologyTable.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -58,6 +60,12 @@ static void BM_PrintSheet600DpiTwentyByFive(benchmark::State& state)
     }
     state.counters["peak_MiB"] = peakResidentMiB();
     state.counters["peak_growth_MiB"] = peakResidentMiB() - before;
+    // The sheet image itself, and what its peak and its PDF come to.
+    const double sheetMiB = 3.0 * cell.width() * s.sheet_cols * cell.height() * s.sheet_rows / (1024.0 * 1024.0);
+    state.counters["sheet_MiB"] = sheetMiB;
+    state.counters["peak_per_sheet"] = peakResidentMiB() / sheetMiB;
+    if (!printer.documents().isEmpty())
+        state.counters["pdf_KiB"] = QFileInfo(printer.documents().constLast()).size() / 1024.0;
 }
 BENCHMARK(BM_PrintSheet600DpiTwentyByFive)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -28,6 +28,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <functional>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 
@@ -54,7 +56,8 @@ struct PrintArgs {
     QString inputFile;
     QString database;
     std::optional<QString> data;
-    QString pdf;                        // PDF files instead of the spooler
+    QString pdf;                        // a PDF file instead of the spooler
+    bool pdfPerJob = false;             // a PDF file per print job instead
     std::optional<PrinterResolution> dpi;
     std::optional<int> startRow;
     std::optional<int> startCol;
@@ -82,10 +85,12 @@ std::optional<PrinterResolution> parseDpi(const QString& text)
     return PrinterResolution{x, y};
 }
 
-// --pdf out/label.pdf: documents go to out/label-0001.pdf, -0002.pdf, ...
+// --pdf out/label.pdf: every print job a page of out/label.pdf; with
+// --pdf-per-job a file each, out/label-0001.pdf, -0002.pdf, ...
 struct PdfTarget {
     QString folder;
-    QString stem;
+    QString stem;   // the file name without .pdf; also the PDF printer's name
+    QString file;   // the one file
 };
 PdfTarget pdfTarget(const QString& file)
 {
@@ -93,7 +98,8 @@ PdfTarget pdfTarget(const QString& file)
     QString stem = info.fileName();
     if (stem.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         stem.chop(4);
-    return {QDir::cleanPath(info.absolutePath()), stem};
+    const QString folder = QDir::cleanPath(info.absolutePath());
+    return {folder, stem, folder + QLatin1Char('/') + info.fileName()};
 }
 
 std::optional<QString> parsePrint(const QStringList& args, PrintArgs& out)
@@ -104,12 +110,13 @@ std::optional<QString> parsePrint(const QStringList& args, PrintArgs& out)
     const QCommandLineOption copies(QStringLiteral("copies"), {}, QStringLiteral("N"));
     const QCommandLineOption settings(QStringLiteral("settings"), {}, QStringLiteral("DB"));
     const QCommandLineOption pdf(QStringLiteral("pdf"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption pdfPerJob(QStringLiteral("pdf-per-job"));
     const QCommandLineOption dpi(QStringLiteral("dpi"), {}, QStringLiteral("N[xM]"));
     const QCommandLineOption data(QStringLiteral("data"), {}, QStringLiteral("TEXT"));
     const QCommandLineOption startRow(QStringLiteral("start-row"), {}, QStringLiteral("R"));
     const QCommandLineOption startCol(QStringLiteral("start-col"), {}, QStringLiteral("C"));
     p.addOptions(sources.options());
-    p.addOptions({printer, copies, settings, pdf, dpi, data, startRow, startCol});
+    p.addOptions({printer, copies, settings, pdf, pdfPerJob, dpi, data, startRow, startCol});
     const QStringList valueOptions = SourceOptions::valueOptionNames()
         + QStringList{QStringLiteral("--printer"), QStringLiteral("--copies"),    QStringLiteral("--pdf"),
                       QStringLiteral("--dpi"),     QStringLiteral("--data"),      QStringLiteral("--start-row"),
@@ -143,6 +150,11 @@ std::optional<QString> parsePrint(const QStringList& args, PrintArgs& out)
         out.pdf = p.value(pdf);
         if (out.pdf.isEmpty() || pdfTarget(out.pdf).stem.isEmpty())
             return QStringLiteral("--pdf needs a file name, for example out/label.pdf");
+    }
+    if (p.isSet(pdfPerJob)) {
+        if (!p.isSet(pdf))
+            return QStringLiteral("--pdf-per-job goes with --pdf");
+        out.pdfPerJob = true;
     }
     if (p.isSet(dpi)) {
         if (!p.isSet(pdf))
@@ -296,6 +308,12 @@ int runPrint(const QStringList& args)
     PrintArgs pa;
     if (const auto err = parsePrint(args, pa))
         return usage(*err);
+    // Every label allocates and frees a few megabytes (the symbol, its
+    // stretched copies). With the C library's default the freed top of the
+    // heap went back to the kernel after each label and was faulted in
+    // again for the next: a fifth of a sheet run's time. The memory is kept
+    // for the next label instead; the peak stays what it was.
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
 
     // The design and the print settings, as the window holds them after
     // loading these settings.
@@ -343,12 +361,15 @@ int runPrint(const QStringList& args)
             printErr(QStringLiteral("barcode-cli: cannot create the folder %1").arg(target.folder));
             return kPrintFailed;
         }
-        auto backend = std::make_unique<PdfPrinterBackend>(target.folder, dpi, target.stem);
+        auto backend = pa.pdfPerJob ? std::make_unique<PdfPrinterBackend>(target.folder, dpi, target.stem)
+                                    : PdfPrinterBackend::intoOneFile(target.file, dpi, target.stem);
         pdf = backend.get();
         printer = std::move(backend);
         // The print steps select the printer of the settings by name.
         print.cb_printers = target.stem;
-        printerShown = QDir::toNativeSeparators(target.folder + QLatin1Char('/') + target.stem) + QStringLiteral("-NNNN.pdf");
+        printerShown = pa.pdfPerJob ? QDir::toNativeSeparators(target.folder + QLatin1Char('/') + target.stem)
+                + QStringLiteral("-NNNN.pdf")
+                                    : QDir::toNativeSeparators(target.file);
     } else {
         printer = std::make_unique<CupsPrinterBackend>();
         const QStringList installed = printer->printers();
@@ -427,7 +448,10 @@ int runPrint(const QStringList& args)
     LabelOutput output(composer, state, env);
 
     int code = kOk;
-    QString done;
+    // What went out: copies handed over, or records done with the labels
+    // made; the text is put together once the PDF is in place.
+    int handedOver = 0;
+    std::function<QString(int)> doneText;
     {
         const InterruptHandler interrupts;
         if (pa.copies) {
@@ -449,13 +473,19 @@ int runPrint(const QStringList& args)
                 break;
             }
             // A copy counts once its strip or sheet went out.
-            done = QStringLiteral("%1 of %2 done").arg(r.handedOver).arg(plural(*pa.copies, "copy", "copies"));
+            handedOver = r.handedOver;
+            doneText = [copies = *pa.copies](int n) {
+                return QStringLiteral("%1 of %2 done").arg(n).arg(plural(copies, "copy", "copies"));
+            };
         } else {
             const BatchRun::Summary summary = BatchRun(host, output, state).run();
             code = exitCodeForRun(summary, host, pa.inputFile);
-            done = QStringLiteral("%1 of %2 done, %3")
-                       .arg(summary.done)
-                       .arg(plural(summary.announced, "record", "records"), plural(summary.labels, "label", "labels"));
+            handedOver = summary.done;
+            doneText = [summary](int n) {
+                return QStringLiteral("%1 of %2 done, %3")
+                    .arg(n)
+                    .arg(plural(summary.announced, "record", "records"), plural(summary.labels, "label", "labels"));
+            };
         }
     }
     host.endBar();
@@ -463,12 +493,23 @@ int runPrint(const QStringList& args)
     if (printerMissing && (code == kOk || code == kRejected))
         code = kNoPrinter;
 
+    int documents = sink.printedDocuments();
     if (pdf) {
+        // The one file goes in place now, with every page printed into it,
+        // also after Ctrl-C or a failure part-way.
+        QString why;
+        if (!pdf->finish(&why)) {
+            if (code != kPrintFailed)
+                printErr(u(print_text::kPrintFileFailed).arg(print.cb_printers, why));
+            code = kPrintFailed;
+            handedOver = 0;
+        }
+        documents = pdf->pages();
         for (const QString& file : pdf->documents())
             std::fputs((QDir::toNativeSeparators(file) + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
     }
     host.line(QStringLiteral("barcode-cli: %1, %2 %3 %4 (%5, %6)")
-                  .arg(done, plural(sink.printedDocuments(), "document", "documents"),
+                  .arg(doneText(handedOver), plural(documents, "document", "documents"),
                        pdf ? QStringLiteral("written as") : QStringLiteral("sent to"), printerShown,
                        print.a4_mode ? QStringLiteral("A4 sheets of %1 x %2").arg(print.sheet_rows).arg(print.sheet_cols)
                                      : QStringLiteral("%1 a strip").arg(plural(print.strip_columns, "label", "labels")),

@@ -12,8 +12,9 @@ namespace bc {
 // Writes `path`: a page of `pageMm` millimetres with `image` drawn one pixel
 // per dot, its top left corner `dots` from the page's top left corner. Dots
 // are 1/dpi.x inch across and 1/dpi.y inch down, so an image stretched for a
-// printer of unequal resolutions keeps its millimetre size. The image is
-// stored losslessly. False with a reason when the file cannot be written.
+// printer of unequal resolutions keeps its millimetre size. The page is the
+// exact size asked (PdfDocument); the image is stored losslessly. False with
+// a reason when the file cannot be written; `path` is then left as it was.
 bool writePdfPage(const QString& path, QSizeF pageMm, PrinterResolution dpi, const QImage& image, QPoint dots,
                   QString* error = nullptr);
 

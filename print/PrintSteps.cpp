@@ -6,6 +6,8 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include <cstring>
+
 namespace bc {
 
 namespace {
@@ -16,15 +18,34 @@ const QString kDocumentTitle = QStringLiteral("条码标签");
 constexpr int kPngPicType = 0;
 constexpr int kLastRasterPicType = 3;
 
+// White in RGB888 is every byte 0xFF: filled as bytes, a sheet of 300 dpi
+// takes a few milliseconds instead of a pass of pixel conversions.
+void fillWhite(QImage& image)
+{
+    if (image.format() == QImage::Format_RGB888)
+        std::memset(image.bits(), 0xFF, size_t(image.sizeInBytes()));
+    else
+        image.fill(Qt::white);
+}
+
 QImage whiteImage(QSize size)
 {
     QImage image(size, QImage::Format_RGB888);
-    image.fill(Qt::white);
+    fillWhite(image);
     return image;
 }
 
 void drawInto(QImage& target, const QRect& cell, const QImage& label)
 {
+    // The composer's label in its cell, as it is: a copy of its rows.
+    if (label.format() == target.format() && label.size() == cell.size() && target.rect().contains(cell)
+        && label.depth() % 8 == 0) {
+        const size_t offset = size_t(cell.x()) * size_t(label.depth() / 8);
+        const size_t bytes = size_t(cell.width()) * size_t(label.depth() / 8);
+        for (int y = 0; y < cell.height(); ++y)
+            std::memcpy(target.scanLine(cell.y() + y) + offset, label.constScanLine(y), bytes);
+        return;
+    }
     QPainter painter(&target);
     painter.drawImage(cell, label);
 }
@@ -157,7 +178,7 @@ PrintStep PrintLabel(PrintJobState& job, const PrintSettings& settings, PrinterB
 
     job.strip_column = layout.nextColumn(job.strip_column);
     if (job.strip_column == 1)
-        job.print_image.fill(Qt::white);
+        fillWhite(job.print_image);
     drawInto(job.print_image, layout.cell(job.strip_column), label);
 
     if (!layout.isFull(job.strip_column) && !lastLabel)
@@ -178,7 +199,7 @@ PrintStep PlaceOnSheet(PrintJobState& job, const PrintSettings& settings, const 
     job.sheet_row = step.cell.row;
     job.sheet_col = step.cell.column;
     if (step.newSheet)
-        job.print_image.fill(Qt::white);
+        fillWhite(job.print_image);
     if (step.cell == SheetCell{1, 1})
         job.a4_sheet_name = fileName + QStringLiteral("_A4");
     drawInto(job.print_image, layout.cell(step.cell), label);

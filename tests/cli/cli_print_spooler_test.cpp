@@ -109,9 +109,8 @@ TEST_F(CliSpooler, APdfTakesTheResolutionOfThePrinterItStandsFor)
     ASSERT_EQ(r.code, 0) << r.describe();
     EXPECT_TRUE(r.err.contains("labels of 591x355 pixels at 300x300 dpi")) << r.describe();
     EXPECT_TRUE(jobs(QStringLiteral("Label300")).isEmpty()) << "nothing goes to the spooler";
-    const QString file = tmp.filePath(QStringLiteral("as300-0001.pdf"));
-    ASSERT_EQ(r.out.trimmed(), file);
-    EXPECT_EQ(decodedAt(printtest::rasterise(file, 300), {0, 0, 591, 355}), QStringLiteral("STORED-1"));
+    ASSERT_EQ(r.out.trimmed(), pdf);
+    EXPECT_EQ(decodedAt(printtest::rasterise(pdf, 300), {0, 0, 591, 355}), QStringLiteral("STORED-1"));
 }
 
 TEST_F(CliSpooler, AMissingPrinterExitsSixWithTheReason)

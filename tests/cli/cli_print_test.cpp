@@ -1,6 +1,7 @@
-// barcode-cli print into PDF files, without a spooler: what a label printer
-// or an A4 printer would be sent, read back with poppler and decoded; and the
-// arguments and settings it refuses.
+// barcode-cli print into PDF, without a spooler: what a label printer or an
+// A4 printer would be sent, a page per print job in one file (or a file per
+// job), read back with poppler and decoded; and the arguments and settings it
+// refuses.
 
 #include "CliPrintFixture.h"
 
@@ -12,6 +13,7 @@ namespace {
 using clitest::decodedAt;
 using clitest::CliResult;
 using printtest::blank;
+using printtest::pageCount;
 using printtest::pageSizeMm;
 using printtest::rasterise;
 
@@ -38,28 +40,30 @@ protected:
     }
 };
 
-void expectPageMm(const QString& pdf, QSizeF mm)
+void expectPageMm(const QString& pdf, QSizeF mm, int page = 1)
 {
-    const QSizeF page = pageSizeMm(pdf);
-    EXPECT_NEAR(page.width(), mm.width(), 0.2) << pdf.toStdString();
-    EXPECT_NEAR(page.height(), mm.height(), 0.2) << pdf.toStdString();
+    const QSizeF size = pageSizeMm(pdf, page);
+    EXPECT_NEAR(size.width(), mm.width(), 0.01) << pdf.toStdString() << " page " << page;
+    EXPECT_NEAR(size.height(), mm.height(), 0.01) << pdf.toStdString() << " page " << page;
 }
 
-TEST_F(CliPrintPdf, ThreeCopiesInTwoColumnsAreTwoStrips)
+TEST_F(CliPrintPdf, ThreeCopiesInTwoColumnsAreTwoStripsAsTwoPagesOfOneFile)
 {
     print.cb_cols = 1;   // 2 labels a strip
     const CliResult r = printCommand({"--copies", "3", "--data", "COPY-7", "--pdf", pdf("strip.pdf")});
     ASSERT_EQ(r.code, 0) << r.describe();
-    const QStringList files = numbered("strip", 2);
-    ASSERT_EQ(listed(r), files);
-    EXPECT_FALSE(QFileInfo::exists(numbered("strip", 3).constLast()));
+    const QString file = pdf("strip.pdf");
+    ASSERT_EQ(listed(r), QStringList{file});
+    EXPECT_EQ(QDir(tmp.path()).entryList({QStringLiteral("*.pdf")}), QStringList{"strip.pdf"});
+    ASSERT_EQ(pageCount(file), 2);
+    EXPECT_TRUE(r.err.contains("3 of 3 copies done, 2 documents written as " + file)) << r.describe();
 
     // Two labels of 50 x 30 mm side by side, at 203 dpi when nothing says
     // otherwise: 400 x 240 dots each.
     EXPECT_TRUE(r.err.contains("labels of 400x240 pixels at 203x203 dpi")) << r.describe();
-    for (const QString& file : files)
-        expectPageMm(file, {100, 30});
-    const QImage first = rasterise(files[0], 203), second = rasterise(files[1], 203);
+    for (int page = 1; page <= 2; ++page)
+        expectPageMm(file, {100, 30}, page);
+    const QImage first = rasterise(file, 203, 1), second = rasterise(file, 203, 2);
     clitest::keep(second, QStringLiteral("strip-of-two-with-one-copy"));
     EXPECT_EQ(decodedAt(first, {0, 0, 400, 240}), QStringLiteral("COPY-7"));
     EXPECT_EQ(decodedAt(first, {400, 0, 400, 240}), QStringLiteral("COPY-7"));
@@ -67,9 +71,10 @@ TEST_F(CliPrintPdf, ThreeCopiesInTwoColumnsAreTwoStrips)
     EXPECT_TRUE(blank(second, {400, 0, 400, 240})) << "the third copy's strip has an empty second column";
 }
 
-TEST_F(CliPrintPdf, SequenceBatchPrintsOneStripPerCodeAtTheChosenResolution)
+TEST_F(CliPrintPdf, SequenceBatchPrintsOneFilePerStripAtTheChosenResolution)
 {
-    const CliResult r = printCommand({"--sequence", "Q8", "--qty", "3", "--pdf", pdf("seq"), "--dpi", "300"});
+    const CliResult r =
+        printCommand({"--sequence", "Q8", "--qty", "3", "--pdf", pdf("seq"), "--pdf-per-job", "--dpi", "300"});
     ASSERT_EQ(r.code, 0) << r.describe();
     const QStringList files = numbered("seq", 3);
     ASSERT_EQ(listed(r), files);
@@ -92,10 +97,11 @@ TEST_F(CliPrintPdf, TextFileBatchFillsStripsAndSendsTheLastPartOne)
     data.close();
     const CliResult r = printCommand({"--txt", data.fileName(), "--pdf", pdf("txt.pdf")});
     ASSERT_EQ(r.code, 0) << r.describe();
-    const QStringList files = numbered("txt", 2);
-    ASSERT_EQ(listed(r), files);
-    expectPageMm(files[1], {150, 30});
-    const QImage last = rasterise(files[1], 203);
+    const QString file = pdf("txt.pdf");
+    ASSERT_EQ(listed(r), QStringList{file});
+    ASSERT_EQ(pageCount(file), 2);
+    expectPageMm(file, {150, 30}, 2);
+    const QImage last = rasterise(file, 203, 2);
     EXPECT_EQ(decodedAt(last, {0, 0, 400, 240}), QStringLiteral("T-4"));
     EXPECT_TRUE(blank(last, {400, 0, 800, 240}));
 }
@@ -108,25 +114,26 @@ TEST_F(CliPrintPdf, A4SheetsFromTheStoredGridStartAtTheChosenCell)
     const CliResult r = printCommand({"--sequence", "S1", "--qty", "4", "--start-row", "2", "--start-col", "2", "--pdf",
                                 pdf("sheet.pdf")});
     ASSERT_EQ(r.code, 0) << r.describe();
-    const QStringList files = numbered("sheet", 2);
-    ASSERT_EQ(listed(r), files);
+    const QString file = pdf("sheet.pdf");
+    ASSERT_EQ(listed(r), QStringList{file});
+    ASSERT_EQ(pageCount(file), 2);
     // Cells of 105 x 99 mm at 203 dpi: 840 x 792 pixels.
     EXPECT_TRUE(r.err.contains("A4 sheets of 3 x 2, labels of 840x792 pixels at 203x203 dpi")) << r.describe();
 
     auto cell = [](int row, int col) { return QRect((col - 1) * 840, (row - 1) * 792, 840, 792); };
     // The first sheet: (2,2), (3,1), (3,2); the fourth code opens a second
     // sheet at (1,1).
-    const QImage first = rasterise(files[0], 203);
+    const QImage first = rasterise(file, 203, 1);
     clitest::keep(first, QStringLiteral("a4-sheet-from-row-2-column-2"));
-    expectPageMm(files[0], {210, 297});
+    expectPageMm(file, {210, 297}, 1);
     for (const QRect& empty : {cell(1, 1), cell(1, 2), cell(2, 1)})
         EXPECT_TRUE(blank(first, empty));
     EXPECT_EQ(decodedAt(first, cell(2, 2)), QStringLiteral("S1"));
     EXPECT_EQ(decodedAt(first, cell(3, 1)), QStringLiteral("S2"));
     EXPECT_EQ(decodedAt(first, cell(3, 2)), QStringLiteral("S3"));
 
-    const QImage second = rasterise(files[1], 203);
-    expectPageMm(files[1], {210, 297});
+    const QImage second = rasterise(file, 203, 2);
+    expectPageMm(file, {210, 297}, 2);
     EXPECT_EQ(decodedAt(second, cell(1, 1)), QStringLiteral("S4"));
     for (const QRect& empty : {cell(1, 2), cell(2, 1), cell(2, 2), cell(3, 1), cell(3, 2)})
         EXPECT_TRUE(blank(second, empty));
@@ -139,9 +146,10 @@ TEST_F(CliPrintPdf, CopiesOnAnA4SheetFillItFromTheFirstCell)
     print.cb_a4_cols = 1;   // 2 columns
     const CliResult r = printCommand({"--copies", "3", "--pdf", pdf("copies.pdf")});
     ASSERT_EQ(r.code, 0) << r.describe();
-    ASSERT_EQ(listed(r), numbered("copies", 1));
+    ASSERT_EQ(listed(r), QStringList{pdf("copies.pdf")});
+    ASSERT_EQ(pageCount(pdf("copies.pdf")), 1);
     // Cells of 105 x 148.5 mm: 840 x 1187 pixels.
-    const QImage sheet = rasterise(numbered("copies", 1)[0], 203);
+    const QImage sheet = rasterise(pdf("copies.pdf"), 203);
     EXPECT_EQ(decodedAt(sheet, {0, 0, 840, 1187}), QStringLiteral("STORED-1"));
     EXPECT_EQ(decodedAt(sheet, {840, 0, 840, 1187}), QStringLiteral("STORED-1"));
     EXPECT_EQ(decodedAt(sheet, {0, 1187, 840, 1187}), QStringLiteral("STORED-1"));
@@ -164,6 +172,7 @@ TEST_F(CliPrintPdf, BadArgumentsExitTwoWithUsageAndPrintNothing)
         {{"--sequence", "A1"}},
         {{"--copies", "1", "--numbered"}},
         {{"--copies", "1", "--dpi", "300"}, false},
+        {{"--copies", "1", "--pdf-per-job"}, false},
         {{"--copies", "1", "--dpi", "0"}},
         {{"--copies", "1", "--dpi", "300x"}},
         {{"--copies", "1", "--start-row", "2"}},   // a roll has no cells
@@ -234,14 +243,39 @@ TEST_F(CliPrintPdf, APdfThatCannotBeWrittenExitsSevenWithTheReason)
     EXPECT_EQ(r.code, 7) << r.describe();
     EXPECT_TRUE(r.out.isEmpty());
 
-    // A folder where the second document goes: the first is written, the
-    // job stops at the second with the printing core's words.
+    // A file per job, and a folder where the second document goes: the
+    // first is written, the job stops at the second with the printing
+    // core's words.
     ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("two-0002.pdf")));
-    r = printCommand({"--copies", "3", "--pdf", pdf("two.pdf")});
+    r = printCommand({"--copies", "3", "--pdf", pdf("two.pdf"), "--pdf-per-job"});
     EXPECT_EQ(r.code, 7) << r.describe();
     EXPECT_TRUE(r.err.contains(QStringLiteral("无法生成打印文件，标签没有打印"))) << r.describe();
     EXPECT_EQ(listed(r), numbered("two", 1));
     EXPECT_TRUE(r.err.contains("1 of 3 copies done, 1 document written")) << r.describe();
+
+    // One file, and a folder of its name: nothing is written and nothing
+    // is claimed.
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("taken.pdf")));
+    r = printCommand({"--copies", "3", "--pdf", pdf("taken.pdf")});
+    EXPECT_EQ(r.code, 7) << r.describe();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("无法生成打印文件，标签没有打印"))) << r.describe();
+    EXPECT_TRUE(r.out.isEmpty()) << r.describe();
+    EXPECT_TRUE(r.err.contains("0 of 3 copies done, 0 documents written")) << r.describe();
+}
+
+// An earlier file of the name is replaced whole, by a file of this run's
+// pages only.
+TEST_F(CliPrintPdf, OneFileReplacesAnEarlierFileOfTheSameName)
+{
+    print.cb_cols = 1;   // 2 labels a strip
+    ASSERT_EQ(printCommand({"--copies", "6", "--pdf", pdf("again.pdf")}).code, 0);
+    ASSERT_EQ(pageCount(pdf("again.pdf")), 3);
+    const CliResult r = printCommand({"--copies", "1", "--data", "SECOND", "--pdf", pdf("again.pdf")});
+    ASSERT_EQ(r.code, 0) << r.describe();
+    ASSERT_EQ(pageCount(pdf("again.pdf")), 1);
+    EXPECT_EQ(decodedAt(rasterise(pdf("again.pdf"), 203), {0, 0, 400, 240}), QStringLiteral("SECOND"));
+    const QStringList left = QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, (QStringList{"again.pdf", "config.mdb"}));
 }
 
 TEST(CliPrintHelp, PrintHelpDocumentsTheExitCodes)
@@ -251,7 +285,7 @@ TEST(CliPrintHelp, PrintHelpDocumentsTheExitCodes)
     p.waitForFinished(60000);
     EXPECT_EQ(p.exitCode(), 0);
     const QString help = QString::fromUtf8(p.readAllStandardOutput());
-    for (const char* needle : {"usage: barcode-cli print", "--copies N", "--pdf FILE", "FILE-0001.pdf", "--start-row",
+    for (const char* needle : {"usage: barcode-cli print", "--copies N", "--pdf FILE", "--pdf-per-job", "FILE-0001.pdf", "--start-row",
                                "  6    no printer", "  7    the spooler refused", "  130 ", "没有找到打印机！"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(needle))) << needle;
 }

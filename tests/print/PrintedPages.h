@@ -7,6 +7,9 @@
 #include "SymbologyTable.h"
 
 #include <QDir>
+#include <QFile>
+#include <QList>
+#include <QRectF>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
@@ -37,17 +40,32 @@ inline bool runTool(const QString& program, const QStringList& arguments, QStrin
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// The first page's size in millimetres, as pdfinfo reports it.
-inline QSizeF pageSizeMm(const QString& pdf)
+// A page's size in millimetres (the first page's by default), as pdfinfo
+// reports it.
+inline QSizeF pageSizeMm(const QString& pdf, int page = 1)
+{
+    QString out;
+    const QString n = QString::number(page);
+    if (!runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf}, &out))
+        return {};
+    static const QRegularExpression size(QStringLiteral("Page\\s+(\\d+) size:\\s+([0-9.]+) x ([0-9.]+) pts"));
+    for (auto it = size.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(1).toInt() == page)
+            return QSizeF(m.captured(2).toDouble() * 25.4 / 72.0, m.captured(3).toDouble() * 25.4 / 72.0);
+    }
+    return {};
+}
+
+// The number of pages, as pdfinfo reports it; 0 when it cannot read the file.
+inline int pageCount(const QString& pdf)
 {
     QString out;
     if (!runTool(QStringLiteral("pdfinfo"), {pdf}, &out))
-        return {};
-    static const QRegularExpression size(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"));
-    const auto m = size.match(out);
-    if (!m.hasMatch())
-        return {};
-    return QSizeF(m.captured(1).toDouble() * 25.4 / 72.0, m.captured(2).toDouble() * 25.4 / 72.0);
+        return 0;
+    static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+    const auto m = pages.match(out);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
 // The images embedded in the PDF, one line each as pdfimages -list gives
@@ -61,20 +79,49 @@ inline QStringList embeddedImages(const QString& pdf)
     return lines.mid(2);
 }
 
-// The first page rendered at `dpi` as the printer would put it on paper,
-// without smoothing.
-inline QImage rasterise(const QString& pdf, int dpi)
+// A page rendered at `dpiX` across and `dpiY` down as the printer would put
+// it on paper, without smoothing.
+inline QImage rasterise(const QString& pdf, int dpiX, int dpiY, int page)
 {
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("page"));
-    if (!runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-aa"),
-                                              QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no"),
-                                              QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, base}))
+    const QString n = QString::number(page);
+    if (!runTool(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-rx"), QString::number(dpiX), QStringLiteral("-ry"), QString::number(dpiY),
+                  QStringLiteral("-f"), n, QStringLiteral("-l"), n,
+                  QStringLiteral("-aa"), QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no"),
+                  QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, base}))
         return {};
     // A 600-dpi sheet is larger than Qt's default limit for reading images.
     QImageReader reader(base + QStringLiteral(".png"));
     reader.setAllocationLimit(1024);
     return reader.read().convertToFormat(QImage::Format_RGB888);
+}
+
+// A page (the first by default) rendered at `dpi` as the printer would put
+// it on paper, without smoothing.
+inline QImage rasterise(const QString& pdf, int dpi, int page = 1)
+{
+    return rasterise(pdf, dpi, dpi, page);
+}
+
+// The /MediaBox of every page, in points, as written in the file (the
+// program writes its page dictionaries uncompressed).
+inline QList<QRectF> mediaBoxes(const QString& pdf)
+{
+    QFile file(pdf);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromLatin1(file.readAll());
+    static const QRegularExpression box(
+        QStringLiteral("/MediaBox\\s*\\[\\s*([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)\\s*\\]"));
+    QList<QRectF> boxes;
+    for (auto it = box.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        boxes << QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                        QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+    }
+    return boxes;
 }
 
 // The smallest rectangle holding every pixel darker than mid grey in `area`.

@@ -54,16 +54,11 @@ TEST(PdfPrinterTest, UnequalResolutionsGiveDotsOfTheirOwnSizeEachWay)
     printer.setPaper({500, 300});
     EXPECT_EQ(printer.physicalPage(), QSize(1181, 354));
     // 1181 dots across at 600 dpi and 354 down at 300 dpi both fill 50 x 30 mm.
-    ASSERT_TRUE(printer.printBitmap(printtest::framedLabel(QSize(1181, 354)), {0, 0}, "label").ok);
-    const QStringList images = printtest::embeddedImages(printer.documents()[0]);
-    ASSERT_EQ(images.size(), 1);
-    const QStringList columns = images[0].simplified().split(QLatin1Char(' '));
-    // page num type width height color comp bpc enc interp object ID x-ppi y-ppi ...
-    ASSERT_GE(columns.size(), 14);
-    EXPECT_EQ(columns[3], "1181");
-    EXPECT_EQ(columns[4], "354");
-    EXPECT_EQ(columns[12], "600");
-    EXPECT_EQ(columns[13], "300");
+    const QImage label = printtest::framedLabel(QSize(1181, 354));
+    ASSERT_TRUE(printer.printBitmap(label, {0, 0}, "label").ok);
+    const QImage page = printtest::rasterise(printer.documents()[0], 600, 300, 1);
+    ASSERT_EQ(page.size(), QSize(1182, 355));   // the dots 50 x 30 mm touch
+    EXPECT_EQ(page.copy(0, 0, 1181, 354), label);
 }
 
 TEST(PdfPrinterTest, AFolderThatCannotBeWrittenIsAFailureThatSaysSo)
@@ -109,14 +104,17 @@ TEST(PdfPrinterTest, A600DpiSheetOfTwentyByFiveLabelsPrintsAsOnePage)
     const QSizeF mm = printtest::pageSizeMm(pdf);
     EXPECT_NEAR(mm.width(), 210.0, 0.5);
     EXPECT_NEAR(mm.height(), 297.0, 0.5);
+    // Stored in bands of the sheet's width, losslessly: the page at 600 dpi
+    // is the sheet, pixel for pixel.
     const QStringList images = printtest::embeddedImages(pdf);
-    ASSERT_EQ(images.size(), 1);
-    EXPECT_TRUE(images[0].contains(QStringLiteral(" 4965 ")) && images[0].contains(QStringLiteral(" 7020 ")))
-        << images[0].toStdString();
-    EXPECT_FALSE(images[0].contains(QStringLiteral("jpeg")));
-
+    ASSERT_FALSE(images.isEmpty());
+    for (const QString& image : images) {
+        EXPECT_TRUE(image.contains(QStringLiteral(" 4965 "))) << image.toStdString();
+        EXPECT_FALSE(image.contains(QStringLiteral("jpeg"))) << image.toStdString();
+    }
     const QImage page = printtest::rasterise(pdf, 600);
-    ASSERT_FALSE(page.isNull());
+    ASSERT_EQ(page.size(), QSize(4961, 7016));   // 210 x 297 mm at 600 dpi: 4960.6 x 7015.7 dots
+    EXPECT_EQ(page, job.print_image.copy(page.rect()));
     const struct {
         int row, column;
         const char* data;
