@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QGroupBox>
@@ -86,6 +88,14 @@ private:
     QString current_;
 };
 
+// While the spooler is slow to answer, or does not answer at all, the
+// windows keep painting and their buttons keep working (the cancel buttons
+// among them); the printing itself waits for its answer or its time limit.
+void keepWindowsAliveWhileWaiting(PrinterBackend& printers)
+{
+    printers.setWhileWaiting([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); });
+}
+
 } // namespace
 
 Tfrm_Print_config::Tfrm_Print_config(QWidget* parent)
@@ -94,6 +104,7 @@ Tfrm_Print_config::Tfrm_Print_config(QWidget* parent)
     setObjectName(QStringLiteral("frm_Print_config"));
     buildForm();
     FormCreate();
+    keepWindowsAliveWhileWaiting(*printers_);
 }
 
 Tfrm_Print_config::Tfrm_Print_config(QWidget* parent, PrinterBackend& printers)
@@ -102,6 +113,7 @@ Tfrm_Print_config::Tfrm_Print_config(QWidget* parent, PrinterBackend& printers)
     setObjectName(QStringLiteral("frm_Print_config"));
     buildForm();
     FormCreate();
+    keepWindowsAliveWhileWaiting(*printers_);
 }
 
 Tfrm_Print_config::Tfrm_Print_config(QWidget* parent, PrinterLister listPrinters)
@@ -111,6 +123,7 @@ Tfrm_Print_config::Tfrm_Print_config(QWidget* parent, PrinterLister listPrinters
     setObjectName(QStringLiteral("frm_Print_config"));
     buildForm();
     FormCreate();
+    keepWindowsAliveWhileWaiting(*printers_);
 }
 
 Tfrm_Print_config::~Tfrm_Print_config() = default;
