@@ -367,7 +367,19 @@ CupsPrinterBackend::Medium CupsPrinterBackend::medium() const
     // A printer that says nothing of its media is asked for the size itself.
     if (!media_.told() || !hasFallback)
         return custom;
-    return named(media_.fallback);
+    // Its default medium, or, when that cannot hold the paper, the smallest
+    // of its own that can (the paper check lets such a paper through).
+    auto holds = [&](const NamedMedium& m) {
+        return m.width + kLimitSlack >= width && m.length + kLimitSlack >= length;
+    };
+    if (holds(media_.fallback))
+        return named(media_.fallback);
+    const NamedMedium* smallest = nullptr;
+    for (const NamedMedium& m : media_.named) {
+        if (holds(m) && (!smallest || qint64(m.width) * m.length < qint64(smallest->width) * smallest->length))
+            smallest = &m;
+    }
+    return named(smallest ? *smallest : media_.fallback);
 }
 
 PrinterResolution CupsPrinterBackend::resolution()

@@ -89,11 +89,12 @@ private:
 };
 
 // While the spooler is slow to answer, or does not answer at all, the
-// windows keep painting and their buttons keep working (the cancel buttons
-// among them); the printing itself waits for its answer or its time limit.
+// windows keep painting and their timers keep running; the printing waits
+// for its answer or its time limit. Clicks and keys wait for the answer too:
+// taken now, a second OK or print would start inside the first.
 void keepWindowsAliveWhileWaiting(PrinterBackend& printers)
 {
-    printers.setWhileWaiting([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); });
+    printers.setWhileWaiting([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50); });
 }
 
 } // namespace

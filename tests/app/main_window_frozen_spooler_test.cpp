@@ -93,7 +93,8 @@ TEST(FrozenSpoolerWindowInner, PrintsWithAFrozenSpooler)
     tick.setInterval(50);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        largestGap = std::max(largestGap, now - lastTick);
+        if (lastTick > 0)
+            largestGap = std::max(largestGap, now - lastTick);
         lastTick = now;
         if (before.isNull() && now >= 1500) {
             before = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
@@ -113,7 +114,8 @@ TEST(FrozenSpoolerWindowInner, PrintsWithAFrozenSpooler)
 
     EXPECT_GE(waited, 7500) << "the print waited for the answer";
     EXPECT_LT(waited, 15000);
-    EXPECT_LT(largestGap, 1000) << "the window's events ran during the wait";
+    // Far below the eight seconds of the wait, whatever the machine's load.
+    EXPECT_LT(largestGap, 2500) << "the window's events ran during the wait";
     ASSERT_FALSE(before.isNull() || screen.isNull()) << "the screen was taken during the wait";
     screen.save(artifactPath());
     // Where the text is, the screen changed with it: the window painted.

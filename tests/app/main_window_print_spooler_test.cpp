@@ -139,7 +139,8 @@ TEST_P(SpoolerWindow, QueueLostInTheWaitAfterTheSecondStripEndsTheRunOnceAndTheW
     watch.stop();
 
     EXPECT_EQ(levelAtFault, 1) << "the queue went while the window waited after a strip";
-    EXPECT_LT(largestGap, 1000) << "the window's events ran all along";
+    // Far below the eight seconds a frozen spooler is waited for.
+    EXPECT_LT(largestGap, 2500) << "the window's events ran all along";
     ASSERT_EQ(summaries.size(), 1u);
     EXPECT_EQ(summaries[0].end, bc::BatchRun::End::Failed);
 

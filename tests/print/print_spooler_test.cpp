@@ -244,17 +244,21 @@ TEST_F(SpoolerTest, PaperTheQueueCannotFeedIsRefusedBeforeAnythingIsSent)
         const char* ppd;
         int columns;
         float w, h;
-        const char* message;   // empty: printed
+        const char* message;   // empty: printed, on a page of `page` millimetres
+        QSizeF page = {};
     };
     const Case cases[] = {
         {"label203.ppd", 3, 80, 30, "打印纸宽 240 毫米，打印机“%1”最宽只能用 215.9 毫米的纸，标签没有打印。"},
         {"label203-wide.ppd", 3, 50, 30, "打印纸宽 150 毫米，打印机“%1”最宽只能用 101.6 毫米的纸，标签没有打印。"},
         {"label203-wide.ppd", 1, 50, 160, "打印纸长 160 毫米，打印机“%1”最长只能用 152.4 毫米的纸，标签没有打印。"},
         // The widest the driver allows (612 points, 215.9 mm), met within half a millimetre.
-        {"label203.ppd", 4, 54, 30, ""},
+        {"label203.ppd", 4, 54, 30, "", {216, 30}},
+        // Wider than the default 4 x 6 inches: on the printer's 6 x 4 inches.
+        {"label203-two-media.ppd", 3, 50, 30, "", {152.4, 101.6}},
     };
+    int n = 0;
     for (const Case& c : cases) {
-        const QString queue = addQueue(QStringLiteral("Narrow"), QString::fromLatin1(c.ppd));
+        const QString queue = addQueue(QStringLiteral("Narrow%1").arg(++n), QString::fromLatin1(c.ppd));
         SCOPED_TRACE(queue.toStdString());
         const PrintSettings s = roll(queue, c.columns, c.w, c.h);
         const QSize labelSize = labelSizeAt(s, 203);
@@ -266,7 +270,11 @@ TEST_F(SpoolerTest, PaperTheQueueCannotFeedIsRefusedBeforeAnythingIsSent)
             step = bc::PrintLabel(job, s, printer, printtest::framedLabel(labelSize), {}, copy == c.columns);
         if (!*c.message) {
             EXPECT_EQ(step.outcome, PrintStep::Printed) << step.message.toStdString();
-            EXPECT_EQ(waitForJobs(queue, 1).size(), 1);
+            const QStringList printed = waitForJobs(queue, 1);
+            ASSERT_EQ(printed.size(), 1);
+            const QSizeF mm = printtest::pageSizeMm(printed[0]);
+            EXPECT_NEAR(mm.width(), c.page.width(), 0.4);
+            EXPECT_NEAR(mm.height(), c.page.height(), 0.4);
         } else {
             EXPECT_EQ(step.outcome, PrintStep::Failed);
             EXPECT_EQ(step.message, QString::fromUtf8(c.message).arg(queue));
