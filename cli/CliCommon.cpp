@@ -102,7 +102,8 @@ const char* const kPrintersUsage =
     "not tell).\n"
     "\n"
     "exit status: 0 listed, 2 bad arguments, 6 no printer is installed\n"
-    "(\"没有找到打印机！\" on standard error)\n";
+    "(\"没有找到打印机！\" on standard error), 7 the spooler cannot be reached\n"
+    "(\"无法连接打印服务：\" and the reason on standard error)\n";
 
 const char* const kPrintUsage =
     "usage: barcode-cli print --copies N [--data TEXT] [options]\n"

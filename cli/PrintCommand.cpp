@@ -289,12 +289,23 @@ int runPrinters(const QStringList& args)
         return usageError(QStringLiteral("unknown argument: ") + args.constFirst(), kPrintersUsage);
     CupsPrinterBackend printers;
     const QStringList names = printers.printers();
+    // An empty list from a spooler that did not answer says nothing about
+    // what is installed.
+    auto unreachable = [&printers] {
+        printErr(u(print_text::kSpoolerUnreachableForList).arg(printers.spoolerProblem()));
+        return kPrintFailed;
+    };
     if (names.isEmpty()) {
+        if (!printers.spoolerProblem().isEmpty())
+            return unreachable();
         printErr(u(print_text::kNoPrinter));
         return kNoPrinter;
     }
     for (const QString& name : names) {
-        const PrinterResolution dpi = printers.selectPrinter(name) ? printers.resolution() : PrinterResolution{};
+        const bool answered = printers.selectPrinter(name);
+        if (!answered && !printers.spoolerProblem().isEmpty())
+            return unreachable();
+        const PrinterResolution dpi = answered ? printers.resolution() : PrinterResolution{};
         std::fputs((name + QLatin1Char('\t') + resolutionText(dpi) + QLatin1Char('\n')).toLocal8Bit().constData(),
                    stdout);
     }

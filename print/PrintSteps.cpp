@@ -52,6 +52,17 @@ void drawInto(QImage& target, const QRect& cell, const QImage& label)
 
 PrintStep failed(const QString& message) { return {PrintStep::Failed, message}; }
 
+// Millimetres with at most two decimals, as a user reads them: "240", "215.9".
+QString millimetreText(double mm)
+{
+    QString s = QString::number(mm, 'f', 2);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    return s;
+}
+
 // The printer set-up before every page: the printer named in the settings
 // becomes the current one, and the paper is set. A printer that is no longer
 // installed ends here; printing on whatever printer happens to be current
@@ -64,7 +75,20 @@ std::optional<PreparedPrinter> preparePrinter(PrinterBackend& printer, const Pri
                                               QString* message)
 {
     if (!printer.selectPrinter(s.cb_printers)) {
-        *message = text(print_text::kPrinterGone).arg(s.cb_printers);
+        // A spooler that stopped answering does not mean the printer went.
+        const QString problem = printer.spoolerProblem();
+        *message = problem.isEmpty() ? text(print_text::kPrinterGone).arg(s.cb_printers)
+                                     : text(print_text::kSpoolerUnreachable).arg(s.cb_printers, problem);
+        return std::nullopt;
+    }
+    // Paper the printer cannot feed would come out on its default medium,
+    // most of the strip or sheet off the page: refused before anything goes.
+    const PaperFit fit = printer.fitPaper(paper);
+    if (!fit.fits) {
+        const bool tooWide = paper.width / 10.0 > fit.largestWidthMm + 0.5;
+        *message = text(tooWide ? print_text::kPaperTooWide : print_text::kPaperTooLong)
+                       .arg(s.cb_printers, millimetreText(tooWide ? paper.width / 10.0 : paper.length / 10.0),
+                            millimetreText(tooWide ? fit.largestWidthMm : fit.largestLengthMm));
         return std::nullopt;
     }
     PreparedPrinter prepared;

@@ -15,6 +15,15 @@ inline constexpr const char* kPrinterPaused = "打印机“%1”已暂停，标�
 inline constexpr const char* kPrinterRefused = "打印机“%1”没有接受打印任务，标签没有打印：%2";
 // The spooler cannot be reached; %2 is the reason the system gives.
 inline constexpr const char* kSpoolerUnreachable = "无法连接打印服务，标签没有打印：%2（打印机“%1”）";
+// The spooler was reached but gave no answer in time; %1 is the wait in
+// seconds. It stands as the reason of kSpoolerUnreachable.
+inline constexpr const char* kSpoolerSilent = "打印服务 %1 秒没有应答";
+// The printer list could not be asked; %1 is the reason.
+inline constexpr const char* kSpoolerUnreachableForList = "无法连接打印服务：%1";
+// The printer feeds no paper that holds the strip or sheet: %2 the paper's
+// width (or length) in millimetres, %3 the printer's largest.
+inline constexpr const char* kPaperTooWide = "打印纸宽 %2 毫米，打印机“%1”最宽只能用 %3 毫米的纸，标签没有打印。";
+inline constexpr const char* kPaperTooLong = "打印纸长 %2 毫米，打印机“%1”最长只能用 %3 毫米的纸，标签没有打印。";
 // The page could not be prepared as a file; %2 is the reason.
 inline constexpr const char* kPrintFileFailed = "无法生成打印文件，标签没有打印：%2（打印机“%1”）";
 // A page size in the print settings is no number.

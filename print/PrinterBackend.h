@@ -5,7 +5,7 @@
 //
 // The strip and sheet arithmetic never asks a printer; it lives in
 // PrintLayout.h. A backend only answers and draws:
-//   CupsPrinterBackend       the system's spooler (CUPS through Qt and libcups)
+//   CupsPrinterBackend       the system's spooler, through libcups
 //   PdfPrinterBackend        one PDF file per document, at a chosen resolution
 //   RecordingPrinterBackend  remembers every call, for tests
 
@@ -14,6 +14,8 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace bc {
 
@@ -30,6 +32,15 @@ struct PaperTenths {
     int width = 0;
     int length = 0;
     bool operator==(const PaperTenths&) const = default;
+};
+
+// Whether the current printer can feed a paper. A printer that does not
+// tell its media is taken to feed any paper. When it cannot, the largest
+// width and length it feeds, in millimetres, say why.
+struct PaperFit {
+    bool fits = true;
+    double largestWidthMm = 0;
+    double largestLengthMm = 0;
 };
 
 // What became of a document. A failure carries a message for the user, in
@@ -64,6 +75,9 @@ public:
     // cannot take this size keeps the medium it has; physicalPage() tells.
     virtual void setPaper(PaperTenths paper) = 0;
 
+    // Whether the current printer takes any medium that holds `paper`.
+    virtual PaperFit fitPaper(PaperTenths /*paper*/) { return {}; }
+
     // The current printer's resolution; {0, 0} when it cannot be asked.
     virtual PrinterResolution resolution() = 0;
 
@@ -74,6 +88,11 @@ public:
     // left corner at `dots` on the page. Returns only when the document has
     // been handed over whole, or with the reason it was not.
     virtual PrintResult printBitmap(const QImage& image, QPoint dots, const QString& title) = 0;
+
+    // Run again and again while the backend waits for a spooler's answer, a
+    // fraction of a second apart: a window lets its events run here, so it
+    // keeps painting while a spooler is slow to answer or does not answer.
+    virtual void setWhileWaiting(std::function<void()> /*whileWaiting*/) {}
 };
 
 } // namespace bc

@@ -19,6 +19,14 @@ void RecordingPrinterBackend::setPaper(PaperTenths paper)
     paper_ = paper;
 }
 
+PaperFit RecordingPrinterBackend::fitPaper(PaperTenths paper)
+{
+    if (largestPaper.width <= 0 || largestPaper.length <= 0
+        || (paper.width <= largestPaper.width && paper.length <= largestPaper.length))
+        return {};
+    return {false, largestPaper.width / 10.0, largestPaper.length / 10.0};
+}
+
 PrinterResolution RecordingPrinterBackend::resolution()
 {
     if (current_.isEmpty())

@@ -26,6 +26,8 @@ public:
     PrinterResolution fallbackResolution{203, 203};
     // The page fed, in dots; empty: the paper itself at the resolution.
     QSize fixedPhysicalPage;
+    // The largest paper the printers feed; empty: they do not tell.
+    PaperTenths largestPaper;
     // The next documents fail with this message while it is not empty.
     QString failWith;
 
@@ -38,6 +40,7 @@ public:
     bool selectPrinter(const QString& name) override;
     QString currentPrinter() const override { return current_; }
     void setPaper(PaperTenths paper) override;
+    PaperFit fitPaper(PaperTenths paper) override;
     PrinterResolution resolution() override;
     QSize physicalPage() override;
     PrintResult printBitmap(const QImage& image, QPoint dots, const QString& title) override;

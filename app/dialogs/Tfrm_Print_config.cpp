@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QGroupBox>
@@ -86,6 +88,15 @@ private:
     QString current_;
 };
 
+// While the spooler is slow to answer, or does not answer at all, the
+// windows keep painting and their timers keep running; the printing waits
+// for its answer or its time limit. Clicks and keys wait for the answer too:
+// taken now, a second OK or print would start inside the first.
+void keepWindowsAliveWhileWaiting(PrinterBackend& printers)
+{
+    printers.setWhileWaiting([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50); });
+}
+
 } // namespace
 
 Tfrm_Print_config::Tfrm_Print_config(QWidget* parent)
@@ -94,6 +105,7 @@ Tfrm_Print_config::Tfrm_Print_config(QWidget* parent)
     setObjectName(QStringLiteral("frm_Print_config"));
     buildForm();
     FormCreate();
+    keepWindowsAliveWhileWaiting(*printers_);
 }
 
 Tfrm_Print_config::Tfrm_Print_config(QWidget* parent, PrinterBackend& printers)
@@ -102,6 +114,7 @@ Tfrm_Print_config::Tfrm_Print_config(QWidget* parent, PrinterBackend& printers)
     setObjectName(QStringLiteral("frm_Print_config"));
     buildForm();
     FormCreate();
+    keepWindowsAliveWhileWaiting(*printers_);
 }
 
 Tfrm_Print_config::Tfrm_Print_config(QWidget* parent, PrinterLister listPrinters)
@@ -111,6 +124,7 @@ Tfrm_Print_config::Tfrm_Print_config(QWidget* parent, PrinterLister listPrinters
     setObjectName(QStringLiteral("frm_Print_config"));
     buildForm();
     FormCreate();
+    keepWindowsAliveWhileWaiting(*printers_);
 }
 
 Tfrm_Print_config::~Tfrm_Print_config() = default;

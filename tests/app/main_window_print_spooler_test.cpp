@@ -1,7 +1,9 @@
 // The main window's batch print on a real CUPS backend over a private
 // spooler (the ctest fixture's, or one of the test's own that it stops):
 // while the window waits after the second strip, the queue is disabled,
-// starts rejecting jobs, or the spooler ends. The window must say so once,
+// starts rejecting jobs, the spooler ends, or it stops answering (the
+// window keeps painting while it waits for an answer that does not come).
+// The window must say so once,
 // from outside the wait, end the run without a word of success, count only
 // what the spooler holds, and take the next job as usual.
 
@@ -11,6 +13,7 @@
 #include "SpoolerQueues.h"
 #include "SymbologyTable.h"
 
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -76,6 +79,8 @@ protected:
     bc::Tfrm_Print_config* config() { return window->printConfig(); }
 
     QString expectedReason() const { return printtest::faultReason(GetParam(), queue_); }
+    // The whole spooler ends or freezes: only its files can be looked at.
+    bool spoolerGoes() const { return GetParam() == QueueFault::SpoolerStopped || GetParam() == QueueFault::SpoolerFrozen; }
 
     // Every start, print and preview button takes clicks again.
     void expectUsable()
@@ -109,11 +114,22 @@ TEST_P(SpoolerWindow, QueueLostInTheWaitAfterTheSecondStripEndsTheRunOnceAndTheW
     int levelAtFault = -1;
     QTimer watch;
     watch.setInterval(20);
+    // After the fault, the largest gap between two ticks: the window's
+    // events run even while it waits for a spooler that does not answer.
+    QElapsedTimer sinceTick;
+    qint64 largestGap = 0;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (levelAtFault >= 0 || spooler_.jobsListed(queue_) < 2)
+        if (levelAtFault >= 0) {
+            if (sinceTick.isValid())
+                largestGap = std::max(largestGap, sinceTick.restart());
+            else
+                sinceTick.start();
+            return;
+        }
+        if (spooler_.jobsListed(queue_) < 2)
             return;
         levelAtFault = loopLevel();
-        if (fault == QueueFault::SpoolerStopped)
+        if (spoolerGoes())
             ASSERT_EQ(spooler_.waitForJobFiles(queue_, 2).size(), 2);
         ASSERT_TRUE(spooler_.apply(fault, queue_));
     });
@@ -123,6 +139,8 @@ TEST_P(SpoolerWindow, QueueLostInTheWaitAfterTheSecondStripEndsTheRunOnceAndTheW
     watch.stop();
 
     EXPECT_EQ(levelAtFault, 1) << "the queue went while the window waited after a strip";
+    // Far below the eight seconds a frozen spooler is waited for.
+    EXPECT_LT(largestGap, 2500) << "the window's events ran all along";
     ASSERT_EQ(summaries.size(), 1u);
     EXPECT_EQ(summaries[0].end, bc::BatchRun::End::Failed);
 
@@ -136,7 +154,7 @@ TEST_P(SpoolerWindow, QueueLostInTheWaitAfterTheSecondStripEndsTheRunOnceAndTheW
     // The progress says two of six, as many as the spooler holds.
     EXPECT_EQ(ui().lb_progress->text(), QStringLiteral("2 / 6"));
     EXPECT_EQ(ui().ProgressBar1->value(), 2);
-    if (fault == QueueFault::SpoolerStopped)
+    if (spoolerGoes())
         EXPECT_EQ(spooler_.jobFiles(queue_).size(), 2);
     else
         EXPECT_EQ(spooler_.jobsListed(queue_), 2);
@@ -172,7 +190,8 @@ TEST_P(SpoolerWindow, QueueLostInTheWaitAfterTheSecondStripEndsTheRunOnceAndTheW
 }
 
 INSTANTIATE_TEST_SUITE_P(MidBatch, SpoolerWindow,
-                         ::testing::Values(QueueFault::Disabled, QueueFault::Rejecting, QueueFault::SpoolerStopped),
+                         ::testing::Values(QueueFault::Disabled, QueueFault::Rejecting, QueueFault::SpoolerStopped,
+                                           QueueFault::SpoolerFrozen),
                          [](const ::testing::TestParamInfo<QueueFault>& info) {
                              return std::string(printtest::faultName(info.param));
                          });

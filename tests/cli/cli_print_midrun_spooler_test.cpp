@@ -2,12 +2,13 @@
 // the real program prints six labels, two a strip, on the private spooler
 // (the ctest fixture's, or one of the test's own that it stops), and while
 // it waits after the second strip the queue is disabled, starts rejecting
-// jobs, or the spooler ends. The program must exit 7 with the spooler's
+// jobs, the spooler ends, or it stops answering. The program must exit 7 with the spooler's
 // reason, and its summary must count what the spooler holds, no more.
 
 #include "CliPrintFixture.h"
 #include "SpoolerQueues.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 
 namespace {
@@ -51,7 +52,7 @@ protected:
         // long enough that the test sees the second strip at the spooler
         // first (and, for a spooler that ends, written out).
         print.cb_cols = 1;
-        print.cb_print_freq = GetParam().fault == QueueFault::SpoolerStopped ? 7 : 5;   // "10": 6 s, "30": 2 s
+        print.cb_print_freq = spoolerGoes() ? 7 : 5;   // "10": 6 s, "30": 2 s
     }
 
     QStringList what() const
@@ -61,6 +62,11 @@ protected:
     }
 
     QString expectedReason() const { return printtest::faultReason(GetParam().fault, queue_); }
+    // The whole spooler ends or freezes: only its files can be looked at.
+    bool spoolerGoes() const
+    {
+        return GetParam().fault == QueueFault::SpoolerStopped || GetParam().fault == QueueFault::SpoolerFrozen;
+    }
 
     printtest::FaultQueue faultQueue_;
     TestSpooler spooler_;
@@ -87,7 +93,7 @@ TEST_P(CliMidRun, ExitsSevenWithTheReasonAndCountsWhatTheSpoolerHolds)
 
     // The second strip is at the spooler: the program waits before the third.
     ASSERT_TRUE(spooler_.waitForJobsListed(queue_, 2)) << p.readAllStandardError().toStdString();
-    if (c.fault == QueueFault::SpoolerStopped)
+    if (spoolerGoes())
         ASSERT_EQ(spooler_.waitForJobFiles(queue_, 2).size(), 2);
     else
         EXPECT_EQ(spooler_.jobsListed(queue_), 2) << "the program is still in its wait";
@@ -109,7 +115,7 @@ TEST_P(CliMidRun, ExitsSevenWithTheReasonAndCountsWhatTheSpoolerHolds)
     EXPECT_TRUE(err.contains(done)) << err.toStdString();
 
     // The spooler holds those two; once released it takes a whole job again.
-    if (c.fault == QueueFault::SpoolerStopped)
+    if (spoolerGoes())
         EXPECT_EQ(spooler_.jobFiles(queue_).size(), 2);
     else
         EXPECT_EQ(spooler_.jobsListed(queue_), 2);
@@ -124,31 +130,71 @@ TEST_P(CliMidRun, ExitsSevenWithTheReasonAndCountsWhatTheSpoolerHolds)
     EXPECT_EQ(spooler_.waitForJobFiles(queue_, before + 3).size(), before + 3);
 }
 
-// Before the run, too, a spooler that has stopped is no "no printer": the
-// program says it cannot be reached and exits 7.
+// Before the run, too, a spooler that has stopped or does not answer is no
+// "no printer": `print` says it cannot be reached and exits 7, and so does
+// `printers`, instead of listing nothing. Each question waits a bounded time.
 using CliStoppedSpooler = clitest::CliPrintTest;
 
 TEST_F(CliStoppedSpooler, BeforeTheRunExitsSevenWithTheReason)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const TestSpooler spooler(dir.path());
-    QString err;
-    ASSERT_TRUE(spooler.start(true, &err)) << err.toStdString();
-    ASSERT_TRUE(spooler.stop());
-    env.insert(QStringLiteral("CUPS_SERVER"), spooler.socket());
-    for (const QStringList& what : {QStringList{"--copies", "2"}, QStringList{"--sequence", "D1", "--qty", "2"}}) {
-        const CliResult r = printCommand(QStringList{"--printer", "Label203"} + what);
-        EXPECT_EQ(r.code, 7) << r.describe();
-        EXPECT_TRUE(r.err.contains(u("无法连接打印服务，标签没有打印："))) << r.describe();
-        EXPECT_TRUE(r.err.contains(u("（打印机“Label203”）"))) << r.describe();
-        EXPECT_FALSE(r.err.contains(u("没有找到打印机"))) << r.describe();
+    struct Fault {
+        QueueFault fault;
+        QString reason;   // empty: the system's words, whatever they are
+    };
+    const Fault faults[] = {
+        {QueueFault::SpoolerStopped, {}},
+        {QueueFault::SpoolerFrozen, u("打印服务 8 秒没有应答")},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(printtest::faultName(f.fault));
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const TestSpooler spooler(dir.path());
+        QString err;
+        ASSERT_TRUE(spooler.start(true, &err)) << err.toStdString();
+        struct Stop {
+            const TestSpooler& spooler;
+            ~Stop()
+            {
+                spooler.thaw();
+                spooler.stop();
+            }
+        } stop{spooler};
+        ASSERT_TRUE(spooler.apply(f.fault, QString()));
+        env.insert(QStringLiteral("CUPS_SERVER"), spooler.socket());
+
+        QElapsedTimer clock;
+        clock.start();
+        const CliResult listed = clitest::runCli({"printers"}, env);
+        EXPECT_EQ(listed.code, 7) << listed.describe();
+        EXPECT_TRUE(listed.out.isEmpty()) << listed.describe();
+        EXPECT_TRUE(listed.err.contains(u("无法连接打印服务：") + f.reason)) << listed.describe();
+        EXPECT_FALSE(listed.err.contains(u("没有找到打印机"))) << listed.describe();
+        EXPECT_LT(clock.elapsed(), 15000);
+
+        for (const QStringList& what : {QStringList{"--copies", "2"}, QStringList{"--sequence", "D1", "--qty", "2"}}) {
+            clock.restart();
+            const CliResult r = printCommand(QStringList{"--printer", "Label203"} + what);
+            EXPECT_EQ(r.code, 7) << r.describe();
+            EXPECT_TRUE(r.err.contains(u("无法连接打印服务，标签没有打印：") + f.reason)) << r.describe();
+            EXPECT_TRUE(r.err.contains(u("（打印机“Label203”）"))) << r.describe();
+            EXPECT_FALSE(r.err.contains(u("没有找到打印机"))) << r.describe();
+            EXPECT_LT(clock.elapsed(), 15000);
+        }
+        // Answering again, it is asked as before.
+        ASSERT_TRUE(spooler.release(f.fault, QString()));
+        if (f.fault == QueueFault::SpoolerFrozen) {
+            const CliResult again = clitest::runCli({"printers"}, env);
+            EXPECT_EQ(again.code, 0) << again.describe();
+            EXPECT_TRUE(again.out.startsWith(QStringLiteral("Label203\t203x203 dpi\n"))) << again.describe();
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(MidRun, CliMidRun,
                          ::testing::Values(Case{QueueFault::Disabled, false}, Case{QueueFault::Rejecting, false},
-                                           Case{QueueFault::SpoolerStopped, false}, Case{QueueFault::Disabled, true}),
+                                           Case{QueueFault::SpoolerStopped, false}, Case{QueueFault::Disabled, true},
+                                           Case{QueueFault::SpoolerFrozen, true}),
                          caseName);
 
 } // namespace

@@ -155,6 +155,26 @@ TEST_F(CliSpooler, AStoppedOrRefusingQueueExitsSevenWithTheSpoolersReason)
     }
 }
 
+TEST_F(CliSpooler, AStripWiderThanThePrinterTakesIsRefusedWithExitSevenAndNoJob)
+{
+    // Three columns of 80 mm: 240 mm on a printer that takes at most 612
+    // points (215.9 mm). On its default medium most of the strip would be
+    // off the page.
+    const QString queue = addQueue(QStringLiteral("Narrow"));
+    print.cb_cols = 2;
+    print.edt_print_w = QStringLiteral("80");
+    for (const QStringList& what : {QStringList{"--copies", "4"}, QStringList{"--sequence", "W1", "--qty", "4"}}) {
+        const CliResult r = printCommand(QStringList{"--printer", queue} + what);
+        EXPECT_EQ(r.code, 7) << r.describe();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("打印纸宽 240 毫米，打印机“%1”最宽只能用 215.9 毫米的纸，标签没有打印。").arg(queue)))
+            << r.describe();
+        EXPECT_TRUE(r.err.contains("0 documents sent")) << r.describe();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("打印完成"))) << r.describe();
+    }
+    QThread::msleep(300);
+    EXPECT_TRUE(jobs(queue).isEmpty());
+}
+
 TEST_F(CliSpooler, CtrlCDuringThePauseAfterAStripStopsTheJob)
 {
     const QString queue = addQueue(QStringLiteral("Pause"));

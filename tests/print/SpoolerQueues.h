@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <cups/cups.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <ostream>
@@ -29,6 +30,7 @@ enum class QueueFault {
     Disabled,         // cupsdisable: the queue is stopped; jobs wait there
     Rejecting,        // cupsreject: the queue turns new jobs away
     SpoolerStopped,   // the whole spooler ends
+    SpoolerFrozen,    // the spooler stops answering (SIGSTOP), its socket still open
 };
 
 inline const char* faultName(QueueFault fault)
@@ -37,6 +39,7 @@ inline const char* faultName(QueueFault fault)
     case QueueFault::Disabled: return "Disabled";
     case QueueFault::Rejecting: return "Rejecting";
     case QueueFault::SpoolerStopped: return "SpoolerStopped";
+    case QueueFault::SpoolerFrozen: return "SpoolerFrozen";
     }
     return "?";
 }
@@ -71,6 +74,12 @@ public:
     }
     bool stop() const { return runTool(script(), {QStringLiteral("stop"), dir_}); }
 
+    // The spooler process stops answering, as a cupsd that hangs does: its
+    // socket still takes connections, nothing answers them. thaw() lets it
+    // go on; a frozen spooler must be thawed before the test ends.
+    bool freeze() const { return signal(SIGSTOP); }
+    bool thaw() const { return signal(SIGCONT); }
+
     // A 203-dpi label queue (or another PPD of scripts/cups).
     bool addQueue(const QString& name, QString* error = nullptr,
                   const QString& ppd = QStringLiteral("label203.ppd")) const
@@ -94,6 +103,7 @@ public:
         case QueueFault::Disabled: return queueTool("cupsdisable", queue);
         case QueueFault::Rejecting: return queueTool("cupsreject", queue);
         case QueueFault::SpoolerStopped: return stop();
+        case QueueFault::SpoolerFrozen: return freeze();
         }
         return false;
     }
@@ -103,6 +113,7 @@ public:
         case QueueFault::Disabled: return queueTool("cupsenable", queue);
         case QueueFault::Rejecting: return queueTool("cupsaccept", queue);
         case QueueFault::SpoolerStopped: return start();
+        case QueueFault::SpoolerFrozen: return thaw();
         }
         return false;
     }
@@ -147,6 +158,15 @@ public:
 
 private:
     static QString script() { return QStringLiteral(BARCODE_CUPS_TEST_SERVER); }
+    bool signal(int sig) const
+    {
+        QFile pidFile(dir_ + QStringLiteral("/cupsd.pid"));
+        if (!pidFile.open(QIODevice::ReadOnly))
+            return false;
+        bool ok = false;
+        const pid_t pid = pid_t(QString::fromLatin1(pidFile.readAll()).trimmed().toLongLong(&ok));
+        return ok && pid > 0 && ::kill(pid, sig) == 0;
+    }
     QString dir_;
 };
 
@@ -157,6 +177,7 @@ inline QString faultReason(QueueFault fault, const QString& queue)
     case QueueFault::Disabled: return QString::fromUtf8("打印机“%1”已暂停，标签没有打印。").arg(queue);
     case QueueFault::Rejecting: return QString::fromUtf8("打印机“%1”没有接受打印任务，标签没有打印：").arg(queue);
     case QueueFault::SpoolerStopped: return QString::fromUtf8("无法连接打印服务，标签没有打印：");
+    case QueueFault::SpoolerFrozen: return QString::fromUtf8("无法连接打印服务，标签没有打印：打印服务 8 秒没有应答");
     }
     return {};
 }
@@ -174,15 +195,17 @@ public:
     {
         if (ownQueue_)
             spooler_.removeQueue(queue_);
-        if (ownSpooler_)
+        if (ownSpooler_) {
+            spooler_.thaw();
             spooler_.stop();
+        }
     }
 
     // Needs the shared spooler (TestSpooler::fromEnvironment()); `name` and
     // the process id name the queue made there.
     bool open(QueueFault fault, const QString& name, QString* error)
     {
-        if (fault == QueueFault::SpoolerStopped) {
+        if (fault == QueueFault::SpoolerStopped || fault == QueueFault::SpoolerFrozen) {
             if (!ownDir_.isValid()) {
                 if (error)
                     *error = ownDir_.errorString();

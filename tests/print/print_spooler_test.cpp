@@ -10,13 +10,17 @@
 #include "PrintDerivation.h"
 #include "PrintSteps.h"
 #include "PrintedPages.h"
+#include "SpoolerQueues.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <cups/cups.h>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -115,6 +119,50 @@ QSize labelSizeAt(PrintSettings s, int dpi)
     return QSize(g.width, g.height);
 }
 
+// The media and PageSize of every job the spooler holds for `queue`, in
+// the order they came; "-" where a job has none.
+QStringList jobMedia(const QString& queue)
+{
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
+    if (!http)
+        return {QStringLiteral("no spooler")};
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                     queue.toUtf8().constData());
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+    static const char* const wanted[] = {"job-id", "media", "PageSize"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    QMap<int, QString> jobs;
+    int id = 0;
+    QString media = QStringLiteral("-"), pageSize = QStringLiteral("-");
+    auto flush = [&] {
+        if (id > 0)
+            jobs[id] = media + QLatin1Char(' ') + pageSize;
+        id = 0;
+        media = pageSize = QStringLiteral("-");
+    };
+    for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+        const char* name = ippGetName(a);
+        if (!name) {
+            flush();
+            continue;
+        }
+        if (!std::strcmp(name, "job-id"))
+            id = ippGetInteger(a, 0);
+        else if (!std::strcmp(name, "media"))
+            media = QString::fromUtf8(ippGetString(a, 0, nullptr));
+        else if (!std::strcmp(name, "PageSize"))
+            pageSize = QString::fromUtf8(ippGetString(a, 0, nullptr));
+    }
+    flush();
+    ippDelete(response);
+    httpClose(http);
+    return jobs.values();
+}
+
 TEST_F(SpoolerTest, PrintersAreTheSpoolersQueuesWithTheirResolutionsAndPages)
 {
     CupsPrinterBackend printer;
@@ -149,12 +197,91 @@ TEST_F(SpoolerTest, PrintersAreTheSpoolersQueuesWithTheirResolutionsAndPages)
         printer.setPaper(c.paper);
         EXPECT_EQ(printer.physicalPage(), c.page);
     }
-    EXPECT_EQ(printer.medium().key, "A4");
+    EXPECT_EQ(printer.medium().key, "iso_a4_210x297mm");
 
     // A name the spooler does not know leaves the current printer alone.
     EXPECT_FALSE(printer.selectPrinter(QStringLiteral("NoSuchQueue")));
     EXPECT_FALSE(printer.selectPrinter(QString()));
     EXPECT_EQ(printer.currentPrinter(), "Label203");
+}
+
+TEST_F(SpoolerTest, ACustomPaperGoesToTheSpoolerInHundredthsOfAMillimetre)
+{
+    const QString queue = addQueue(QStringLiteral("Exact"), QStringLiteral("label203.ppd"));
+    struct Case {
+        bc::PaperTenths paper;
+        QSizeF page;         // millimetres of the page drawn
+        QSize dots;          // and in dots at 203 dpi
+        const char* asked;   // media and PageSize the spooler holds for the job
+    };
+    const Case cases[] = {
+        // Two labels of 50 mm: 799.2 dots, never the 283 points (99.84 mm) of a rounded page.
+        {{1000, 300}, {100.0, 30.0}, {799, 240}, "custom_100x30mm_100x30mm Custom.100x30mm"},
+        {{1005, 301}, {100.5, 30.1}, {803, 241}, "custom_100.5x30.1mm_100.5x30.1mm Custom.100.5x30.1mm"},
+        // A size the driver names goes by its name; the driver feeds it.
+        {{500, 300}, {50.09, 29.99}, {400, 240}, "custom_50.09x29.99mm_50.09x29.99mm -"},
+    };
+    CupsPrinterBackend printer;
+    ASSERT_TRUE(printer.selectPrinter(queue));
+    int printed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        printer.setPaper(c.paper);
+        EXPECT_EQ(printer.medium().millimetres, c.page);
+        EXPECT_EQ(printer.physicalPage(), c.dots);
+        ASSERT_TRUE(printer.printBitmap(printtest::framedLabel(QSize(400, 240)), {0, 0}, QStringLiteral("x")).ok);
+        ++printed;
+        ASSERT_EQ(waitForJobs(queue, printed).size(), printed);
+        const QStringList asked = jobMedia(queue);
+        ASSERT_EQ(asked.size(), printed);
+        EXPECT_EQ(asked.last(), QString::fromLatin1(c.asked));
+    }
+}
+
+TEST_F(SpoolerTest, PaperTheQueueCannotFeedIsRefusedBeforeAnythingIsSent)
+{
+    struct Case {
+        const char* ppd;
+        int columns;
+        float w, h;
+        const char* message;   // empty: printed, on a page of `page` millimetres
+        QSizeF page = {};
+    };
+    const Case cases[] = {
+        {"label203.ppd", 3, 80, 30, "打印纸宽 240 毫米，打印机“%1”最宽只能用 215.9 毫米的纸，标签没有打印。"},
+        {"label203-wide.ppd", 3, 50, 30, "打印纸宽 150 毫米，打印机“%1”最宽只能用 101.6 毫米的纸，标签没有打印。"},
+        {"label203-wide.ppd", 1, 50, 160, "打印纸长 160 毫米，打印机“%1”最长只能用 152.4 毫米的纸，标签没有打印。"},
+        // The widest the driver allows (612 points, 215.9 mm), met within half a millimetre.
+        {"label203.ppd", 4, 54, 30, "", {216, 30}},
+        // Wider than the default 4 x 6 inches: on the printer's 6 x 4 inches.
+        {"label203-two-media.ppd", 3, 50, 30, "", {152.4, 101.6}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString queue = addQueue(QStringLiteral("Narrow%1").arg(++n), QString::fromLatin1(c.ppd));
+        SCOPED_TRACE(queue.toStdString());
+        const PrintSettings s = roll(queue, c.columns, c.w, c.h);
+        const QSize labelSize = labelSizeAt(s, 203);
+        CupsPrinterBackend printer;
+        PrintJobState job;
+        bc::beginStripJob(job, s, labelSize);
+        PrintStep step;
+        for (int copy = 1; copy <= c.columns; ++copy)
+            step = bc::PrintLabel(job, s, printer, printtest::framedLabel(labelSize), {}, copy == c.columns);
+        if (!*c.message) {
+            EXPECT_EQ(step.outcome, PrintStep::Printed) << step.message.toStdString();
+            const QStringList printed = waitForJobs(queue, 1);
+            ASSERT_EQ(printed.size(), 1);
+            const QSizeF mm = printtest::pageSizeMm(printed[0]);
+            EXPECT_NEAR(mm.width(), c.page.width(), 0.4);
+            EXPECT_NEAR(mm.height(), c.page.height(), 0.4);
+        } else {
+            EXPECT_EQ(step.outcome, PrintStep::Failed);
+            EXPECT_EQ(step.message, QString::fromUtf8(c.message).arg(queue));
+            EXPECT_TRUE(jobMedia(queue).isEmpty()) << "the spooler got no job";
+        }
+        removeQueue(queue);
+    }
 }
 
 TEST_F(SpoolerTest, ThreeCopiesInTwoColumnsMakeTwoDocumentsTheSecondWithABlankRightHalf)
@@ -507,6 +634,58 @@ TEST_F(OwnSpoolerTest, ASpoolerThatStopsInTheMiddleOfAJobIsAnErrorNotSuccess)
     const PrintStep step = bc::PrintLabel(job, s, printer, printtest::framedLabel(QSize(400, 240)), {}, true);
     EXPECT_NE(step.outcome, PrintStep::Printed);
     EXPECT_FALSE(step.message.isEmpty());
+}
+
+TEST_F(OwnSpoolerTest, AFrozenSpoolerFailsEachQuestionInBoundedTimeWhileTheCallerKeepsGoing)
+{
+    start(true);
+    const printtest::TestSpooler spooler(dir_.path());
+    const PrintSettings s = roll(QStringLiteral("Label203"), 1, 50, 30);
+    CupsPrinterBackend printer;
+    int waits = 0;
+    printer.setWhileWaiting([&waits] { ++waits; });
+    ASSERT_TRUE(printer.selectPrinter(QStringLiteral("Label203")));
+    printer.setPaper({500, 300});
+
+    ASSERT_TRUE(spooler.freeze());
+    struct Thaw {
+        const printtest::TestSpooler& spooler;
+        ~Thaw() { spooler.thaw(); }
+    } thaw{spooler};
+    const QString silent = QStringLiteral("打印服务 8 秒没有应答");
+    const QString failed = QStringLiteral("无法连接打印服务，标签没有打印：%1（打印机“Label203”）").arg(silent);
+
+    // The printer list: empty, with the reason, after the wait for an answer.
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(printer.printers().isEmpty());
+    EXPECT_EQ(printer.spoolerProblem(), silent);
+    EXPECT_GE(clock.elapsed(), 7500);
+    EXPECT_LT(clock.elapsed(), 12000);
+    // The caller had its turn about ten times a second throughout.
+    EXPECT_GE(waits, 40);
+
+    // A document: the queue's state is asked before anything is sent.
+    clock.restart();
+    const bc::PrintResult result = printer.printBitmap(printtest::framedLabel(QSize(400, 240)), {0, 0}, "x");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, failed);
+    EXPECT_LT(clock.elapsed(), 12000);
+
+    // The print step says the same and ends the job.
+    PrintJobState job;
+    bc::beginStripJob(job, s, QSize(400, 240));
+    const PrintStep step = bc::PrintLabel(job, s, printer, printtest::framedLabel(QSize(400, 240)), {}, true);
+    EXPECT_EQ(step.outcome, PrintStep::Failed);
+    EXPECT_EQ(step.message, failed);
+
+    // Going on, the spooler answers again and takes the job.
+    ASSERT_TRUE(spooler.thaw());
+    EXPECT_EQ(bc::PrintLabel(job, s, printer, printtest::framedLabel(QSize(400, 240)), {}, true).outcome,
+              PrintStep::Printed);
+    EXPECT_TRUE(printer.spoolerProblem().isEmpty());
+    EXPECT_EQ(printtest::waitForFiles(dir_.filePath(QStringLiteral("jobs/Label203")), QStringLiteral("job-*.pdf"), 1).size(),
+              1);
 }
 
 } // namespace

@@ -408,3 +408,56 @@ TEST(PrintStepsTest, ASheetPictureThatCannotBeWrittenFailsTheStep)
 }
 
 } // namespace
+
+namespace {
+
+// Paper the printer cannot feed is refused at the set-up, before anything
+// goes to it: a wider strip would land on its default medium, most of it
+// off the page.
+TEST(PrintStepsTest, PaperLargerThanThePrinterFeedsIsRefusedNamingBothSizes)
+{
+    auto roll = [](int columns, float w, float h) {
+        PrintSettings s = rollSettings(columns);
+        s.label_w_mm = w;
+        s.label_h_mm = h;
+        return s;
+    };
+    struct Case {
+        const char* what;
+        PrintSettings settings;
+        bc::PaperTenths largest;   // empty: the printer does not tell
+        QString message;           // empty: printed
+    };
+    const Case cases[] = {
+        {"three columns of 80 mm on 215.9 mm", roll(3, 80, 30), {2159, 10001},
+         QStringLiteral("打印纸宽 240 毫米，打印机“Roll”最宽只能用 215.9 毫米的纸，标签没有打印。")},
+        {"a label longer than the longest medium", roll(1, 50, 200), {1016, 1524},
+         QStringLiteral("打印纸长 200 毫米，打印机“Roll”最长只能用 152.4 毫米的纸，标签没有打印。")},
+        {"an A4 sheet on a 4-inch printer", sheetSettings(2, 2), {1016, 1524},
+         QStringLiteral("打印纸宽 210 毫米，打印机“Roll”最宽只能用 101.6 毫米的纸，标签没有打印。")},
+        {"exactly the largest", roll(4, 54, 30), {2160, 10000}, {}},
+        {"a printer that does not tell", roll(3, 80, 30), {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Printer printer;
+        printer.largestPaper = c.largest;
+        PrintJobState job;
+        if (c.settings.a4_mode)
+            bc::beginSheetJob(job, c.settings, kLabel);
+        else
+            bc::beginStripJob(job, c.settings, kLabel);
+        const PrintStep step = bc::PrintLabel(job, c.settings, printer, label(1), {}, true);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(step.outcome, PrintStep::Printed) << step.message.toStdString();
+            EXPECT_EQ(printer.documents.size(), 1);
+            continue;
+        }
+        EXPECT_EQ(step.outcome, PrintStep::Failed);
+        EXPECT_EQ(step.message, c.message);
+        EXPECT_TRUE(printer.documents.isEmpty());
+        EXPECT_TRUE(printer.papers.isEmpty()) << "refused before the paper is set";
+    }
+}
+
+} // namespace
