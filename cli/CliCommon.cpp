@@ -502,9 +502,15 @@ void CliBatchHost::reflect(const LabelOutcome& outcome, const LabelSettings& set
     }
     if (state_.stop_run)
         stopped = true;
-    else if (outcome.status == LabelOutcome::Status::Done)
+    else if (outcome.status == LabelOutcome::Status::Done && outcome.zintRefusal.isEmpty())
         ++written;
-    if (outcome.composed.encodeFailed) {
+    if (outcome.composed.fellBackToCode128)
+        line(QStringLiteral("barcode-cli: %1: EAN-13 cannot carry this data; the run goes on as CODE-128")
+                 .arg(which(data)));
+    if (!outcome.zintRefusal.isEmpty()) {
+        line(QStringLiteral("barcode-cli: %1: zint refused the data, no picture written: %2")
+                 .arg(which(data), outcome.zintRefusal));
+    } else if (outcome.composed.encodeFailed) {
         QString why = outcome.composed.errorLine;
         if (!outcome.composed.libraryMessage.isEmpty())
             why += QStringLiteral(": ") + outcome.composed.libraryMessage;
@@ -546,6 +552,13 @@ void CliBatchHost::letEventsRun()
     }
 }
 
+void CliBatchHost::allDone(const QString& question, const QString& statement, const QString& folder)
+{
+    (void)question;
+    (void)folder;
+    say(Message::Kind::Plain, statement);
+}
+
 void CliBatchHost::say(Message::Kind kind, const QString& text)
 {
     HeadlessBatchHost::say(kind, text);
@@ -572,7 +585,48 @@ int exitCodeForRun(const BatchRun::Summary& summary, CliBatchHost& host, const Q
     case BatchRun::End::Failed:
         break;
     }
-    return host.printFailed ? kPrintFailed : host.designRefused ? kBadArguments : kWriteFailed;
+    return host.printFailed || summary.printerFailed ? kPrintFailed : host.designRefused ? kBadArguments : kWriteFailed;
+}
+
+QString runOutcomeText(const BatchRun::Summary& summary)
+{
+    QStringList parts;
+    const QString at = summary.stoppedAt >= 0 ? QStringLiteral(" at record %1").arg(summary.stoppedAt + 1) : QString();
+    // The run's own message, on one line, without the window's "出错了"
+    // before a reason.
+    QString why = summary.message;
+    const QString generic = QString::fromUtf8(batch_text::kGenericFailure) + QLatin1Char('\n');
+    if (why.startsWith(generic))
+        why = why.mid(generic.size());
+    why.replace(QLatin1Char('\n'), QStringLiteral(" — "));
+    switch (summary.end) {
+    case BatchRun::End::Completed:
+        break;
+    case BatchRun::End::Cancelled:
+        parts << QStringLiteral("interrupted");
+        break;
+    case BatchRun::End::BadName:
+        parts << QStringLiteral("stopped%1: the picture name holds one of \\ / : * ? \" < > |").arg(at);
+        break;
+    case BatchRun::End::Stopped:
+    case BatchRun::End::Failed:
+    case BatchRun::End::NoSource:
+    case BatchRun::End::SourceRefused:
+    case BatchRun::End::FolderCancelled:
+    case BatchRun::End::FolderMissing:
+        parts << (why.isEmpty() ? QStringLiteral("stopped%1").arg(at) : QStringLiteral("stopped%1: %2").arg(at, why));
+        break;
+    }
+    if (!summary.problems.empty()) {
+        const BatchRun::Problem& first = summary.problems.front();
+        QString text = plural(int(summary.problems.size()), "problem", "problems");
+        text += QStringLiteral(", %1 at record %2 %3: %4")
+                    .arg(summary.problems.size() == 1 ? QStringLiteral("it is") : QStringLiteral("the first"))
+                    .arg(first.record + 1)
+                    .arg(quoted(first.name), first.reason);
+        parts << text;
+    }
+    return parts.isEmpty() ? QStringLiteral("no problems") : parts.join(QStringLiteral("; "));
 }
 
 } // namespace bc::cli
