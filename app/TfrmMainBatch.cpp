@@ -196,17 +196,17 @@ void TfrmMain::cb_name_codeClick()
 
 void TfrmMain::btn_open_exClick()
 {
-    shell_->openDocument(ProgramFolder(session_.programDir).workbookTemplate());
+    openOrTellWhere(*shell_, *prompts_, ProgramFolder(session_.programDir).workbookTemplate(), false);
 }
 
 void TfrmMain::btn_open_txtClick()
 {
-    shell_->openDocument(ProgramFolder(session_.programDir).dataTemplate());
+    openOrTellWhere(*shell_, *prompts_, ProgramFolder(session_.programDir).dataTemplate(), false);
 }
 
 void TfrmMain::btn_open_txt_tClick()
 {
-    shell_->openDocument(ProgramFolder(session_.programDir).titleTemplate());
+    openOrTellWhere(*shell_, *prompts_, ProgramFolder(session_.programDir).titleTemplate(), false);
 }
 
 // ---- Sequence fields ---------------------------------------------------------------

@@ -289,7 +289,7 @@ void TfrmMain::btn_createPicClick()
         return;
     }
     if (prompts_->askYesNo(u(main_text::kSaveDoneQuestion)))
-        shell_->showFolder(QFileInfo(basePath).absolutePath());
+        openOrTellWhere(*shell_, *prompts_, QFileInfo(basePath).absolutePath(), true);
 }
 
 void TfrmMain::cb_pic_typeChange()

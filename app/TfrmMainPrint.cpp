@@ -175,7 +175,7 @@ void TfrmMain::sheetPreview()
     print_sink_->hooks().preview = false;
     setBatchRunning(false);
     if (result.end != PrintJobResult::End::Failed)
-        shell_->openDocument(folder.sheetPreviewFile());
+        openOrTellWhere(*shell_, *prompts_, folder.sheetPreviewFile(), false);
 }
 
 } // namespace bc

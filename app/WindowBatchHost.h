@@ -52,7 +52,7 @@ public:
         if (w_.folder_)
             w_.folder_->exec();
     }
-    void showFolder(const QString& folder) override { w_.shell_->showFolder(folder); }
+    void showFolder(const QString& folder) override { openOrTellWhere(*w_.shell_, *w_.prompts_, folder, true); }
 
     void progressStart(int maximum) override
     {

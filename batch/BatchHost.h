@@ -71,6 +71,14 @@ public:
     virtual void warning(const QString& text) = 0;
     virtual void error(const QString& text) = 0;
     virtual bool askYesNoInformation(const QString& text) = 0;
+    // A run of pictures is complete: the window asks `question` and opens
+    // the folder on Yes; a host nobody answers says `statement` instead.
+    virtual void allDone(const QString& question, const QString& statement, const QString& folder)
+    {
+        (void)statement;
+        if (askYesNoInformation(question))
+            showFolder(folder);
+    }
 
     // The folder chooser; the empty text when cancelled.
     virtual QString chooseFolder(const QString& caption) = 0;

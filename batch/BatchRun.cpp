@@ -2,6 +2,7 @@
 
 #include "BatchTexts.h"
 #include "LabelFileQueue.h"
+#include "SymbologyTable.h"
 #include "TextUtil.h"
 #include "Validation.h"
 
@@ -93,15 +94,305 @@ bool BatchRun::settleFolder(Summary& summary)
     return false;
 }
 
+// The records of a run, from the first to the last or to whatever ends the
+// run early. Every way out leaves the count at what reached the disk or the
+// printer.
+struct BatchRun::RecordLoop {
+    BatchRun& run;
+    BatchSource& source;
+    Summary& summary;
+    const BatchRunSetup& setup;
+    int barW = 0;
+    int barH = 0;
+    bool toSink = false;
+    bool isSheet = false;
+
+    bool cancelled = false;
+
+    RecordLoop(BatchRun& run, BatchSource& source, Summary& summary, const BatchRunSetup& setup, int barW, int barH,
+               bool toSink, bool isSheet)
+        : run(run), source(source), summary(summary), setup(setup), barW(barW), barH(barH), toSink(toSink),
+          isSheet(isSheet)
+    {
+    }
+    RecordLoop(const RecordLoop&) = delete;
+    RecordLoop& operator=(const RecordLoop&) = delete;
+    ~RecordLoop();
+
+    void go();
+
+private:
+    BatchHost& host() { return run.host_; }
+    LabelOutput& output() { return run.output_; }
+    BatchRunState& state() { return run.state_; }
+    int n() const { return summary.announced; }
+
+    // Both cancel buttons stop a printing run; the batch's alone a run of
+    // pictures (the copies loop of a single print reads the print one).
+    bool stopAsked() { return state().cancel_requested || (state().print_mode && state().print_cancel_requested); }
+    bool oneRecord(int j);
+    bool copiesOf(int j, const BatchRecord& record, const QString& name, const QString& fullPath,
+                  const QString& data);
+    void noteProblem(int j, const QString& name, const QString& reason);
+    void noteSwitchToCode128(int j, const QString& name);
+    void countHandedOver();
+    void reportWritten(int composedRecords);
+    bool writeFailed();
+    bool settle();
+    void failWith(const QString& detail);
+
+    bool validationDone_ = false;
+    bool switchedToCode128_ = false;
+    int placedBefore_ = 0;
+    int handedOverBefore_ = 0;
+    std::vector<int> placedThrough_;   // labels placed up to and including each record
+    std::optional<LabelFileQueue> queue_;
+};
+
+BatchRun::RecordLoop::~RecordLoop()
+{
+    // What was queued is on disk (or has failed, or was dropped) before the
+    // run returns.
+    if (queue_) {
+        queue_->drain();
+        output().setFileQueue(nullptr);
+    }
+}
+
+// Labels that go to a strip or sheet are done once it has been handed over.
+// A run that ends before its last strip or sheet left (a printer that
+// failed, a cancel, a record that stops it) counts only the labels that did
+// leave, and the records all of whose labels did.
+void BatchRun::RecordLoop::countHandedOver()
+{
+    if (!toSink)
+        return;
+    const int handedOver = output().labelsHandedOver() - handedOverBefore_;
+    summary.labels = handedOver;
+    const int done =
+        int(std::upper_bound(placedThrough_.begin(), placedThrough_.end(), handedOver) - placedThrough_.begin());
+    if (done != summary.done) {
+        summary.done = done;
+        host().progress(done, run.progressText(done, n(), isSheet));
+    }
+}
+
+// Only labels whose files are on disk count as done.
+void BatchRun::RecordLoop::reportWritten(int composedRecords)
+{
+    summary.done = queue_ ? queue_->written() : composedRecords;
+    host().progress(summary.done, run.progressText(summary.done, n(), isSheet));
+}
+
+void BatchRun::RecordLoop::failWith(const QString& detail)
+{
+    run.fail(source, summary, detail);
+}
+
+// A picture that failed ends the run with its message; those queued behind
+// it are dropped.
+bool BatchRun::RecordLoop::writeFailed()
+{
+    if (!queue_ || !queue_->failure())
+        return false;
+    queue_->drain();
+    reportWritten(0);
+    failWith(*queue_->failure());
+    return true;
+}
+
+// Waits for the pictures still queued and counts what reached the disk or
+// the printer. True when a queued picture failed: that label came first, so
+// its failure is the run's end, whatever else would have ended it.
+bool BatchRun::RecordLoop::settle()
+{
+    if (queue_) {
+        queue_->drain();
+        if (writeFailed())
+            return true;
+        reportWritten(0);
+    }
+    countHandedOver();
+    return false;
+}
+
+void BatchRun::RecordLoop::noteProblem(int j, const QString& name, const QString& reason)
+{
+    summary.problems.push_back({j, name, reason});
+}
+
+// EAN-13 data that EAN-13 cannot carry turns the rest of the run into
+// CODE-128: that record broke its code type's rules, whatever follows.
+void BatchRun::RecordLoop::noteSwitchToCode128(int j, const QString& name)
+{
+    if (switchedToCode128_)
+        return;
+    switchedToCode128_ = true;
+    noteProblem(j, name, u(batch_text::kSwitchedToCode128));
+}
+
+void BatchRun::RecordLoop::go()
+{
+    const int n = this->n();
+    placedBefore_ = output().labelsPlaced();
+    handedOverBefore_ = output().labelsHandedOver();
+
+    // Picture files are encoded on worker threads while the next label is
+    // composed.
+    if (state().save_files && !toSink) {
+        queue_.emplace(LabelFileQueue::defaultThreads(), 0, output().rasterWriter());
+        output().setFileQueue(&*queue_);
+    }
+
+    for (int j = 0; j < n; ++j) {
+        host().letEventsRun();
+        if (stopAsked()) {
+            cancelled = true;
+            break;
+        }
+        if (writeFailed() || !oneRecord(j))
+            return;
+        if (cancelled)
+            break;
+    }
+    if (settle())
+        return;
+    // A run that went to its end sends the strip or sheet its last labels
+    // wait on, also when the last label drew nothing or the last row asked
+    // for no copies.
+    if (toSink && !cancelled) {
+        QString error;
+        if (!output().endJob(&error)) {
+            summary.printerFailed = true;
+            countHandedOver();
+            failWith(error);
+            return;
+        }
+        countHandedOver();
+    }
+}
+
+// One record; false when the run ends here (summary.end says how).
+bool BatchRun::RecordLoop::oneRecord(int j)
+{
+    BatchRecord record;
+    QString error;
+    if (!source.record(j, &record, &error)) {
+        if (!settle()) {
+            summary.stoppedAt = j;
+            failWith(error);
+        }
+        return false;
+    }
+    const int symbologyBefore = host().currentSymbology();
+    const QString placed = host().placeData(record.data);
+    if (placed != record.data)
+        host().dataChanged(j, record.data, placed);
+    if (record.title)
+        host().placeTitle(*record.title);
+
+    QString name = record.name;
+    if (record.naming == BatchRecord::Naming::FromPlacedData)
+        name = trimControl(placed);
+    const bool checkName = record.naming != BatchRecord::Naming::RecordNumber;
+    if (checkName && !nameVerify(record.naming == BatchRecord::Naming::FromPlacedData ? placed : name)) {
+        if (settle())
+            return false;
+        summary.end = End::BadName;
+        summary.stoppedAt = j;
+        summary.message = badNameWarning(name);
+        host().warning(summary.message);
+        return false;
+    }
+    const QString fullPath = summary.folder + name;
+    const QString data = trimControl(placed);
+    if (host().currentSymbology() != symbologyBefore && host().currentSymbology() == kSymCode128)
+        noteSwitchToCode128(j, name);
+
+    if (!validationDone_ && host().validate(data)) {
+        validationDone_ = true;
+        noteProblem(j, name, QStringLiteral("数据不符合码制规则"));
+    }
+    if (state().stop_run) {
+        if (settle())
+            return false;
+        summary.end = End::Stopped;
+        summary.stoppedAt = j;
+        return false;
+    }
+    if (!copiesOf(j, record, name, fullPath, data))
+        return false;
+    if (cancelled)
+        return true;
+
+    if (toSink)
+        placedThrough_.push_back(output().labelsPlaced() - placedBefore_);
+    reportWritten(j + 1);
+    return true;
+}
+
+// The labels of one record: copies apply where labels are collected (sheets
+// and strips); a plain image run writes one file per record. A cancel acts
+// before the next copy. False when the run ends here.
+bool BatchRun::RecordLoop::copiesOf(int j, const BatchRecord& record, const QString& name, const QString& fullPath,
+                                    const QString& data)
+{
+    const int copies = (isSheet && toSink) ? record.copies : 1;
+    const bool lastRecord = j == n() - 1;
+    if (j == 0)
+        state().job.a4_sheet_name = fullPath + QStringLiteral("_A4");
+    for (int c = 0; c < copies; ++c) {
+        if (c > 0) {
+            host().letEventsRun();
+            if (stopAsked()) {
+                cancelled = true;
+                return true;
+            }
+        }
+        if (lastRecord && c == copies - 1)
+            state().last_label = true;
+        LabelRequest request;
+        request.width = barW;
+        request.height = barH;
+        request.basePath = fullPath;
+        request.data = data;
+        request.print = state().print_mode;
+        request.sheet = setup.a4Mode;
+        const LabelOutcome outcome = produceForHost(host(), output(), request);
+        if (!outcome.ok()) {
+            if (settle())
+                return false;
+            summary.printerFailed = outcome.status == LabelOutcome::Status::PrintFailed;
+            summary.stoppedAt = j;
+            failWith(outcome.error);
+            return false;
+        }
+        // A vector picture is written (or refused) by zint before produce()
+        // returns.
+        if (queue_ && !outcome.queued)
+            queue_->markDone();
+        ++summary.labels;
+        if (outcome.composed.fellBackToCode128)
+            noteSwitchToCode128(j, name);
+        if (!outcome.zintRefusal.isEmpty())
+            noteProblem(j, name, u(batch_text::kZintRefused) + outcome.zintRefusal);
+        else if (outcome.composed.encodeFailed)
+            noteProblem(j, name, outcome.composed.libraryMessage.isEmpty() ? QStringLiteral("条码库拒绝了数据")
+                                                                           : outcome.composed.libraryMessage);
+    }
+    return true;
+}
+
 BatchRun::Summary BatchRun::run()
 {
     Summary summary;
 
-    // 1. The flags this run owns.
+    // 1. The flags this run owns. A cancel of the print buttons left from an
+    // earlier job must not stop this one.
     state_.cancel_requested = false;
+    state_.print_cancel_requested = false;
     state_.last_label = false;
     state_.stop_run = false;
-    bool validationDone = false;
 
     // 2. The label size for the whole run.
     const BatchRunSetup setup = host_.readSetup();
@@ -176,167 +467,12 @@ BatchRun::Summary BatchRun::run()
         startProgress();
     output_.beginJob(barW, barH, setup.a4Mode);
 
-    // Labels that go to a strip or sheet are done once it has been handed
-    // over. A run that ends before its last strip or sheet left (a printer
-    // that failed, a cancel, a record that stops it) counts only the labels
-    // that did leave, and the records all of whose labels did.
-    const int placedBefore = output_.labelsPlaced();
-    const int handedOverBefore = output_.labelsHandedOver();
-    std::vector<int> placedThrough;   // labels placed up to and including each record
-    auto countHandedOver = [&] {
-        if (!toSink)
-            return;
-        const int handedOver = output_.labelsHandedOver() - handedOverBefore;
-        summary.labels = handedOver;
-        const int done =
-            int(std::upper_bound(placedThrough.begin(), placedThrough.end(), handedOver) - placedThrough.begin());
-        if (done != summary.done) {
-            summary.done = done;
-            host_.progress(done, progressText(done, n, isSheet));
-        }
-    };
+    RecordLoop loop(*this, *source, summary, setup, barW, barH, toSink, isSheet);
+    loop.go();
+    if (summary.end != End::Completed)
+        return summary;
 
-    // Picture files are encoded on worker threads while the next label is
-    // composed. Whichever way the run ends, what was queued is on disk (or
-    // has failed) before the run returns.
-    std::optional<LabelFileQueue> queue;
-    if (state_.save_files && !toSink) {
-        queue.emplace();
-        output_.setFileQueue(&*queue);
-    }
-    struct QueueRelease {
-        LabelOutput& output;
-        std::optional<LabelFileQueue>& queue;
-        ~QueueRelease()
-        {
-            if (queue) {
-                queue->drain();
-                output.setFileQueue(nullptr);
-            }
-        }
-    } queueRelease{output_, queue};
-    // Only labels whose files are on disk count as done.
-    auto reportWritten = [&](int composedRecords) {
-        summary.done = queue ? queue->written() : composedRecords;
-        host_.progress(summary.done, progressText(summary.done, n, isSheet));
-    };
-    // A file that failed ends the run with its message; what was queued
-    // behind it is still written.
-    auto writeFailed = [&]() {
-        if (!queue || !queue->failure())
-            return false;
-        queue->drain();
-        reportWritten(0);
-        fail(*source, summary, *queue->failure());
-        return true;
-    };
-    // A run that ends early for another reason still reports a queued
-    // picture that failed: that label came first, and the other ending
-    // would hide that it is missing.
-    auto queuedWriteFailed = [&]() {
-        if (!queue)
-            return false;
-        queue->drain();
-        return writeFailed();
-    };
-
-    for (int j = 0; j < n; ++j) {
-        host_.letEventsRun();
-        if (state_.cancel_requested)
-            break;
-        if (writeFailed())
-            return summary;
-
-        BatchRecord record;
-        QString error;
-        if (!source->record(j, &record, &error)) {
-            if (queuedWriteFailed())
-                return summary;
-            countHandedOver();
-            fail(*source, summary, error);
-            return summary;
-        }
-        const QString placed = host_.placeData(record.data);
-        if (placed != record.data)
-            host_.dataChanged(j, record.data, placed);
-        if (record.title)
-            host_.placeTitle(*record.title);
-
-        QString name = record.name;
-        if (record.naming == BatchRecord::Naming::FromPlacedData)
-            name = trimControl(placed);
-        const bool checkName = record.naming != BatchRecord::Naming::RecordNumber;
-        if (checkName && !nameVerify(record.naming == BatchRecord::Naming::FromPlacedData ? placed : name)) {
-            if (queuedWriteFailed())
-                return summary;
-            countHandedOver();
-            summary.end = End::BadName;
-            summary.message = badNameWarning(name);
-            host_.warning(summary.message);
-            return summary;
-        }
-        const QString fullPath = summary.folder + name;
-        const QString data = trimControl(placed);
-
-        if (!validationDone && host_.validate(data)) {
-            validationDone = true;
-            summary.problems.push_back({j, name, QStringLiteral("数据不符合码制规则")});
-        }
-        if (state_.stop_run) {
-            if (queuedWriteFailed())
-                return summary;
-            countHandedOver();
-            summary.end = End::Stopped;
-            return summary;
-        }
-
-        // Copies apply where labels are collected (sheets and strips); a
-        // plain image run writes one file per record.
-        const int copies = (isSheet && toSink) ? record.copies : 1;
-        const bool lastRecord = j == n - 1;
-        if (j == 0)
-            state_.job.a4_sheet_name = fullPath + QStringLiteral("_A4");
-        for (int c = 0; c < copies; ++c) {
-            if (lastRecord && c == copies - 1)
-                state_.last_label = true;
-            LabelRequest request;
-            request.width = barW;
-            request.height = barH;
-            request.basePath = fullPath;
-            request.data = data;
-            request.print = state_.print_mode;
-            request.sheet = setup.a4Mode;
-            const LabelOutcome outcome = produceForHost(host_, output_, request);
-            if (!outcome.ok()) {
-                if (queuedWriteFailed())
-                    return summary;
-                countHandedOver();
-                fail(*source, summary, outcome.error);
-                return summary;
-            }
-            // A vector picture is written by zint before produce() returns.
-            if (queue && !outcome.queued)
-                queue->markDone();
-            ++summary.labels;
-            if (outcome.composed.encodeFailed)
-                summary.problems.push_back({j, name, outcome.composed.libraryMessage.isEmpty()
-                                                         ? QStringLiteral("条码库拒绝了数据")
-                                                         : outcome.composed.libraryMessage});
-        }
-
-        if (toSink)
-            placedThrough.push_back(output_.labelsPlaced() - placedBefore);
-        reportWritten(j + 1);
-    }
-    if (queue) {
-        queue->drain();
-        if (writeFailed())
-            return summary;
-        reportWritten(0);
-    }
-
-    if (state_.cancel_requested) {
-        countHandedOver();
+    if (loop.cancelled) {
         summary.end = End::Cancelled;
         summary.message = u(batch_text::kCancelled);
         host_.plain(summary.message);
@@ -345,8 +481,7 @@ BatchRun::Summary BatchRun::run()
         host_.plain(summary.message);
     } else {
         summary.message = QString::number(n) + u(batch_text::kAllDoneQuestion);
-        if (host_.askYesNoInformation(summary.message))
-            host_.showFolder(summary.folder);
+        host_.allDone(summary.message, QString::number(n) + u(batch_text::kAllDoneStatement), summary.folder);
     }
     return summary;
 }

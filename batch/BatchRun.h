@@ -3,6 +3,7 @@
 // after another, with the host's design. It settles the output folder, names
 // and checks each image, shows progress, can be cancelled between records
 // and ends with a message. Every label goes through the one label pipeline.
+// A cancel acts before the next label, also between the copies of one row.
 
 #include "BatchHost.h"
 #include "BatchRunState.h"
@@ -45,7 +46,13 @@ public:
         int labels = 0;
         QString folder;        // the settled output folder ("" in printing runs)
         QString message;       // what ended the run, when something did
-        std::vector<Problem> problems;   // encoder refusals and validation errors
+        int stoppedAt = -1;    // the record (0-based) the run ended at, when one did
+        // The run failed because a strip or sheet could not be handed over
+        // (the printer or the spooler refused it).
+        bool printerFailed = false;
+        // Encoder refusals (the library's or zint's), validation errors and
+        // the switch from EAN-13 to CODE-128, each with its record.
+        std::vector<Problem> problems;
     };
 
     BatchRun(BatchHost& host, LabelOutput& output, BatchRunState& state);
@@ -53,6 +60,8 @@ public:
     Summary run();
 
 private:
+    struct RecordLoop;
+
     bool settleFolder(Summary& summary);
     void fail(BatchSource& source, Summary& summary, const QString& detail);
     QString progressText(int done, int n, bool rows) const;

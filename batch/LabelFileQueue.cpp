@@ -2,9 +2,9 @@
 
 #include "ImageWriter.h"
 #include "LabelOutput.h"
+#include "ReplacingFile.h"
 
 #include <QThread>
-
 
 namespace bc {
 
@@ -13,8 +13,12 @@ int LabelFileQueue::defaultThreads()
     return std::max(1, QThread::idealThreadCount());
 }
 
-LabelFileQueue::LabelFileQueue(int threads, int depth)
+LabelFileQueue::LabelFileQueue(int threads, int depth, Writer writer) : writer_(std::move(writer))
 {
+    if (!writer_)
+        writer_ = [](const QImage& image, const QString& basePath, int picType, QString* error) {
+            return writeRasterImage(image, basePath, picType, error);
+        };
     threads = std::max(1, threads);
     depth_ = depth > 0 ? depth : 2 * threads;
     for (int i = 0; i < threads; ++i)
@@ -36,23 +40,42 @@ LabelFileQueue::~LabelFileQueue()
 void LabelFileQueue::submit(const QImage& image, const QString& basePath, int picType)
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return inFlight_ < depth_ && pendingPaths_.count(basePath) == 0; });
-    Job job{submitted_++, image, basePath, picType};
-    pendingPaths_.insert(basePath);
+    changed_.wait(lock, [&] { return inFlight_ < depth_; });
     ++inFlight_;
-    jobs_.push_back(std::move(job));
+    jobs_.push_back(Job{submitted_++, image, basePath, picType});
     lock.unlock();
     changed_.notify_all();
 }
 
 void LabelFileQueue::markDone()
 {
-    std::lock_guard lock(mutex_);
-    doneOutOfOrder_.insert(submitted_++);
-    while (doneOutOfOrder_.count(written_)) {
-        doneOutOfOrder_.erase(written_);
-        ++written_;
+    {
+        std::lock_guard lock(mutex_);
+        endJob(submitted_++, Ending::Written);
     }
+    changed_.notify_all();
+}
+
+void LabelFileQueue::endJob(int index, Ending ending)
+{
+    endedOutOfOrder_.emplace(index, ending);
+    // Labels end out of order (a write that fails before its turn, a marked
+    // vector picture); the count and the turn move on in record order.
+    for (auto it = endedOutOfOrder_.find(turn_); it != endedOutOfOrder_.end(); it = endedOutOfOrder_.find(turn_)) {
+        if (it->second != Ending::Written)
+            gap_ = true;
+        else if (!gap_)
+            ++written_;
+        endedOutOfOrder_.erase(it);
+        ++turn_;
+    }
+}
+
+bool LabelFileQueue::mayCommit(int index)
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return turn_ == index || behindFailure(index); });
+    return !behindFailure(index);
 }
 
 void LabelFileQueue::work()
@@ -64,26 +87,30 @@ void LabelFileQueue::work()
             return;
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
+        const bool drop = behindFailure(job.index);
         lock.unlock();
 
+        bool ok = false;
         QString error;
-        const bool ok = writeRasterImage(job.image, job.basePath, job.picType, &error);
+        if (!drop) {
+            // The picture is encoded now, but replaces its target only in
+            // record order (the gate runs right before the rename).
+            ReplacingFile::setThreadCommitGate([this, index = job.index] { return mayCommit(index); });
+            ok = writer_(job.image, job.basePath, job.picType, &error);
+            ReplacingFile::setThreadCommitGate({});
+        }
 
         lock.lock();
-        // Two writers can fail out of order; the one reported is the first
-        // label missing from the count, not whichever failed first.
-        if (!ok && (!failure_ || job.index < failureIndex_)) {
+        Ending ending = ok ? Ending::Written : Ending::Failed;
+        if (drop || (!ok && behindFailure(job.index))) {
+            ending = Ending::Dropped;
+        } else if (!ok && (!failure_ || job.index < failureIndex_)) {
+            // Two writes can fail out of order; the one reported is the
+            // first label missing, not whichever failed first.
             failure_ = writeFailedMessage(job.basePath + picTypeExtension(job.picType), error);
             failureIndex_ = job.index;
         }
-        if (ok) {
-            doneOutOfOrder_.insert(job.index);
-            while (doneOutOfOrder_.count(written_)) {
-                doneOutOfOrder_.erase(written_);
-                ++written_;
-            }
-        }
-        pendingPaths_.erase(pendingPaths_.find(job.basePath));
+        endJob(job.index, ending);
         if (spare_.size() < size_t(depth_) + 1)
             spare_.push_back(std::move(job.image));
         --inFlight_;

@@ -6,18 +6,21 @@
 // on disk are counted.
 //
 // How far it runs ahead: at most `depth` labels wait or are being encoded
-// while the next one is composed. When a write fails, the labels queued
-// behind it are still written (they were composed already); nothing more is
-// queued after the failure is seen.
+// while the next one is composed. Each picture is encoded into a temporary
+// file at once, but takes its own name only once every label before it has
+// been written. When a write fails, the labels behind it are dropped: their
+// temporary files are removed and no file of theirs appears or replaces one
+// that was there.
 
 #include <QImage>
 #include <QString>
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <thread>
 #include <vector>
 
@@ -25,8 +28,13 @@ namespace bc {
 
 class LabelFileQueue {
 public:
+    // Writes one picture (writeRasterImage): `basePath` + the format's
+    // extension; false with the reason when it could not.
+    using Writer = std::function<bool(const QImage& image, const QString& basePath, int picType, QString* error)>;
+
     // `threads` workers (at least one); `depth` labels may be in flight.
-    explicit LabelFileQueue(int threads = defaultThreads(), int depth = 0);
+    // `writer` stands in for writeRasterImage (tests that hold a write back).
+    explicit LabelFileQueue(int threads = defaultThreads(), int depth = 0, Writer writer = {});
     ~LabelFileQueue();
     LabelFileQueue(const LabelFileQueue&) = delete;
     LabelFileQueue& operator=(const LabelFileQueue&) = delete;
@@ -34,9 +42,9 @@ public:
     static int defaultThreads();
 
     // Queues `image` for `basePath` + the format's extension. Blocks while the
-    // queue is full, and while an earlier write to the same file is pending.
-    // The queue shares the picture; whoever painted it paints the next one
-    // elsewhere (spare()), or the shared picture is copied on its next change.
+    // queue is full. The queue shares the picture; whoever painted it paints
+    // the next one elsewhere (spare()), or the shared picture is copied on
+    // its next change.
     void submit(const QImage& image, const QString& basePath, int picType);
 
     // A picture buffer of that size and format that a finished write gave
@@ -53,7 +61,7 @@ public:
     std::optional<QString> failure() const;
     // Files written whole, counted from the first submitted without a gap.
     int written() const;
-    // Waits until every queued file is written or has failed.
+    // Waits until every queued file is written, has failed or was dropped.
     void drain();
 
 private:
@@ -63,17 +71,29 @@ private:
         QString basePath;
         int picType;
     };
-    void work();
+    enum class Ending { Written, Failed, Dropped };
 
+    void work();
+    // The commit gate of job `index`: waits until every earlier label has
+    // ended; false when one of them failed, so this one is dropped.
+    bool mayCommit(int index);
+    // Called with the lock held.
+    bool behindFailure(int index) const { return failure_ && failureIndex_ < index; }
+    void endJob(int index, Ending ending);
+
+    Writer writer_;
     int depth_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Job> jobs_;
-    std::multiset<QString> pendingPaths_;
-    std::set<int> doneOutOfOrder_;
+    std::map<int, Ending> endedOutOfOrder_;
     int submitted_ = 0;
     int inFlight_ = 0;
+    // Labels before this one have all ended (written, failed or dropped);
+    // this one may take its name next.
+    int turn_ = 0;
     int written_ = 0;
+    bool gap_ = false;   // a label before the ones still to come was not written
     std::optional<QString> failure_;
     int failureIndex_ = 0;
     bool stopping_ = false;

@@ -26,6 +26,9 @@ constexpr char kBadSizeBetween[] = " 像素之间，且总像素不超过 ";
 constexpr char kFolderMissing[] = "文件夹不存在：";
 constexpr char kFolderReadOnly[] = "文件夹不可写入：";
 constexpr char kZintFailed[] = "zint 程序没有写出文件";
+constexpr char kZintNotStarted[] = "zint 程序无法启动";
+constexpr char kZintRefusedLine[] = "zint 拒绝了此数据：";
+constexpr char kZintRefusedWithoutWord[] = "zint 拒绝了此数据（退出码 %1）";
 
 } // namespace
 
@@ -109,7 +112,9 @@ QString writeFailedMessage(const QString& file, const QString& reason)
 ProgramLauncher waitingLauncher(int timeoutMs)
 {
     return [timeoutMs](const QString& program, const QStringList& arguments) {
-        return runProgramToEnd(program, arguments, {timeoutMs});
+        ProgramRunOptions options;
+        options.timeoutMs = timeoutMs;
+        return runProgram(program, arguments, options);
     };
 }
 
@@ -175,13 +180,28 @@ LabelOutcome LabelOutput::produce(LabelSettings& settings, const LabelRequest& r
             env.launch = env_.runZint;
             const VectorExportOutcome exported =
                 exportVector(r.vector, written.chopped(extension.size()), picType, state_.stop_run, env);
-            if (!exported.started) {
+            if (exported.refused) {
+                // zint refused the data: the record is refused as the
+                // library's refusal of a raster label is (reported, and the
+                // run goes on), only without a picture.
+                out.zintRefusal = exported.run.output.isEmpty()
+                                      ? u(kZintRefusedWithoutWord).arg(exported.run.exitCode)
+                                      : exported.run.output;
+                if (!out.composed.encodeFailed) {
+                    out.composed.encodeFailed = true;
+                    out.composed.libraryMessage = out.zintRefusal;
+                    out.composed.errorLine = u(kZintRefusedLine) + out.zintRefusal;
+                }
+            } else if (!exported.started) {
                 // A missing program has already raised the stop flag quietly;
                 // a program that ran but wrote nothing is a failed write.
                 state_.stop_run = true;
                 if (!exported.program.isEmpty()) {
                     out.status = LabelOutcome::Status::WriteFailed;
-                    out.error = writeFailedMessage(file, u(kZintFailed));
+                    QString reason = exported.run.started ? u(kZintFailed) : u(kZintNotStarted);
+                    if (!exported.run.output.isEmpty())
+                        reason += QLatin1Char('\n') + exported.run.output;
+                    out.error = writeFailedMessage(file, reason);
                     return out;
                 }
             } else {

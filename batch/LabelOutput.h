@@ -46,6 +46,11 @@ public:
     virtual bool place(const QImage& label, const QString& fileName, bool print, BatchRunState& state,
                        QString* error) = 0;
 
+    // The job went to its end: a strip or sheet that labels still wait on
+    // is sent or saved as it is (its empty cells white), so no label placed
+    // is left behind. False with a message when it could not be handed over.
+    virtual bool flush(BatchRunState& state, QString* error) = 0;
+
     // Labels put on a strip or sheet so far (a label dropped for want of a
     // printer is not), and those of them handed over: on a strip or sheet
     // that reached the printer, or in a saved sheet picture. Labels still
@@ -66,6 +71,10 @@ struct LabelOutcome {
     ComposeResult composed;
     // The picture was handed to the file queue rather than written here.
     bool queued = false;
+    // zint refused the data of a vector picture: its own message. No file
+    // was written; composed.encodeFailed is set, as for a raster label the
+    // library refused.
+    QString zintRefusal;
     QString error;
     bool ok() const { return status == Status::Done || status == Status::NothingDrawn; }
 };
@@ -78,6 +87,9 @@ public:
         // waits for it, so a label counted as written is on disk.
         ProgramLauncher runZint;
         LabelSink* printSink = nullptr;                      // strip or sheet
+        // Writes the raster pictures of a batch (writeRasterImage when
+        // empty); tests hold a write back with it.
+        std::function<bool(const QImage&, const QString& basePath, int picType, QString* error)> writeRaster;
     };
 
     LabelOutput(Composer& composer, BatchRunState& state, Environment env);
@@ -104,6 +116,12 @@ public:
         if (env_.printSink)
             env_.printSink->beginJob(state_, width, height, sheetMode);
     }
+    // The job went to its end: the strip or sheet its last labels wait on
+    // leaves (LabelSink::flush). False with a message when it could not.
+    bool endJob(QString* error) { return !env_.printSink || env_.printSink->flush(state_, error); }
+
+    // What the batch's file queue writes raster pictures with.
+    const auto& rasterWriter() const { return env_.writeRaster; }
 
 private:
     Composer& composer_;

@@ -78,6 +78,19 @@ bool composeOne(BatchHost& host, LabelOutput& output, int width, int height, boo
     return true;
 }
 
+// A job that went to its end leaves no label behind on a strip or sheet,
+// also when its last label drew nothing.
+void flushAtEnd(BatchHost& host, LabelOutput& output, PrintJobResult& result)
+{
+    QString error;
+    if (output.endJob(&error))
+        return;
+    result.end = PrintJobResult::End::Failed;
+    result.message = error;
+    result.printerFailed = true;
+    host.error(result.message);
+}
+
 // The job, with its result's handedOver counted on every way out.
 template <typename Job>
 PrintJobResult countingHandedOver(const LabelOutput& output, Job job)
@@ -105,9 +118,11 @@ PrintJobResult copiesJob(BatchHost& host, LabelOutput& output, BatchRunState& st
     if (!start.ok)
         return result;
     state.print_cancel_requested = false;
+    state.cancel_requested = false;
     for (int i = 1; i <= copies; ++i) {
         host.letEventsRun();
-        if (state.print_cancel_requested) {
+        // Either cancel button stops printing before the next copy.
+        if (state.print_cancel_requested || state.cancel_requested) {
             result.end = PrintJobResult::End::Cancelled;
             return result;
         }
@@ -119,6 +134,7 @@ PrintJobResult copiesJob(BatchHost& host, LabelOutput& output, BatchRunState& st
         if (!composeOne(host, output, start.width, start.height, true, QString(), sheetMode, result))
             return result;
     }
+    flushAtEnd(host, output, result);
     return result;
 }
 
@@ -140,6 +156,7 @@ PrintJobResult sheetPreviewJob(BatchHost& host, LabelOutput& output, BatchRunSta
         result.end = PrintJobResult::End::Done;
     }
     state.last_label = false;
+    flushAtEnd(host, output, result);
     return result;
 }
 

@@ -16,7 +16,7 @@ namespace bc {
 struct PrintJobResult {
     enum class End {
         Done,          // every copy went to the print step
-        Cancelled,     // "取消打印" between copies
+        Cancelled,     // "取消打印" (or the batch's cancel) between copies
         EncodeFailed,  // the library refused the data; the job stops after that copy
         Failed,        // a field, the printer or a file failed; `message` says why (shown)
     };
@@ -27,6 +27,8 @@ struct PrintJobResult {
     // the job ended, or on one that failed, is not among them.
     int handedOver = 0;
     QString message;
+    // The job failed because a strip or sheet could not be handed over.
+    bool printerFailed = false;
 };
 
 // The print job. `copiesText` is read before the job and again before each

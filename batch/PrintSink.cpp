@@ -17,6 +17,35 @@ void PrintSink::beginJob(BatchRunState& state, int width, int height, bool sheet
 bool PrintSink::place(const QImage& label, const QString& fileName, bool print, BatchRunState& state,
                       QString* error)
 {
+    lastFileName_ = fileName;
+    lastPrint_ = print;
+    return step(label, fileName, print, state, false, error);
+}
+
+bool PrintSink::flush(BatchRunState& state, QString* error)
+{
+    if (waiting_ == 0)
+        return true;
+    // A white label in the next free cell leaves the strip or sheet as it
+    // is, and as the job's last it is sent or saved. The sheet position
+    // stays at the last real label, where the next job carries on.
+    PrintJobState& job = state.job;
+    const int row = job.sheet_row, col = job.sheet_col, column = job.strip_column;
+    QImage blank(job.cell_size, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    const bool wasLast = state.last_label;
+    state.last_label = true;
+    const bool ok = step(blank, lastFileName_, lastPrint_, state, true, error);
+    state.last_label = wasLast;
+    job.sheet_row = row;
+    job.sheet_col = col;
+    job.strip_column = column;
+    return ok;
+}
+
+bool PrintSink::step(const QImage& label, const QString& fileName, bool print, BatchRunState& state, bool blank,
+                     QString* error)
+{
     const PrintSettings settings = hooks_.settings ? hooks_.settings() : PrintSettings();
     PrintStep step;
     if (print) {
@@ -32,22 +61,23 @@ bool PrintSink::place(const QImage& label, const QString& fileName, bool print, 
         saving.previewPath = hooks_.previewPath;
         step = PlaceOnSheet(state.job, settings, label, fileName, false, state.last_label, nullptr, saving);
     }
+    const int label1 = blank ? 0 : 1;
     if (step.outcome != PrintStep::NoPrinter)
-        ++placed_;
+        placed_ += label1;
     switch (step.outcome) {
     case PrintStep::Kept:
-        ++waiting_;
+        waiting_ += label1;
         return true;
     case PrintStep::Printed:
         ++printed_;
-        handedOver_ += waiting_ + 1;
+        handedOver_ += waiting_ + label1;
         waiting_ = 0;
         if (step.pauseMs > 0 && hooks_.pause)
             hooks_.pause(step.pauseMs);
         return true;
     case PrintStep::Saved:
         saved_ << step.savedPath;
-        handedOver_ += waiting_ + 1;
+        handedOver_ += waiting_ + label1;
         waiting_ = 0;
         return true;
     case PrintStep::NoPrinter:

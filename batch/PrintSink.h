@@ -34,6 +34,7 @@ public:
     void beginJob(BatchRunState& state, int width, int height, bool sheetMode) override;
     bool place(const QImage& label, const QString& fileName, bool print, BatchRunState& state,
                QString* error) override;
+    bool flush(BatchRunState& state, QString* error) override;
 
     int labelsPlaced() const override { return placed_; }
     int labelsHandedOver() const override { return handedOver_; }
@@ -43,7 +44,15 @@ public:
     QStringList savedSheets() const { return saved_; }
 
 private:
+    // The print or sheet step for one label (`blank`: no label of the job,
+    // only a white cell that sends what waits).
+    bool step(const QImage& label, const QString& fileName, bool print, BatchRunState& state, bool blank,
+              QString* error);
+
     Hooks hooks_;
+    // The way the last label went, for flush().
+    QString lastFileName_;
+    bool lastPrint_ = true;
     int printed_ = 0;
     QStringList saved_;
     // Labels on the strip or sheet being filled, and those that left on one.

@@ -1,25 +1,16 @@
 #include "WorkbookSource.h"
 
 #include "BatchTexts.h"
+#include "CopiesCell.h"
 #include "SequenceSource.h"
 #include "TextUtil.h"
 
 #include <QFileInfo>
-#include <limits>
 
 namespace bc {
 
 namespace {
 constexpr int kColumnsRead = 4;
-}
-
-int copiesFromCell(const QString& cellText)
-{
-    const QString t4 = trimControl(cellText);
-    qint64 copies = 0;
-    if (t4.isEmpty() || !isDigitText(t4) || !convertBatchInteger(t4, &copies))
-        return 1;
-    return int(std::min<qint64>(copies, std::numeric_limits<int>::max()));
 }
 
 WorkbookSource::WorkbookSource(QString path, std::unique_ptr<WorkbookReader> reader)
@@ -74,7 +65,7 @@ bool WorkbookSource::record(int j, BatchRecord* out, QString* error)
     const QString t2 = reader_->text(r, 2);
     // The workbook always sets a title: an empty cell empties the field.
     out->title = reader_->text(r, 3);
-    out->copies = copiesFromCell(reader_->text(r, 4));
+    out->copies = copiesFromCell(reader_->text(r, 4)).copies;
     // Where column 2 runs out before column 1, every record is named after
     // its data, also the rows that do have a name.
     if (count1_ > count2_) {

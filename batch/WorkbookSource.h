@@ -4,6 +4,7 @@
 // by cell values, records read displayed texts.
 
 #include "BatchSource.h"
+#include "CopiesCell.h"
 #include "WorkbookReader.h"
 
 namespace bc {
@@ -32,10 +33,5 @@ private:
     int count1_ = 0;
     int count2_ = 0;
 };
-
-// The copies of a row from its fourth cell's displayed text: a whole number
-// (0 included) when the trimmed text is digits, else 1. Digits with a blank
-// between them count as 1 rather than ending the run.
-int copiesFromCell(const QString& cellText);
 
 } // namespace bc

@@ -29,13 +29,14 @@ int usage(const QString& why) { return usageError(why, kBatchUsage); }
 
 // zint runs to its end like the window's runner, but a Ctrl-C at the
 // terminal must not kill it halfway through a label: the run finishes the
-// record in progress and stops after.
+// record in progress and stops after. What zint says is kept, so a refusal
+// is reported in its own words.
 ProgramLauncher zintLauncher()
 {
     return [](const QString& program, const QStringList& arguments) {
         ProgramRunOptions options;
         options.ignoreInterrupt = true;
-        return runProgramToEnd(program, arguments, options);
+        return runProgram(program, arguments, options);
     };
 }
 
@@ -168,20 +169,24 @@ int runBatch(const QStringList& args)
     // last one and the run went on to its completion message.
     if (host.nothingDrawn && (code == kOk || code == kRejected))
         code = kWriteFailed;
+    // zint gone while the run went on (the run itself stops silently then).
     if (host.stopped && code != kInterrupted) {
         code = kWriteFailed;
-        host.line(QStringLiteral("barcode-cli: the zint program beside barcode-cli could not be started"));
+        if (summary.message.isEmpty())
+            host.line(QStringLiteral("barcode-cli: the zint program beside barcode-cli could not be started"));
     }
 
     // Raster pictures are written behind the run; the run counts those on
     // disk. Vector pictures are on disk when the label is done.
     const int written = isVectorPicType(design.cb_pic_type) ? host.written : summary.done;
-    const int problems = int(summary.problems.size());
+    QString outcome = runOutcomeText(summary);
+    if (code != kOk && outcome == QLatin1String("no problems"))
+        outcome = host.nothingDrawn ? QStringLiteral("a label the barcode library could not draw was not written")
+                                    : QStringLiteral("the zint program beside barcode-cli could not be started");
     host.line(QStringLiteral("barcode-cli: %1 of %2 done, %3 written to %4, %5")
                   .arg(summary.done)
                   .arg(plural(summary.announced, "record", "records"), plural(written, "label", "labels"),
-                       QDir::toNativeSeparators(folder + QLatin1Char('/')),
-                       problems == 0 ? QStringLiteral("no problems") : plural(problems, "problem", "problems")));
+                       QDir::toNativeSeparators(folder + QLatin1Char('/')), outcome));
     return code;
 }
 

@@ -79,16 +79,19 @@ const char* const kBatchUsage =
     "\n"
     "Standard error shows the progress (a bar on a terminal, otherwise a line now\n"
     "and then), the run's own messages, the first record whose data breaks the\n"
-    "code type's rules (later ones are not checked), every record the encoder\n"
-    "refuses, and a summary. Ctrl-C stops the run before the next record; the\n"
-    "pictures written so far stay; a second Ctrl-C ends it at once.\n"
+    "code type's rules (later ones are not checked), every record the encoder or\n"
+    "zint refuses, and a summary naming how the run ended and its first problem.\n"
+    "Ctrl-C stops the run before the next record; the pictures written so far\n"
+    "stay; a second Ctrl-C ends it at once.\n"
     "\n"
     "exit status:\n"
     "  0    every record was written\n"
-    "  1    some data was refused by the encoder or breaks the code type's rules;\n"
-    "       all labels were still written\n"
+    "  1    some data was refused by the encoder or breaks the code type's rules\n"
+    "       (EAN-13 data that turned the run into CODE-128 too); all labels were\n"
+    "       still written, except those zint refused\n"
     "  2    bad arguments, or a settings database that cannot be used\n"
-    "  3    a picture could not be written or the run failed; earlier pictures stay\n"
+    "  3    a picture could not be written or the run failed; earlier pictures stay,\n"
+    "       none behind the failed one is written\n"
     "  4    the input file could not be read or has no records\n"
     "  5    a record's picture name holds one of \\ / : * ? \" < > |; the run\n"
     "       stopped there, earlier pictures stay\n"
@@ -126,7 +129,8 @@ const char* const kPrintUsage =
     "  --sequence START  a printing batch of codes counting up from START\n"
     "  --qty N           how many codes the sequence makes\n"
     "  --xlsx FILE       a printing batch of a workbook's rows (.xlsx or .xls;\n"
-    "  --xls FILE        --xls is the same option); column 4 holds the copies\n"
+    "  --xls FILE        --xls is the same option); column 4 holds the copies,\n"
+    "                    a whole number from 0 up (anything else: one copy)\n"
     "  --txt FILE        a printing batch of a text file's lines\n"
     "  --titles FILE     with --txt: a text file of titles, line by line\n"
     "  --numbered        with --txt: records are named 1, 2, 3 ...\n"
@@ -150,9 +154,11 @@ const char* const kPrintUsage =
     "\n"
     "Standard error shows the run's own messages (in Chinese, as the window shows\n"
     "them), data refused by the code type's rules or the encoder, progress of a\n"
-    "batch, and a summary. Ctrl-C stops before the next label (also during the\n"
-    "pause after a strip); a strip or sheet not yet full is not printed; a\n"
-    "second Ctrl-C ends the program at once.\n"
+    "batch, and a summary. Ctrl-C stops before the next label (also between the\n"
+    "copies of a workbook row and during the pause after a strip); a strip or\n"
+    "sheet not yet full is not printed; a second Ctrl-C ends the program at\n"
+    "once. A run that goes to its end sends the strip or sheet its last labels\n"
+    "wait on.\n"
     "\n"
     "exit status:\n"
     "  0    every label was printed\n"
@@ -506,9 +512,15 @@ void CliBatchHost::reflect(const LabelOutcome& outcome, const LabelSettings& set
     }
     if (state_.stop_run)
         stopped = true;
-    else if (outcome.status == LabelOutcome::Status::Done)
+    else if (outcome.status == LabelOutcome::Status::Done && outcome.zintRefusal.isEmpty())
         ++written;
-    if (outcome.composed.encodeFailed) {
+    if (outcome.composed.fellBackToCode128)
+        line(QStringLiteral("barcode-cli: %1: EAN-13 cannot carry this data; the run goes on as CODE-128")
+                 .arg(which(data)));
+    if (!outcome.zintRefusal.isEmpty()) {
+        line(QStringLiteral("barcode-cli: %1: zint refused the data, no picture written: %2")
+                 .arg(which(data), outcome.zintRefusal));
+    } else if (outcome.composed.encodeFailed) {
         QString why = outcome.composed.errorLine;
         if (!outcome.composed.libraryMessage.isEmpty())
             why += QStringLiteral(": ") + outcome.composed.libraryMessage;
@@ -550,6 +562,13 @@ void CliBatchHost::letEventsRun()
     }
 }
 
+void CliBatchHost::allDone(const QString& question, const QString& statement, const QString& folder)
+{
+    (void)question;
+    (void)folder;
+    say(Message::Kind::Plain, statement);
+}
+
 void CliBatchHost::say(Message::Kind kind, const QString& text)
 {
     HeadlessBatchHost::say(kind, text);
@@ -576,7 +595,48 @@ int exitCodeForRun(const BatchRun::Summary& summary, CliBatchHost& host, const Q
     case BatchRun::End::Failed:
         break;
     }
-    return host.printFailed ? kPrintFailed : host.designRefused ? kBadArguments : kWriteFailed;
+    return host.printFailed || summary.printerFailed ? kPrintFailed : host.designRefused ? kBadArguments : kWriteFailed;
+}
+
+QString runOutcomeText(const BatchRun::Summary& summary)
+{
+    QStringList parts;
+    const QString at = summary.stoppedAt >= 0 ? QStringLiteral(" at record %1").arg(summary.stoppedAt + 1) : QString();
+    // The run's own message, on one line, without the window's "出错了"
+    // before a reason.
+    QString why = summary.message;
+    const QString generic = QString::fromUtf8(batch_text::kGenericFailure) + QLatin1Char('\n');
+    if (why.startsWith(generic))
+        why = why.mid(generic.size());
+    why.replace(QLatin1Char('\n'), QStringLiteral(" — "));
+    switch (summary.end) {
+    case BatchRun::End::Completed:
+        break;
+    case BatchRun::End::Cancelled:
+        parts << QStringLiteral("interrupted");
+        break;
+    case BatchRun::End::BadName:
+        parts << QStringLiteral("stopped%1: the picture name holds one of \\ / : * ? \" < > |").arg(at);
+        break;
+    case BatchRun::End::Stopped:
+    case BatchRun::End::Failed:
+    case BatchRun::End::NoSource:
+    case BatchRun::End::SourceRefused:
+    case BatchRun::End::FolderCancelled:
+    case BatchRun::End::FolderMissing:
+        parts << (why.isEmpty() ? QStringLiteral("stopped%1").arg(at) : QStringLiteral("stopped%1: %2").arg(at, why));
+        break;
+    }
+    if (!summary.problems.empty()) {
+        const BatchRun::Problem& first = summary.problems.front();
+        QString text = plural(int(summary.problems.size()), "problem", "problems");
+        text += QStringLiteral(", %1 at record %2 %3: %4")
+                    .arg(summary.problems.size() == 1 ? QStringLiteral("it is") : QStringLiteral("the first"))
+                    .arg(first.record + 1)
+                    .arg(quoted(first.name), first.reason);
+        parts << text;
+    }
+    return parts.isEmpty() ? QStringLiteral("no problems") : parts.join(QStringLiteral("; "));
 }
 
 } // namespace bc::cli

@@ -135,7 +135,7 @@ class CliBatchHost : public HeadlessBatchHost {
 public:
     CliBatchHost(LabelSettings design, BatchRunSetup setup, BatchRunState& state);
 
-    int written = 0;            // labels that went their way (a file, a strip, a sheet)
+    int written = 0;            // labels that went their way (a file, a strip, a sheet); not those zint refused
     bool stopped = false;       // the pipeline raised stop_run: that label was not written
     bool designRefused = false; // a design field or the size was refused by the composer
     bool nothingDrawn = false;  // the library gave no symbol for a label: no file
@@ -154,6 +154,8 @@ public:
     void progressStart(int maximum) override;
     void progress(int done, const QString& text) override;
     void letEventsRun() override;
+    // Nobody answers here: the run's question becomes a statement.
+    void allDone(const QString& question, const QString& statement, const QString& folder) override;
 
 protected:
     void say(Message::Kind kind, const QString& text) override;
@@ -175,6 +177,10 @@ private:
 // The exit status of a batch run as the batch and print commands report it:
 // `inputFile` names the input in the "has no records" line.
 int exitCodeForRun(const BatchRun::Summary& summary, CliBatchHost& host, const QString& inputFile);
+
+// The end of a run's summary line: what went wrong (how the run ended, the
+// problems of its records), or "no problems" when nothing did.
+QString runOutcomeText(const BatchRun::Summary& summary);
 
 int runRender(const QStringList& args);
 int runBatch(const QStringList& args);

@@ -480,7 +480,9 @@ int runPrint(const QStringList& args)
                 code = kInterrupted;
                 break;
             case PrintJobResult::End::Failed:
-                code = host.printFailed ? kPrintFailed : host.designRefused ? kBadArguments : kWriteFailed;
+                code = host.printFailed || r.printerFailed ? kPrintFailed
+                       : host.designRefused                ? kBadArguments
+                                                           : kWriteFailed;
                 break;
             }
             // A copy counts once its strip or sheet went out.

@@ -12,6 +12,22 @@
 
 namespace {
 
+// Qt's start-up notes are not ours to print: a program started by cron, a
+// service or a container has no desktop session, and Qt says so (no
+// XDG_RUNTIME_DIR, the offscreen platform's remarks) on every run. Scripts
+// read standard error for what the run says; the rest goes where it would.
+QtMessageHandler g_qtHandler = nullptr;
+
+void quietStartupNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const bool platformNote = context.category && qstrncmp(context.category, "qt.qpa", 6) == 0;
+    const bool runtimeDirNote = message.startsWith(QLatin1String("QStandardPaths: "));
+    if (type != QtFatalMsg && type != QtCriticalMsg && (platformNote || runtimeDirNote))
+        return;
+    if (g_qtHandler)
+        g_qtHandler(type, context, message);
+}
+
 bool isHelp(const QString& a)
 {
     return a == QLatin1String("--help") || a == QLatin1String("-h");
@@ -34,6 +50,7 @@ int main(int argc, char** argv)
 {
     // A command-line program never needs a screen.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_qtHandler = qInstallMessageHandler(quietStartupNotes);
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();

@@ -6,14 +6,19 @@
 
 namespace bc {
 
-bool runProgramToEnd(const QString& program, const QStringList& arguments, const ProgramRunOptions& options)
+namespace {
+// Enough for an encoder's message; a program that talks on is cut here.
+constexpr qint64 kOutputKept = 4096;
+}
+
+ProgramRun runProgram(const QString& program, const QStringList& arguments, const ProgramRunOptions& options)
 {
+    ProgramRun run;
     const int timeoutMs = options.timeoutMs;
     if (program.isEmpty())
-        return false;
+        return run;
     QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setProcessChannelMode(QProcess::MergedChannels);
     if (options.ignoreInterrupt) {
         process.setChildProcessModifier([] {
             struct sigaction ignore {};
@@ -24,13 +29,22 @@ bool runProgramToEnd(const QString& program, const QStringList& arguments, const
     }
     process.start(program, arguments);
     if (!process.waitForStarted(timeoutMs))
-        return false;
+        return run;
+    run.started = true;
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished(1000);
-        return false;
+        return run;
     }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    run.finished = process.exitStatus() == QProcess::NormalExit;
+    run.exitCode = run.finished ? process.exitCode() : -1;
+    run.output = QString::fromLocal8Bit(process.read(kOutputKept)).trimmed();
+    return run;
+}
+
+bool runProgramToEnd(const QString& program, const QStringList& arguments, const ProgramRunOptions& options)
+{
+    return runProgram(program, arguments, options).succeeded();
 }
 
 } // namespace bc

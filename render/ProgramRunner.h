@@ -16,8 +16,28 @@ struct ProgramRunOptions {
     bool ignoreInterrupt = false;
 };
 
+// How a program run ended, with what it said.
+struct ProgramRun {
+    bool started = false;
+    bool finished = false;     // ended by itself, within the time allowed
+    int exitCode = -1;
+    QString output;            // its standard output and error, trimmed (at most a few lines)
+
+    ProgramRun() = default;
+    // From a runner that only tells success: a start, an end and status 0,
+    // or nothing known.
+    ProgramRun(bool succeeded) : started(succeeded), finished(succeeded), exitCode(succeeded ? 0 : -1) {}
+
+    bool succeeded() const { return started && finished && exitCode == 0; }
+    explicit operator bool() const { return succeeded(); }
+};
+
+// Runs the program to its end (a program that hangs is killed) and keeps
+// what it wrote on its standard output and error.
+ProgramRun runProgram(const QString& program, const QStringList& arguments, const ProgramRunOptions& options = {});
+
 // True when the program started, finished within the timeout and exited
-// with status 0. A program that hangs is killed.
+// with status 0.
 bool runProgramToEnd(const QString& program, const QStringList& arguments, const ProgramRunOptions& options = {});
 
 } // namespace bc

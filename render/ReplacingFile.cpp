@@ -15,6 +15,15 @@
 
 namespace bc {
 
+namespace {
+thread_local std::function<bool()> t_commitGate;
+}
+
+void ReplacingFile::setThreadCommitGate(std::function<bool()> gate)
+{
+    t_commitGate = std::move(gate);
+}
+
 ReplacingFile::ReplacingFile(const QString& path, const QByteArray& tempSuffix) : path_(path), suffix_(tempSuffix) {}
 
 QString ReplacingFile::temporaryPath() const
@@ -110,6 +119,8 @@ bool ReplacingFile::commit()
     fd_ = -1;
     if (closed != 0)
         return fail(errno);
+    if (t_commitGate && !t_commitGate())
+        return fail(ECANCELED);
     if (::rename(temp_.constData(), target_.constData()) != 0)
         return fail(errno);
     temp_.clear();

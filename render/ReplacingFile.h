@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 
 namespace bc {
 
@@ -31,6 +32,13 @@ public:
     bool write(const void* data, size_t length);
     // Closes the temporary file and renames it over the target.
     bool commit();
+
+    // Files whose order matters (a batch's pictures, written on worker
+    // threads, take their names in record order) pass a gate set for the
+    // writing thread: commit() asks it right before the rename and waits for
+    // its answer; a gate that refuses leaves the target as it was and the
+    // temporary file is removed. An empty gate (the default) lets all pass.
+    static void setThreadCommitGate(std::function<bool()> gate);
 
     // The temporary file, once open() has made it.
     QString temporaryPath() const;

@@ -151,7 +151,8 @@ bool createPic(const ProgramLauncher& launch, const QString& zintPath, int barTy
     if (!launch)
         return false;
     return launch(zintPath, createPicArguments(barType, heightRatio, fullPicName, sourceCode,
-                                               fgcolor, showtext));
+                                               fgcolor, showtext))
+        .succeeded();
 }
 
 VectorExportOutcome exportVector(const VectorExportArgs& args, const QString& fullPicName,
@@ -173,8 +174,19 @@ VectorExportOutcome exportVector(const VectorExportArgs& args, const QString& fu
     out.program = zint;
     out.arguments = createPicArguments(args.barType, args.heightRatio, fullPicName + extension,
                                        args.data, args.fgColor, args.showText);
-    out.started = env.launch && env.launch(out.program, out.arguments);
+    if (env.launch)
+        out.run = env.launch(out.program, out.arguments);
+    out.started = out.run.succeeded();
+    out.refused = out.run.finished && isZintRefusal(out.run.exitCode);
     return out;
+}
+
+bool isZintRefusal(int exitCode)
+{
+    // ZINT_ERROR_TOO_LONG (5) to ZINT_ERROR_ENCODING_PROBLEM (9), and the
+    // error forms of two warnings (13, 14); 10 to 12 are file and memory
+    // failures, no refusal of the data.
+    return (exitCode >= 5 && exitCode <= 9) || exitCode == 13 || exitCode == 14;
 }
 
 } // namespace bc

@@ -5,6 +5,7 @@
 // as one argument each. The launch is not waited for.
 
 #include "Composer.h"
+#include "ProgramRunner.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,9 +13,11 @@
 
 namespace bc {
 
-// Starts `program` with `arguments` and returns at once; false when the
-// program could not be started. Tests record or run the argv instead.
-using ProgramLauncher = std::function<bool(const QString& program, const QStringList& arguments)>;
+// Starts `program` with `arguments`: how it went, as far as the launcher
+// knows (a detached start only knows that it started; a launcher that waits
+// knows the exit status and what zint said). Tests record or run the argv
+// instead.
+using ProgramLauncher = std::function<ProgramRun(const QString& program, const QStringList& arguments)>;
 
 // The real launcher: QProcess::startDetached, no shell, no waiting.
 ProgramLauncher detachedLauncher();
@@ -51,10 +54,19 @@ struct VectorExportEnvironment {
 
 struct VectorExportOutcome {
     bool zintMissing = false;       // no zint program in the program folder
-    bool started = false;           // the launcher reported a start
+    bool started = false;           // the launcher reported success
+    // zint ran and refused the data or an option (its exit status says so);
+    // `run.output` holds its own message. It wrote no file.
+    bool refused = false;
+    ProgramRun run;
     QString program;                // what was started (empty when nothing was)
     QStringList arguments;
 };
+
+// zint's exit status for data or options it refuses (too long, invalid
+// characters, a wrong check digit, an option it cannot take), as opposed to
+// a file it could not open or write.
+bool isZintRefusal(int exitCode);
 
 // The vector file step for output format `picType` (4 EPS, 5 SVG, 6 PCX):
 // 1. No zint in the program folder: `stopRun` is set, no message, and

@@ -40,10 +40,10 @@ bool RecordingShellServices::startDetached(const QString& program, const QString
     return startResult;
 }
 
-bool RecordingShellServices::runProgram(const QString& program, const QStringList& arguments)
+ProgramRun RecordingShellServices::runProgram(const QString& program, const QStringList& arguments)
 {
     calls_ << Call{Op::RunProgram, program, {}, arguments};
-    return performRuns ? runProgramToEnd(program, arguments) : startResult;
+    return performRuns ? bc::runProgram(program, arguments) : ProgramRun(startResult);
 }
 
 QString RecordingShellServices::chooseFolder(const QString& caption, const QString& startFolder)

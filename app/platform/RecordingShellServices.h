@@ -49,7 +49,7 @@ public:
     bool openAddress(const QString& address) override;
     bool showFolder(const QString& folder) override;
     bool startDetached(const QString& program, const QStringList& arguments) override;
-    bool runProgram(const QString& program, const QStringList& arguments) override;
+    ProgramRun runProgram(const QString& program, const QStringList& arguments) override;
     QString chooseFolder(const QString& caption, const QString& startFolder = {}) override;
     bool copyOver(const QString& source, const QString& target) override;
     bool restartProgram() override;

@@ -1,9 +1,11 @@
 #include "ShellServices.h"
 
 #include "ProgramRunner.h"
+#include "UserPrompts.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,7 +17,7 @@ namespace bc {
 
 bool QtShellServices::openDocument(const QString& path)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
@@ -31,7 +33,7 @@ bool QtShellServices::openAddress(const QString& address)
 
 bool QtShellServices::showFolder(const QString& folder)
 {
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(folder).absoluteFilePath()));
 }
@@ -43,9 +45,9 @@ bool QtShellServices::startDetached(const QString& program, const QStringList& a
     return QProcess::startDetached(program, arguments);
 }
 
-bool QtShellServices::runProgram(const QString& program, const QStringList& arguments)
+ProgramRun QtShellServices::runProgram(const QString& program, const QStringList& arguments)
 {
-    return runProgramToEnd(program, arguments);
+    return bc::runProgram(program, arguments);
 }
 
 QString QtShellServices::chooseFolder(const QString& caption, const QString& startFolder)
@@ -72,6 +74,21 @@ bool QtShellServices::fileExists(const QString& path)
 bool QtShellServices::folderExists(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+void openOrTellWhere(ShellServices& shell, UserPrompts& prompts, const QString& path, bool folder)
+{
+    if (folder ? shell.showFolder(path) : shell.openDocument(path))
+        return;
+    const QFileInfo info(path);
+    const QString where = QDir::toNativeSeparators(QDir::cleanPath(info.absoluteFilePath()));
+    if (folder ? !info.isDir() : !info.isFile()) {
+        prompts.information((folder ? QStringLiteral("找不到文件夹：\n") : QStringLiteral("找不到文件：\n")) + where);
+        return;
+    }
+    prompts.information((folder ? QStringLiteral("没有可以打开文件夹的程序，请自行打开。文件夹位置：\n")
+                                : QStringLiteral("没有可以打开此文件的程序，请自行打开。文件位置：\n"))
+                        + where);
 }
 
 } // namespace bc

@@ -9,6 +9,7 @@
 // itself mostly goes on whatever happens.
 
 #include "FileCopy.h"
+#include "ProgramRunner.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,7 +22,8 @@ class ShellServices {
 public:
     virtual ~ShellServices() = default;
 
-    // A file (a template, a sheet preview) in the desktop's default viewer.
+    // A file (a template, a sheet preview) in the desktop's default viewer;
+    // false when the file is missing or no program could be found to open it.
     virtual bool openDocument(const QString& path) = 0;
     // A web or mail address in the default browser or mail program.
     virtual bool openAddress(const QString& address) = 0;
@@ -31,9 +33,9 @@ public:
     // of ours, not waited for.
     virtual bool startDetached(const QString& program, const QStringList& arguments) = 0;
     // Starts `program` with an argument vector and waits for it to end
-    // (the zint encoder, whose file is reported as written afterwards);
-    // true when it exited with status 0.
-    virtual bool runProgram(const QString& program, const QStringList& arguments) = 0;
+    // (the zint encoder, whose file is reported as written afterwards):
+    // its exit status and what it said.
+    virtual ProgramRun runProgram(const QString& program, const QStringList& arguments) = 0;
     // Modal folder dialog with `caption`; the chosen folder, or the empty
     // text when the user cancels.
     virtual QString chooseFolder(const QString& caption, const QString& startFolder = {}) = 0;
@@ -58,7 +60,7 @@ public:
     bool openAddress(const QString& address) override;
     bool showFolder(const QString& folder) override;
     bool startDetached(const QString& program, const QStringList& arguments) override;
-    bool runProgram(const QString& program, const QStringList& arguments) override;
+    ProgramRun runProgram(const QString& program, const QStringList& arguments) override;
     QString chooseFolder(const QString& caption, const QString& startFolder = {}) override;
     bool copyOver(const QString& source, const QString& target) override;
     bool restartProgram() override;
@@ -68,5 +70,12 @@ public:
 private:
     QWidget* owner_ = nullptr;
 };
+
+class UserPrompts;
+
+// Opens a file, or with `folder` a folder, the desktop's way. Where that
+// fails (no desktop file opener, a file gone), one information box tells
+// the user where the file or folder is, so the command is never silent.
+void openOrTellWhere(ShellServices& shell, UserPrompts& prompts, const QString& path, bool folder);
 
 } // namespace bc

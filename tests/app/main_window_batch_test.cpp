@@ -220,3 +220,69 @@ TEST_F(BatchWindow, FolderFileFromAnOldWindowsMachineAndBadFirstLines)
 }
 
 } // namespace
+
+namespace {
+
+// Without a desktop file opener the template buttons and the "open the
+// folder?" answers used to do nothing visible: each now tells, in one
+// information box, where the file or folder is. Where opening works,
+// nothing is said.
+TEST_F(BatchWindow, FilesAndFoldersThatCannotBeOpenedAreNamedInOneBox)
+{
+    const QString templates = folder.file(QStringLiteral("template"));
+    QDir().mkpath(templates);
+    for (const char* name : {"模板.xlsx", "例子.txt", "标题.txt"})
+        bctest::writeAll(templates + QLatin1Char('/') + u(name), "x");
+
+    struct Case {
+        const char* what;
+        QPushButton* button;
+        QString path;
+    };
+    const Case cases[] = {
+        {"Excel 模板", ui().btn_open_ex, templates + u("/模板.xlsx")},
+        {"Txt 模板", ui().btn_open_txt, templates + u("/例子.txt")},
+        {"标题模板", ui().btn_open_txt_t, templates + u("/标题.txt")},
+    };
+    for (const bool opens : {true, false}) {
+        shell.openResult = opens;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (opens ? ", opened" : ", no opener"));
+            prompts.clear();
+            c.button->click();
+            if (opens) {
+                EXPECT_TRUE(prompts.calls().isEmpty()) << prompts.texts().join(u" | ").toStdString();
+                continue;
+            }
+            ASSERT_EQ(prompts.calls().size(), 1);
+            EXPECT_EQ(prompts.calls()[0].kind, Kind::Information);
+            EXPECT_EQ(prompts.calls()[0].text, u("没有可以打开此文件的程序，请自行打开。文件位置：\n") + c.path);
+        }
+    }
+
+    // A batch answered Yes to "open the folder?".
+    shell.openResult = false;
+    prompts.clear();
+    prompts.fileAnswers.push_back(file("codes.txt", "F-1\n"));
+    ui().btn_txt->click();
+    shell.folderAnswers.push_back(out);
+    prompts.answers.push_back(bc::PromptAnswer::Yes);
+    ui().btn_start_v->click();
+    EXPECT_EQ(written(), QStringList{"F-1.png"});
+    ASSERT_EQ(prompts.callsOf(Kind::Information).size(), 1) << prompts.texts().join(u" | ").toStdString();
+    EXPECT_EQ(prompts.calls().back().kind, Kind::Information);
+    EXPECT_EQ(prompts.calls().back().text, u("没有可以打开文件夹的程序，请自行打开。文件夹位置：\n") + out);
+
+    // The single save answered Yes to its "open the folder?".
+    prompts.clear();
+    prompts.fileAnswers.push_back(out + QStringLiteral("/single.png"));
+    prompts.answers.push_back(bc::PromptAnswer::Yes);
+    ui().memo1->setText(QStringLiteral("SAVE-1"));
+    ui().btn_createPic->click();
+    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/single.png")));
+    ASSERT_EQ(prompts.callsOf(Kind::Information).size(), 1) << prompts.texts().join(u" | ").toStdString();
+    EXPECT_EQ(prompts.calls().back().kind, Kind::Information);
+    EXPECT_EQ(prompts.calls().back().text, u("没有可以打开文件夹的程序，请自行打开。文件夹位置：\n") + out);
+}
+
+} // namespace

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace bc;
@@ -336,4 +337,59 @@ TEST(BatchRun, EveryPictureHoldsItsOwnLabelWhileTheWritersRunBehind)
         ASSERT_TRUE(d.found) << file.toStdString();
         EXPECT_EQ(d.text + QStringLiteral(".png"), file);
     }
+}
+
+// EAN-13 data that EAN-13 cannot carry turns the rest of the run into
+// CODE-128: whether the composer falls back or the length question is
+// answered so, the record that caused it is a problem of the run.
+TEST(BatchRun, ASwitchFromEan13ToCode128IsAProblemOfItsRecord)
+{
+    struct Case {
+        const char* what;
+        QByteArray lines;
+        HeadlessBatchHost::LongEan13 answer;
+    };
+    const Case cases[] = {
+        {"letters", "6971234567895\nABC-1\n6971234567901\n", HeadlessBatchHost::LongEan13::Cut},
+        {"too long, answered Yes", "6971234567895\n69712345678951234\n6971234567901\n",
+         HeadlessBatchHost::LongEan13::SwitchToCode128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(kEan13);
+        f.host->longEan13 = c.answer;
+        f.lines(c.lines, false);
+        const auto s = f.run();
+        EXPECT_EQ(s.end, BatchRun::End::Completed);
+        EXPECT_EQ(f.host->design().cb_codetype, kCode128);
+        const auto switched = std::find_if(s.problems.begin(), s.problems.end(), [](const BatchRun::Problem& p) {
+            return p.reason == QStringLiteral("EAN-13 无法容纳此数据，从这条记录起改用 CODE-128");
+        });
+        ASSERT_NE(switched, s.problems.end());
+        EXPECT_EQ(switched->record, 1);
+        EXPECT_EQ(switched->name, QStringLiteral("2"));
+        EXPECT_EQ(std::count_if(s.problems.begin(), s.problems.end(),
+                                [&](const BatchRun::Problem& p) { return p.reason == switched->reason; }),
+                  1);
+        EXPECT_EQ(f.files(), (QStringList{"1.png", "2.png", "3.png"}));
+    }
+}
+
+// Data zint refuses in a vector run is refused as the library's refusal of
+// a raster label is: a problem with zint's own words, no picture, and the
+// run goes on.
+TEST(BatchRun, DataZintRefusesInAVectorRunIsAProblemAndTheRunGoesOn)
+{
+    Fixture f;
+    f.host->design().cb_pic_type = 5;   // SVG
+    f.lines("SV1\n中文\nSV3\n");
+    const auto s = f.run();
+    EXPECT_EQ(s.end, BatchRun::End::Completed) << s.message.toStdString();
+    EXPECT_FALSE(f.state.stop_run);
+    EXPECT_EQ(f.files(), (QStringList{"SV1.svg", "SV3.svg"}));
+    ASSERT_EQ(s.problems.size(), 1u);
+    EXPECT_EQ(s.problems[0].record, 1);
+    EXPECT_TRUE(s.problems[0].reason.startsWith(QStringLiteral("zint 拒绝了此数据：Error 204")))
+        << s.problems[0].reason.toStdString();
+    EXPECT_EQ(f.lastMessage(), QStringLiteral("3 个全部完成，是否打开文件夹查看？"));
 }

@@ -215,13 +215,22 @@ TEST(WorkbookRows, CountingStopsAtTheFirstEmptyValueAndNeedsTwoRows)
     EXPECT_EQ(s.message, QStringLiteral("无法生成条形码，请检查Excel文件。\nExcel的第一页，第一列为条形码内容，不能空，中间不能有空行。"));
 }
 
+// A cell that is no whole number in range gives one copy, as one that does
+// not convert: a runaway number is not cut to two billion labels.
 TEST(WorkbookRows, Copies)
 {
-    const struct { const char* cell; int copies; } cases[] = {
-        {"3", 3}, {"", 1}, {"abc", 1}, {"0", 0}, {" 2 ", 2}, {"1 2", 1}, {"99999999999", 2147483647},
+    const struct { const char* cell; int copies; bool ok; } cases[] = {
+        {"3", 3, true},           {"", 1, true},          {"0", 0, true},
+        {" 2 ", 2, true},         {"2147483647", 2147483647, true},
+        {"abc", 1, false},        {"1 2", 1, false},      {"-5", 1, false},
+        {"2.5", 1, false},        {"1E+11", 1, false},    {"2147483648", 1, false},
+        {"99999999999", 1, false}, {"999999999999999999999999", 1, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(copiesFromCell(QString::fromUtf8(c.cell)), c.copies) << c.cell;
+    for (const auto& c : cases) {
+        const CopiesCell cell = copiesFromCell(QString::fromUtf8(c.cell));
+        EXPECT_EQ(cell.copies, c.copies) << c.cell;
+        EXPECT_EQ(cell.ok, c.ok) << c.cell;
+    }
 }
 
 TEST(TextLines, TitlesPairLineByLineAndNamesFollowTheChoice)

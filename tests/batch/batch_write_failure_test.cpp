@@ -1,21 +1,30 @@
 // A picture that cannot be written while the file queue runs ahead: the
 // writers on other threads go on with the labels behind it, but none of
-// those may count as written, and the run names the picture that failed.
+// those may appear on disk or count as written, and the run names the
+// picture that failed. A run that ends early for another reason counts the
+// pictures that reached the disk, not fewer.
 
 #include "BatchRun.h"
 #include "BatchTestHosts.h"
 #include "Decoders.h"
 #include "FileBytes.h"
 #include "HeadlessBatchHost.h"
+#include "ImageWriter.h"
 #include "LabelFileQueue.h"
 #include "LabelOutput.h"
 #include "SymbologyTable.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace bc;
 
@@ -70,15 +79,12 @@ TEST(BatchWriteFailure, LabelsWrittenBehindAFailedOneDoNotCount)
     EXPECT_EQ(host.messages.back().kind, HeadlessBatchHost::Message::Kind::Error);
     EXPECT_TRUE(host.shownFolders.isEmpty());
 
-    // The counted pictures are there and scan; whatever the writers finished
-    // behind the failed one is whole too, and no temporary file is left.
+    // The counted pictures are there and scan; nothing behind the failed
+    // one was written, and no temporary file is left.
     const QStringList files = QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(files.contains(data[i] + QStringLiteral(".png"))) << files.join(u' ').toStdString();
-    for (const QString& name : files) {
-        EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
+    EXPECT_EQ(files, (QStringList{"R01.png", "R02.png", "R03.png"}));
+    for (const QString& name : files)
         EXPECT_EQ(bctest::zxingDecode(QImage(QDir(out).filePath(name))).text, name.chopped(4)) << name.toStdString();
-    }
     EXPECT_TRUE(QFileInfo(QDir(out).filePath(QStringLiteral("R04.png"))).isDir());
 }
 
@@ -142,6 +148,119 @@ TEST(BatchWriteFailure, TheEarliestFailedLabelIsReportedWhenALaterOneFailsFirst)
     EXPECT_EQ(*queue.failure(), writeFailedMessage(missing + QStringLiteral("/slow.png"),
                                                    QStringLiteral("文件夹或文件不存在")));
     EXPECT_EQ(queue.written(), 0);
+}
+
+// The real writer, with some writes held back: `held` until the pictures
+// behind it have been encoded (so, without record order, they would reach
+// the disk first on every run), every other one by `eachMs`.
+struct SlowWriter {
+    QString held;
+    int behind = 0;
+    int eachMs = 0;
+    std::atomic<int> started{0};
+
+    std::function<bool(const QImage&, const QString&, int, QString*)> writer()
+    {
+        return [this](const QImage& image, const QString& basePath, int picType, QString* error) {
+            if (!held.isEmpty() && basePath.endsWith(held)) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+                while (started < behind && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            } else {
+                ++started;
+                std::this_thread::sleep_for(std::chrono::milliseconds(eachMs));
+            }
+            return writeRasterImage(image, basePath, picType, error);
+        };
+    }
+};
+
+struct TextRun {
+    QTemporaryDir dir;
+    QString out;
+    BatchRunState state;
+    Composer composer;
+    SlowWriter slow;
+    std::unique_ptr<CountingHost> host;
+    std::unique_ptr<LabelOutput> output;
+
+    explicit TextRun(const QStringList& lines)
+    {
+        out = dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        const QString textPath = dir.filePath(QStringLiteral("data.txt"));
+        bctest::writeAll(textPath, lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+        BatchRunSetup setup;
+        setup.widthText = QStringLiteral("300");
+        setup.heightText = QStringLiteral("150");
+        setup.source.textPath = textPath;
+        host = std::make_unique<CountingHost>(bctest::smallDesign(kCode128), setup);
+        host->chosenFolder = out;
+        state.save_files = true;
+        LabelOutput::Environment env;
+        env.writeRaster = slow.writer();
+        output = std::make_unique<LabelOutput>(composer, state, env);
+    }
+    BatchRun::Summary run() { return BatchRun(*host, *output, state).run(); }
+    QStringList files() const { return QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+};
+
+TEST(BatchWriteFailure, NoPictureBehindAFailedOneAppearsOrReplacesOne)
+{
+    // Record 5 of 12 has a name longer than the file system takes; its
+    // write is held back until the records behind it were encoded.
+    QStringList lines;
+    for (int i = 1; i <= 12; ++i)
+        lines << (i == 5 ? QString(300, QLatin1Char('r')) : QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0')));
+    TextRun run(lines);
+    run.slow.held = QString(300, QLatin1Char('r'));
+    // Records 1-4 and the one behind it that the other writer takes (the
+    // queue holds two labels a writer).
+    run.slow.behind = 5;
+    // A picture of a later record that is there from before stays as it was.
+    const QString r06 = run.out + QStringLiteral("/r06.png");
+    ASSERT_TRUE(writeRasterImage(QImage(8, 8, QImage::Format_RGB32), run.out + QStringLiteral("/r06"), 0));
+    const QByteArray before = bctest::readAll(r06);
+
+    const BatchRun::Summary s = run.run();
+    EXPECT_EQ(s.end, BatchRun::End::Failed);
+    EXPECT_TRUE(s.message.startsWith(QStringLiteral("无法保存图片文件 ") + run.out + QStringLiteral("/rrrr")))
+        << s.message.toStdString();
+    if (QThread::idealThreadCount() > 1)
+        EXPECT_GE(run.slow.started, 5) << "a later record was encoded while record 5 was held";
+    EXPECT_EQ(run.files(), (QStringList{"r01.png", "r02.png", "r03.png", "r04.png", "r06.png"}));
+    EXPECT_EQ(bctest::readAll(r06), before);
+    EXPECT_EQ(s.done, 4);
+    EXPECT_EQ(run.host->progressText, QStringLiteral("4 / 12"));
+}
+
+TEST(BatchWriteFailure, ARejectedNameCountsThePicturesOnDisk)
+{
+    struct Case {
+        int goodBefore;
+        int after;
+    };
+    // Slow writers leave pictures queued when the bad name comes: the count
+    // waits for them rather than reporting what was on disk a moment ago.
+    for (const Case c : {Case{1, 1}, Case{50, 1}}) {
+        SCOPED_TRACE(c.goodBefore);
+        QStringList lines;
+        for (int i = 1; i <= c.goodBefore; ++i)
+            lines << QStringLiteral("ok%1").arg(i);
+        lines << QStringLiteral("a/b");
+        for (int i = 0; i < c.after; ++i)
+            lines << QStringLiteral("late%1").arg(i);
+        TextRun run(lines);
+        run.slow.eachMs = 30;
+        const BatchRun::Summary s = run.run();
+        EXPECT_EQ(s.end, BatchRun::End::BadName);
+        EXPECT_EQ(s.stoppedAt, c.goodBefore);
+        EXPECT_EQ(run.files().size(), c.goodBefore);
+        EXPECT_EQ(s.done, c.goodBefore);
+        EXPECT_EQ(run.host->progressText, QStringLiteral("%1 / %2").arg(c.goodBefore).arg(lines.size()));
+        EXPECT_EQ(run.host->highestShown, c.goodBefore);
+    }
 }
 
 } // namespace

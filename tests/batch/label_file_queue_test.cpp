@@ -1,13 +1,21 @@
 // The worker threads that write a batch's pictures: order where it is seen
-// (the later file of a name wins, the count has no gaps) and failures that
-// are reported, not lost.
+// (the later file of a name wins, the count has no gaps, files take their
+// names in record order) and failures that are reported, not lost, with
+// nothing written behind them.
 
+#include "ImageWriter.h"
 #include "LabelFileQueue.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace bc;
 
@@ -51,7 +59,87 @@ TEST(LabelFileQueue, AFailedWriteIsReportedAndTheCountStopsBeforeIt)
     queue.drain();
     ASSERT_TRUE(queue.failure().has_value());
     EXPECT_TRUE(queue.failure()->contains(QStringLiteral("x.png"))) << queue.failure()->toStdString();
-    EXPECT_EQ(queue.written(), 3);   // the files after the failure exist but are not counted
+    EXPECT_EQ(queue.written(), 3);
+    // Nothing behind the failure was written.
+    for (int i = 4; i < 8; ++i)
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("ok-%1.png").arg(i)))) << i;
+}
+
+namespace {
+// The real writer, with the write of one picture held back until every
+// later one has been encoded and is waiting: without record order, those
+// would be on disk before it, on every run.
+struct HeldBackWriter {
+    QString heldBase;
+    int laterPictures = 0;
+    std::atomic<int> encodedLater{0};
+
+    LabelFileQueue::Writer writer()
+    {
+        return [this](const QImage& image, const QString& basePath, int picType, QString* error) {
+            if (basePath == heldBase) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (encodedLater < laterPictures && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                // Give the later ones time to reach their rename.
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            } else {
+                ++encodedLater;
+            }
+            return writeRasterImage(image, basePath, picType, error);
+        };
+    }
+};
+} // namespace
+
+TEST(LabelFileQueue, NothingBehindAFailedPictureIsWrittenOrReplaced)
+{
+    QTemporaryDir dir;
+    // Picture 2's name is longer than a file name may be: its write fails,
+    // after the two behind it were encoded while it was held back.
+    const QString tooLong = dir.filePath(QString(300, QLatin1Char('n')));
+    HeldBackWriter held{tooLong, 4};
+    // A picture that was there before the run stays as it was.
+    ASSERT_TRUE(writeRasterImage(filled(200), dir.filePath(QStringLiteral("p3")), 0));
+    const QByteArray before = [&] {
+        QFile f(dir.filePath(QStringLiteral("p3.png")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    {
+        LabelFileQueue queue(4, 8, held.writer());
+        queue.submit(filled(0), dir.filePath(QStringLiteral("p0")), 0);
+        queue.submit(filled(1), tooLong, 0);
+        queue.submit(filled(2), dir.filePath(QStringLiteral("p2")), 0);
+        queue.submit(filled(3), dir.filePath(QStringLiteral("p3")), 0);
+        queue.submit(filled(4), dir.filePath(QStringLiteral("p4")), 0);
+        queue.drain();
+        ASSERT_TRUE(queue.failure().has_value());
+        EXPECT_TRUE(queue.failure()->contains(QStringLiteral("nnnn.png"))) << queue.failure()->toStdString();
+        EXPECT_EQ(queue.written(), 1);
+    }
+    EXPECT_EQ(held.encodedLater, 4) << "the pictures behind the held one were encoded meanwhile";
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(files, (QStringList{QStringLiteral("p0.png"), QStringLiteral("p3.png")}));
+    QFile p3(dir.filePath(QStringLiteral("p3.png")));
+    ASSERT_TRUE(p3.open(QIODevice::ReadOnly));
+    EXPECT_EQ(p3.readAll(), before) << "an existing picture of a label behind the failure was replaced";
+}
+
+TEST(LabelFileQueue, AnEarlierPictureOfANameHeldBackIsStillReplacedByTheLaterOne)
+{
+    QTemporaryDir dir;
+    const QString same = dir.filePath(QStringLiteral("same"));
+    HeldBackWriter held{same, 1};
+    {
+        LabelFileQueue queue(2, 4, held.writer());
+        queue.submit(filled(1), same, 0);
+        // The later picture of the name, under another path spelling so the
+        // writer does not hold it back too.
+        queue.submit(filled(2), dir.path() + QStringLiteral("/./same"), 0);
+        queue.drain();
+        EXPECT_EQ(queue.written(), 2);
+    }
+    EXPECT_EQ(QImage(same + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32), filled(2));
 }
 
 TEST(LabelFileQueue, TheQueueKeepsItsOwnCopyOfThePicture)

@@ -83,8 +83,10 @@ TEST_F(CliBatch, SequenceWritesOneScannablePicturePerCode)
     const bctest::Decoded d = bctest::zxingDecode(picture("X100.png"));
     EXPECT_EQ(d.text, QStringLiteral("X100"));
     EXPECT_EQ(d.format, QStringLiteral("Code128"));
-    // The run's own completion text, answered No, then the summary.
-    EXPECT_TRUE(r.err.contains(QStringLiteral("2 个全部完成，是否打开文件夹查看？"))) << r.err.toStdString();
+    // The run's own completion, said rather than asked (nobody answers
+    // here), then the summary.
+    EXPECT_TRUE(r.err.contains(QStringLiteral("2 个全部完成。\n"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("是否"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("2 of 2 records done, 2 labels written to ") + out + "/, no problems"))
         << r.err.toStdString();
 }
@@ -162,6 +164,79 @@ TEST_F(CliBatch, WithoutSettingsTheProgramsOwnDatabaseIsUsed)
     EXPECT_EQ(d.format, QStringLiteral("EAN-13"));
 }
 
+// ---- summaries that name what went wrong ------------------------------------
+
+TEST_F(CliBatch, TheSummaryNamesWhatWentWrong)
+{
+    struct Case {
+        const char* what;
+        int codeType;
+        QStringList args;
+        int code;
+        QStringList pictures;
+        QString summary;   // the end of the summary line
+        const char* said;  // elsewhere on standard error
+    };
+    const QString outSlash = QDir::toNativeSeparators(out + QLatin1Char('/'));
+    const Case cases[] = {
+        {"an EAN-13 record that switches the run to CODE-128", bc::kEan13,
+         {"--txt", file("switch.txt", "6971234567895\nABC-1\n6971234567901\n"), "--numbered"}, 1,
+         {"1.png", "2.png", "3.png"},
+         "3 of 3 records done, 3 labels written to " + outSlash + ", 2 problems, the first at record 2 \"2\": ",
+         "record 2 \"ABC-1\": EAN-13 cannot carry this data; the run goes on as CODE-128"},
+        {"a rejected name", bc::kCode128, {"--txt", file("name.txt", "ok1\na/b\nok3\n")}, 5, {"ok1.png"},
+         "1 of 3 records done, 1 label written to " + outSlash
+             + ", stopped at record 2: the picture name holds one of \\ / : * ? \" < > |",
+         "文件名 a/b 不符合Windows规则"},
+        {"data zint refuses", bc::kCode128, {"--txt", file("zint.txt", "SV1\n中文\nSV3\n"), "--format", "svg"}, 1,
+         {"SV1.svg", "SV3.svg"},
+         "3 of 3 records done, 2 labels written to " + outSlash
+             + ", 1 problem, it is at record 2 \"中文\": zint 拒绝了此数据：Error 204: ",
+         "record 2 \"中文\": zint refused the data, no picture written: Error 204: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(out).removeRecursively();
+        design.cb_codetype = c.codeType;
+        const CliRun r = batch(c.args);
+        EXPECT_EQ(r.code, c.code) << describe(r).toStdString();
+        EXPECT_EQ(files(), c.pictures);
+        EXPECT_TRUE(r.err.contains(c.summary)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.said))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("no problems"))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("could not be started"))) << r.err.toStdString();
+    }
+
+    // A picture that cannot be written (a folder holds its name).
+    QDir(out).removeRecursively();
+    QDir().mkpath(out + QStringLiteral("/W2.png"));
+    design.cb_codetype = bc::kCode128;
+    const CliRun r = batch({"--sequence", "W1", "--qty", "3"});
+    EXPECT_EQ(r.code, 3) << describe(r).toStdString();
+    EXPECT_EQ(files(), QStringList{"W1.png"});
+    EXPECT_TRUE(r.err.contains("1 of 3 records done, 1 label written to " + outSlash + ", stopped: 无法保存图片文件 "))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("no problems"))) << r.err.toStdString();
+}
+
+TEST_F(CliBatch, NoStartUpNotesOfQtWithoutADesktopSession)
+{
+    // As cron or a service starts it: no runtime folder, no display.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
+        env.remove(QString::fromLatin1(name));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(kProgram, batchArgs({"--sequence", "Q1", "--qty", "2"}, out));
+    const CliRun r = bctest::finishCli(p);
+    ASSERT_EQ(r.code, 0) << describe(r).toStdString();
+    EXPECT_EQ(files(), (QStringList{"Q1.png", "Q2.png"}));
+    // Every line is the run's own.
+    for (const QString& line : r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.startsWith(QStringLiteral("barcode-cli: ")) || line == QStringLiteral("2 个全部完成。"))
+            << line.toStdString();
+}
+
 // ---- EAN-13 data longer than 13 characters ----------------------------------
 
 TEST_F(CliBatch, LongEan13DataIsCutOrSwitchesToCode128)
@@ -179,8 +254,11 @@ TEST_F(CliBatch, LongEan13DataIsCutOrSwitchesToCode128)
         << r.err.toStdString();
 
     QDir(out).removeRecursively();
+    // The switch is a problem of the record that caused it.
     r = batch({"--txt", data, "--ean13-long", "code128"});
-    ASSERT_EQ(r.code, 0) << describe(r).toStdString();
+    ASSERT_EQ(r.code, 1) << describe(r).toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("1 problem, it is at record 1 \"69712345678951234\": EAN-13 ")))
+        << r.err.toStdString();
     EXPECT_EQ(files(), QStringList{"69712345678951234.png"});
     d = bctest::zxingDecode(picture("69712345678951234.png"));
     EXPECT_EQ(d.text, QStringLiteral("69712345678951234"));
