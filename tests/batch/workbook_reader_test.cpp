@@ -551,11 +551,12 @@ TEST(XlsReader, RefusesFilesThatAreNoWorkbook)
     QTemporaryDir dir;
     const QByteArray good = bctest::readAll(committed("records.xls"));
     ASSERT_FALSE(good.isEmpty());
-    // The workbook's first record saying BIFF5 (Excel 5.0/95) instead of BIFF8.
-    QByteArray excel95 = good;
-    const qsizetype bof = excel95.indexOf(QByteArray("\x09\x08\x10\x00\x00\x06\x05\x00", 8));
+    // The workbook's first record saying BIFF4 (Excel 4.0) instead of BIFF8;
+    // BIFF5 (Excel 5.0/95) is read.
+    QByteArray excel4 = good;
+    const qsizetype bof = excel4.indexOf(QByteArray("\x09\x08\x10\x00\x00\x06\x05\x00", 8));
     ASSERT_GE(bof, 0);
-    excel95[bof + 5] = '\x05';
+    excel4[bof + 5] = '\x04';
     const struct {
         const char* file;
         QByteArray bytes;
@@ -567,7 +568,7 @@ TEST(XlsReader, RefusesFilesThatAreNoWorkbook)
         {"text.xls", "条码\t图片名\n", "不是 Excel 97-2003 工作簿"},
         {"empty.xls", QByteArray(), "不是 Excel 97-2003 工作簿"},
         {"password.xls", bctest::readAll(committed("password.xls")), "设置了密码"},
-        {"excel95.xls", excel95, "Excel 95"},
+        {"excel4.xls", excel4, "Excel 4.0 或更早"},
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(QString::fromUtf8(c.file));
