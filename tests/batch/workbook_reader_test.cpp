@@ -598,3 +598,37 @@ TEST(XlsReader, DamageAnywhereIsRefusedOrRead)
         }
     }
 }
+
+// A filled-down column as Excel writes it: one shared formula, its text at
+// the master cell only, in a workbook that asks to be recalculated (the
+// stored results are stale); the formulas read cells beyond the kept
+// columns.
+TEST(XlsxReader, SharedFormulasMoveDownTheirRange)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shared.xlsx"));
+    const std::string stale = "<v>0</v>";
+    auto shared = [&](const std::string& ref, int si, const std::string& text, const std::string& range) {
+        return "<c r=\"" + ref + "\" t=\"str\"><f t=\"shared\" si=\"" + std::to_string(si) + "\""
+            + (range.empty() ? "/>" : " ref=\"" + range + "\">" + text + "</f>") + stale + "</c>";
+    };
+    std::string rows = "<row r=\"1\">" + inlineCell("A1", "条码") + "</row>";
+    for (int r = 2; r <= 4; ++r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\">"
+            + shared("A" + n, 0, "&quot;SKU-&quot;&amp;TEXT(ROW(),&quot;0000&quot;)", r == 2 ? "A2:A4" : "")
+            + shared("B" + n, 1, "A2&amp;&quot;/&quot;&amp;G2*2", r == 2 ? "B2:B4" : "")
+            + "<c r=\"G" + n + "\"><v>" + std::to_string(r * 10) + "</v></c></row>";
+    }
+    writeZip(path, package(rows, {{"xl/workbook.xml", std::string("<workbook xmlns=\"") + kMainNs + "\" xmlns:r=\""
+                                                          + kRelNs + "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                                                     "</sheets><calcPr fullCalcOnLoad=\"1\"/></workbook>"}}));
+    const Opened o = openFile(path);
+    ASSERT_TRUE(o.ok) << o.error.toStdString();
+    expectCells(*o.reader,
+                {{2, 1, "SKU-0002", "SKU-0002"}, {4, 1, "SKU-0004", "SKU-0004"},
+                 {2, 2, "SKU-0002/40", "SKU-0002/40"}, {3, 2, "SKU-0003/60", "SKU-0003/60"},
+                 {4, 2, "SKU-0004/80", "SKU-0004/80"}, {2, 7, "", ""}},
+                "shared");
+    EXPECT_EQ(o.reader->lastRow(), 4);
+}
