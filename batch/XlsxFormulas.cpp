@@ -86,7 +86,8 @@ bool XlsxFormulas::needsEvaluation(const XlsxCell& cell) const
     return recalculateAll_ || !storedValue(cell, *strings_, dates_);
 }
 
-void XlsxFormulas::addFormula(int sheet, const XlsxCell& cell, std::optional<Value> stored)
+std::optional<uint32_t> XlsxFormulas::addFormula(int sheet, const XlsxCell& cell, std::optional<Value> stored,
+                                                 bool intoBook)
 {
     auto lookup = [this](QStringView name) { return book_.sheetIndex(name); };
     const FormulaBook::Limits limits;
@@ -122,13 +123,16 @@ void XlsxFormulas::addFormula(int sheet, const XlsxCell& cell, std::optional<Val
                 withoutReferences_.emplace(cell.formula, *index);
         }
     }
-    if (parsed == formula::ParseResult::TooLong || !index)
+    if (parsed == formula::ParseResult::TooLong || !index) {
         book_.putRefused(sheet, cell.row, cell.column, parsed, std::move(stored));
-    else
+        return std::nullopt;
+    }
+    if (intoBook)
         book_.putFormula(sheet, cell.row, cell.column, *index, std::move(stored));
+    return index;
 }
 
-bool XlsxFormulas::showsStored(const XlsxCell& cell)
+XlsxFormulas::Take XlsxFormulas::take(const XlsxCell& cell, Value* value)
 {
     if (cell.sharedMaster && !cell.kept) {
         // Only its text is wanted here: the cells below it may need it.
@@ -137,13 +141,23 @@ bool XlsxFormulas::showsStored(const XlsxCell& cell)
             master.kept = true;
             addFormula(active_, master, storedValue(cell, *strings_, dates_));
         }
-        return true;
+        return Take::Stored;
     }
     if (!needsEvaluation(cell))
-        return true;
-    addFormula(active_, cell, storedValue(cell, *strings_, dates_));
+        return Take::Stored;
+    std::optional<Value> stored = storedValue(cell, *strings_, dates_);
+    // A formula that reads no cell (="SKU-"&TEXT(ROW(),"0000") down a
+    // column) is evaluated at once, keeping the cells in the order they came.
+    const std::optional<uint32_t> index = addFormula(active_, cell, stored, false);
+    if (index && book_.program(*index).supported && !book_.program(*index).hasReferences()) {
+        *value = formula::evaluate(book_.program(*index), active_, cell.row, cell.column, book_);
+        if (!book_.aborted())
+            return Take::Evaluated;
+    }
+    if (index)
+        book_.putFormula(active_, cell.row, cell.column, *index, std::move(stored));
     pending_.push_back(Pending{cell.row, cell.column, cell.style});
-    return false;
+    return Take::Later;
 }
 
 bool XlsxFormulas::loadSheet(int sheet, QString* error)

@@ -25,10 +25,11 @@ public:
                  int activeSheet, const CellTable* strings, SheetWalker walker,
                  const FormulaBook::Limits& limits = FormulaBook::Limits());
 
-    // A cell of the active sheet while it is read. True when the reader
-    // shows it as the file stored it; false when its value comes later,
-    // from finish().
-    bool showsStored(const XlsxCell& cell);
+    // A cell of the active sheet while it is read: shown as the file stored
+    // it, evaluated now (a formula that reads no cell: `value`), or held
+    // back until finish().
+    enum class Take { Stored, Evaluated, Later };
+    Take take(const XlsxCell& cell, formula::Value* value);
 
     // Evaluates the cells held back, in row order, and hands each result
     // over; false with a message when an evaluation is refused.
@@ -49,7 +50,9 @@ private:
     };
     bool needsEvaluation(const XlsxCell& cell) const;
     // Puts a formula cell of `sheet` into the book.
-    void addFormula(int sheet, const XlsxCell& cell, std::optional<formula::Value> stored);
+    // Returns the program's index, or none when the formula was refused.
+    std::optional<uint32_t> addFormula(int sheet, const XlsxCell& cell, std::optional<formula::Value> stored,
+                                       bool intoBook = true);
     bool loadSheet(int sheet, QString* error);
 
     bool recalculateAll_;

@@ -558,8 +558,14 @@ bool Load::loadSheet(const std::string& part, XlsxFormulas* formulas)
 {
     cells_->setSharedStrings(std::move(shared_));
     if (!walkSheet(part, maxColumn_, [&](const XlsxCell& cell) {
-            if (cell.hasFormula && !formulas->showsStored(cell))
-                return true;
+            if (cell.hasFormula) {
+                formula::Value v;
+                switch (formulas->take(cell, &v)) {
+                case XlsxFormulas::Take::Stored: break;
+                case XlsxFormulas::Take::Evaluated: return addResult(cell.row, cell.column, cell.style, v);
+                case XlsxFormulas::Take::Later: return true;
+                }
+            }
             return !cell.kept || addCell(cell);
         }))
         return false;
