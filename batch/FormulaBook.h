@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -92,7 +93,7 @@ private:
     DateSystem dates_;
     Limits limits_;
     std::vector<Sheet> sheets_;
-    std::vector<formula::Program> programs_;
+    std::deque<formula::Program> programs_; // stable: a program runs while loaders add others
     Loader loader_;
     QString error_;
     int depth_ = 0;
