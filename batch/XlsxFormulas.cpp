@@ -96,11 +96,8 @@ std::optional<uint32_t> XlsxFormulas::addFormula(int sheet, const XlsxCell& cell
     std::optional<uint32_t> index;
     auto& shared = shared_[size_t(sheet)];
     if (cell.formulaType == "shared" && cell.sharedIndex) {
-        auto it = shared.find(*cell.sharedIndex);
-        if (cell.sharedMaster && !cell.formula.empty() && it == shared.end()) {
-            parsed = formula::parseFormula(qs(cell.formula), cell.row, cell.column, lookup, &program, limits.parse);
-            it = shared.emplace(*cell.sharedIndex, Shared{book_.addProgram(std::move(program)), parsed}).first;
-        }
+        registerMaster(sheet, cell);
+        const auto it = shared.find(*cell.sharedIndex);
         if (it != shared.end()) {
             index = it->second.program;
             parsed = it->second.parsed;
@@ -132,17 +129,26 @@ std::optional<uint32_t> XlsxFormulas::addFormula(int sheet, const XlsxCell& cell
     return index;
 }
 
+void XlsxFormulas::registerMaster(int sheet, const XlsxCell& cell)
+{
+    auto& shared = shared_[size_t(sheet)];
+    if (!cell.sharedMaster || cell.formula.empty() || !cell.sharedIndex || shared.count(*cell.sharedIndex))
+        return;
+    formula::Program program;
+    const FormulaBook::Limits limits;
+    const formula::ParseResult parsed = formula::parseFormula(
+        qs(cell.formula), cell.row, cell.column, [this](QStringView name) { return book_.sheetIndex(name); },
+        &program, limits.parse);
+    shared.emplace(*cell.sharedIndex, Shared{book_.addProgram(std::move(program)), parsed});
+}
+
 XlsxFormulas::Take XlsxFormulas::take(const XlsxCell& cell, Value* value)
 {
-    if (cell.sharedMaster && !cell.kept) {
-        // Only its text is wanted here: the cells below it may need it.
-        if (cell.sharedIndex && !shared_[size_t(active_)].count(*cell.sharedIndex)) {
-            XlsxCell master = cell;
-            master.kept = true;
-            addFormula(active_, master, storedValue(cell, *strings_, dates_));
-        }
+    // A master's text is wanted even where its own result is stored: the
+    // cells of its range may have none.
+    registerMaster(active_, cell);
+    if (!cell.kept)
         return Take::Stored;
-    }
     if (!needsEvaluation(cell))
         return Take::Stored;
     std::optional<Value> stored = storedValue(cell, *strings_, dates_);
@@ -163,6 +169,7 @@ XlsxFormulas::Take XlsxFormulas::take(const XlsxCell& cell, Value* value)
 bool XlsxFormulas::loadSheet(int sheet, QString* error)
 {
     return walker_(sheet, [&](const XlsxCell& cell) {
+        registerMaster(sheet, cell);
         const std::optional<Value> stored = storedValue(cell, *strings_, dates_);
         if (cell.hasFormula && (recalculateAll_ || !stored)) {
             addFormula(sheet, cell, stored);

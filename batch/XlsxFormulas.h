@@ -49,6 +49,8 @@ private:
         formula::ParseResult parsed = formula::ParseResult::Ok;
     };
     bool needsEvaluation(const XlsxCell& cell) const;
+    // Parses the text of a shared formula's master once per sheet.
+    void registerMaster(int sheet, const XlsxCell& cell);
     // Puts a formula cell of `sheet` into the book.
     // Returns the program's index, or none when the formula was refused.
     std::optional<uint32_t> addFormula(int sheet, const XlsxCell& cell, std::optional<formula::Value> stored,

@@ -631,4 +631,14 @@ TEST(XlsxReader, SharedFormulasMoveDownTheirRange)
                  {4, 2, "SKU-0004/80", "SKU-0004/80"}, {2, 7, "", ""}},
                 "shared");
     EXPECT_EQ(o.reader->lastRow(), 4);
+
+    // Without recalculation: the master's stored result stands, a cell of
+    // its range without one is evaluated from the master's text.
+    const QString partly = dir.filePath(QStringLiteral("partly.xlsx"));
+    writeZip(partly, package("<row r=\"2\"><c r=\"A2\" t=\"str\"><f t=\"shared\" ref=\"A2:A3\" si=\"0\">"
+                             "&quot;N-&quot;&amp;ROW()</f><v>stored</v></c></row>"
+                             "<row r=\"3\"><c r=\"A3\"><f t=\"shared\" si=\"0\"/></c></row>"));
+    const Opened p = openFile(partly);
+    ASSERT_TRUE(p.ok) << p.error.toStdString();
+    expectCells(*p.reader, {{2, 1, "stored", "stored"}, {3, 1, "N-3", "N-3"}}, "partly");
 }
