@@ -4,6 +4,8 @@
 #include "LittleEndian.h"
 #include "NumberFormat.h"
 
+#include <QStringDecoder>
+
 #include <cstring>
 #include <string_view>
 
@@ -14,6 +16,10 @@ namespace {
 constexpr uint16_t kBof = 0x0809;
 constexpr uint16_t kEof = 0x000A;
 constexpr uint16_t kContinue = 0x003C;
+// The calculation engine of Excel 2019 and Microsoft 365 (the calcId they
+// write): a file whose results come from an older engine is recalculated
+// when current Excel opens it.
+constexpr uint32_t kCurrentCalcEngine = 191029;
 
 struct Record {
     uint16_t type = 0;
@@ -164,6 +170,15 @@ bool readUnicodeString(Segments& s, bool richExtended, std::string* utf8)
     return true;
 }
 
+// Bytes in a named code page; Latin-1 when Qt has no converter for it.
+QString decodeWith(const QString& name, std::string_view bytes)
+{
+    QStringDecoder decoder(name.toLatin1().constData());
+    if (!decoder.isValid())
+        return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+    return decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
 const char* errorText(uint8_t code)
 {
     switch (code) {
@@ -196,19 +211,22 @@ BiffRecords::Result BiffRecords::read(const QByteArray& file)
     CompoundFile cf;
     if (!cf.open(file))
         return Result::Damaged;
-    if (!cf.stream(u"Workbook", &stream_)) {
-        std::string old;
-        return cf.stream(u"Book", &old) ? Result::OldFormat : Result::Damaged;
-    }
+    if (!cf.stream(u"Workbook", &stream_) && !cf.stream(u"Book", &stream_))
+        return Result::Damaged;
 
     RecordReader reader(stream_, 0);
     Record r;
-    if (!reader.next(&r) || r.type != kBof || r.length < 4)
-        return Result::Damaged;
-    if (u16(r.data) != 0x0600) // BIFF8
+    if (!reader.next(&r) || r.type != kBof || r.length < 4) {
+        // Excel 2.x to 4.0 begin with BOF records of other numbers.
+        return r.type == 0x0009 || r.type == 0x0209 || r.type == 0x0409 ? Result::OldFormat : Result::Damaged;
+    }
+    if (u16(r.data) == 0x0500) // BIFF5, Excel 5.0/95
+        biff8_ = false;
+    else if (u16(r.data) != 0x0600) // BIFF8
         return Result::OldFormat;
 
     bool windowSeen = false;
+    std::vector<bool> supbookInternal;
     while (reader.next(&r) && r.type != kEof) {
         const char* d = r.data;
         switch (r.type) {
@@ -217,6 +235,28 @@ BiffRecords::Result BiffRecords::read(const QByteArray& file)
         case 0x0022: // DATEMODE
             if (r.length >= 2)
                 date1904_ = u16(d) != 0;
+            break;
+        case 0x0042: // CODEPAGE of BIFF5 texts
+            if (r.length >= 2)
+                codePage_ = u16(d);
+            break;
+        case 0x01C1: // RECALCID: the engine that calculated the stored results
+            if (r.length >= 8)
+                recalculate_ = u32(d + 4) < kCurrentCalcEngine;
+            break;
+        case 0x01AE: // SUPBOOK: 0x0401 in place of a count marks this workbook
+            supbookInternal.push_back(r.length >= 4 && u16(d + 2) == 0x0401);
+            break;
+        case 0x0017: // EXTERNSHEET (BIFF8): the sheets of 3-D references
+            if (biff8_ && r.length >= 2) {
+                const size_t count = std::min<size_t>(u16(d), (r.length - 2u) / 6);
+                for (size_t i = 0; i < count; ++i) {
+                    const char* e = d + 2 + 6 * i;
+                    const uint16_t book = u16(e), first = u16(e + 2), last = u16(e + 4);
+                    const bool internal = book < supbookInternal.size() && supbookInternal[book] && first < 0xFFFE;
+                    externs_.emplace_back(internal ? int(first) : -1, internal ? int(last) : -1);
+                }
+            }
             break;
         case 0x003D: // WINDOW1: itabCur is the selected tab
             if (r.length >= 12 && !windowSeen) {
@@ -231,6 +271,13 @@ BiffRecords::Result BiffRecords::read(const QByteArray& file)
             s.offset = u32(d);
             s.type = uint8_t(d[5]);
             const size_t count = uint8_t(d[6]);
+            if (!biff8_) {
+                if (7 + count > r.length)
+                    return Result::Damaged;
+                s.name = decode(std::string_view(d + 7, count));
+                sheets_.push_back(s);
+                break;
+            }
             const bool wide = d[7] & 1;
             if (8 + count * (wide ? 2 : 1) > r.length)
                 return Result::Damaged;
@@ -240,6 +287,12 @@ BiffRecords::Result BiffRecords::read(const QByteArray& file)
             break;
         }
         case 0x041E: { // FORMAT: id and code
+            if (!biff8_) {
+                if (r.length < 3 || 3u + uint8_t(d[2]) > r.length)
+                    return Result::Damaged;
+                formats_.emplace_back(u16(d), decode(std::string_view(d + 3, uint8_t(d[2]))));
+                break;
+            }
             if (r.length < 5)
                 return Result::Damaged;
             Segments s({std::string_view(d + 2, r.length - 2u)});
@@ -283,6 +336,26 @@ BiffRecords::Result BiffRecords::read(const QByteArray& file)
     return Result::Ok;
 }
 
+QString BiffRecords::decode(std::string_view bytes) const
+{
+    const char* name = nullptr;
+    switch (codePage_) {
+    case 936: name = "GB18030"; break; // GBK, of which GB18030 is the superset
+    case 950: name = "Big5"; break;
+    case 932: name = "Shift_JIS"; break;
+    case 949: name = "windows-949"; break;
+    case 1200: name = "UTF-16LE"; break;
+    case 367: case 20127: return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+    case 10000: case 32768: name = "macintosh"; break;
+    case 32769: case 1252: name = "windows-1252"; break;
+    default:
+        if (codePage_ >= 874 && codePage_ <= 1258)
+            return decodeWith(QStringLiteral("windows-%1").arg(codePage_), bytes);
+        break;
+    }
+    return decodeWith(name ? QString::fromLatin1(name) : QStringLiteral("windows-1252"), bytes);
+}
+
 QString BiffRecords::formatCode(uint16_t xf) const
 {
     if (xf >= xfFormat_.size())
@@ -294,9 +367,11 @@ QString BiffRecords::formatCode(uint16_t xf) const
     return NumberFormat::builtInCode(id);
 }
 
-bool BiffRecords::cells(int index, int maxColumn, std::vector<Cell>* out) const
+bool BiffRecords::cells(int index, int maxColumn, std::vector<Cell>* out, std::vector<SharedFormula>* shared) const
 {
     out->clear();
+    if (shared)
+        shared->clear();
     if (index < 0 || size_t(index) >= sheets_.size() || sheets_[size_t(index)].offset >= stream_.size())
         return false;
     RecordReader reader(stream_, sheets_[size_t(index)].offset);
@@ -320,6 +395,12 @@ bool BiffRecords::cells(int index, int maxColumn, std::vector<Cell>* out) const
     auto text = [&](std::string_view first, Cell* c) {
         std::vector<std::string_view> parts{first};
         reader.continuations(&parts);
+        if (!biff8_) { // a count of bytes in the code page
+            if (first.size() < 2 || 2u + u16(first.data()) > first.size())
+                return false;
+            c->text = decode(first.substr(2, u16(first.data()))).toStdString();
+            return true;
+        }
         Segments s(std::move(parts));
         return readUnicodeString(s, false, &c->text);
     };
@@ -365,20 +446,41 @@ bool BiffRecords::cells(int index, int maxColumn, std::vector<Cell>* out) const
                 return false;
             const char* v = d + 6;
             pending = false;
+            Cell* c = nullptr;
             if (uint8_t(v[6]) != 0xFF || uint8_t(v[7]) != 0xFF) {
-                if (Cell* c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Number))
+                if ((c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Number)))
                     std::memcpy(&c->number, v, 8);
             } else if (v[0] == 0) { // a text, in the STRING record that follows
-                pending = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Text) != nullptr;
+                pending = (c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Text)) != nullptr;
                 pendingIndex = out->size() - 1;
             } else if (v[0] == 1) {
-                if (Cell* c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Boolean))
+                if ((c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Boolean)))
                     c->text = v[2] ? "TRUE" : "FALSE";
             } else if (v[0] == 2) {
-                if (Cell* c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Error))
+                if ((c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Error)))
                     c->text = errorText(uint8_t(v[2]));
+            } else { // 3: an empty text
+                c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Text);
             }
-            // 3: an empty text, which is no cell to keep
+            if (c) {
+                c->formula = true;
+                if (r.length >= 22)
+                    c->tokens.assign(d + 22, std::min<size_t>(u16(d + 20), r.length - 22u));
+            }
+            break;
+        }
+        case 0x04BC: { // SHRFMLA: the tokens of the formulas of a range
+            if (r.length < 10)
+                return false;
+            if (shared) {
+                SharedFormula f;
+                f.firstRow = u16(d) + 1;
+                f.lastRow = u16(d + 2) + 1;
+                f.firstColumn = uint8_t(d[4]) + 1;
+                f.lastColumn = uint8_t(d[5]) + 1;
+                f.tokens.assign(d + 10, std::min<size_t>(u16(d + 8), r.length - 10u));
+                shared->push_back(std::move(f));
+            }
             break;
         }
         case 0x0207: // STRING: the text result of the formula before it
@@ -408,7 +510,7 @@ bool BiffRecords::cells(int index, int maxColumn, std::vector<Cell>* out) const
             break;
         case 0x0204: // LABEL
         case 0x00D6: // RSTRING: a label with formatting runs after it
-            if (r.length < 9)
+            if (r.length < (biff8_ ? 9 : 8))
                 return false;
             if (Cell* c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Text)) {
                 if (!text(std::string_view(d + 6, r.length - 6u), c))

@@ -1,12 +1,14 @@
 #pragma once
-// The cells of a .xls workbook (Excel 97-2003, BIFF8), read from the records
-// of its Workbook stream: the workbook globals (sheets, the tab that is
-// selected, the date system, number formats, shared strings, encryption)
-// and then one sheet's cells, formula results included.
+// The cells of a .xls workbook (Excel 97-2003, BIFF8, and Excel 5.0/95,
+// BIFF5), read from the records of its Workbook (or Book) stream: the
+// workbook globals (sheets, the tab that is selected, the date system,
+// number formats, shared strings, the code page of BIFF5 texts, the sheets
+// 3-D references name, encryption) and then one sheet's cells, formulas
+// with their stored results included.
 //
 // Every record length, string length and index is checked against the data
 // it points into; a damaged workbook gives Damaged, never a read outside it.
-// Older formats (Excel 5.0/95, BIFF5/7) are not read.
+// Older formats (Excel 2.x to 4.0) are not read.
 
 #include "CellTable.h"
 
@@ -14,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,16 @@ public:
         double number = 0;
         uint32_t shared = 0;
         std::string text; // UTF-8
+        // A formula cell: its tokens (rgce), the stored result above. An
+        // empty text result is Text with an empty text.
+        bool formula = false;
+        std::string tokens;
+    };
+
+    // A SHRFMLA record: the tokens that the formulas of a range share.
+    struct SharedFormula {
+        int firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0; // 1-based
+        std::string tokens;
     };
 
     // Reads the compound file and the workbook globals; `file` (the whole
@@ -51,6 +64,16 @@ public:
     Result read(const QByteArray& file);
 
     const std::vector<Sheet>& sheets() const { return sheets_; }
+    bool biff8() const { return biff8_; }
+    // The file asks to be recalculated when it opens: it has no RECALCID,
+    // or one older than the calculation engine of current Excel, which
+    // then recalculates every formula on opening.
+    bool recalculate() const { return recalculate_; }
+    // BIFF8 EXTERNSHEET entries: first and last tab, -1 for other workbooks.
+    const std::vector<std::pair<int, int>>& externSheets() const { return externs_; }
+    // A BIFF5 text in the workbook's code page.
+    QString decode(std::string_view bytes) const;
+
     // The tab selected when the workbook was saved (an index into sheets()).
     int activeSheet() const { return activeSheet_; }
     bool date1904() const { return date1904_; }
@@ -62,12 +85,16 @@ public:
 
     // The cells of sheets()[index] in columns 1..maxColumn; false when the
     // sheet's records are damaged.
-    bool cells(int index, int maxColumn, std::vector<Cell>* out) const;
+    bool cells(int index, int maxColumn, std::vector<Cell>* out, std::vector<SharedFormula>* shared = nullptr) const;
 
 private:
-    bool readSharedStrings(const char* data, size_t length, size_t continuesAt);
+    bool readGlobals();
 
     std::string stream_; // the Workbook stream
+    bool biff8_ = true;
+    bool recalculate_ = true;
+    uint16_t codePage_ = 1252;
+    std::vector<std::pair<int, int>> externs_;
     std::vector<Sheet> sheets_;
     int activeSheet_ = 0;
     bool date1904_ = false;

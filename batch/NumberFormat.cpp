@@ -1,5 +1,10 @@
 #include "NumberFormat.h"
 
+#include "ChineseNumerals.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
 #include <QStringList>
 
 #include <charconv>
@@ -248,6 +253,9 @@ struct NumberFormat::Section {
     bool hasTextAt = false;
     bool hasDigits = false;
 
+    // Chinese numerals ([DBNum1] to [DBNum3]): 0 for Latin digits
+    int numerals = 0;
+
     // Date sections
     bool twelveHour = false;
     int fracSecondDigits = 0;
@@ -340,8 +348,18 @@ void parseBracket(const QString& content, Section* section)
         }
         if (first == QLatin1Char('$')) {
             // [$¥-804]: a currency symbol and a locale; only the symbol shows.
+            // The locale's high byte may ask for Chinese numerals ([$-1E000804]).
             const qsizetype dash = content.indexOf(QLatin1Char('-'));
             addLiteral(&section->tokens, content.mid(1, (dash < 0 ? content.size() : dash) - 1));
+            bool ok = false;
+            const uint32_t locale = dash < 0 ? 0 : content.mid(dash + 1).toUInt(&ok, 16);
+            if (ok && numeralsOfLocaleCode(locale) != 0)
+                section->numerals = numeralsOfLocaleCode(locale);
+            return;
+        }
+        if (lower.startsWith(QLatin1String("dbnum")) && lower.size() == 6 && lower.at(5) >= QLatin1Char('1')
+            && lower.at(5) <= QLatin1Char('3')) {
+            section->numerals = lower.at(5).unicode() - u'0';
             return;
         }
         if (first == QLatin1Char('<') || first == QLatin1Char('>') || first == QLatin1Char('=')) {
@@ -936,7 +954,28 @@ bool renderDateSection(const Section& s, double v, DateSystem system, QString* o
     const CivilDate date = dateOfSerial(days, system);
 
     QString r;
+    // With Chinese numerals a year is written digit by digit, a month or a
+    // day in words without a leading 一 (十月, 二十日), a time in words.
+    auto chinese = [&](Tok kind, int count, qint64 value) {
+        if (s.numerals == 0 || (kind == Tok::Month && count > 2) || (kind == Tok::Day && count > 2))
+            return false;
+        if (kind == Tok::Year)
+            r += chineseDigits(count <= 2 ? twoDigits(date.year % 100) : QString::number(date.year), s.numerals);
+        else
+            r += chineseInteger(quint64(value), s.numerals, kind != Tok::Month && kind != Tok::Day);
+        return true;
+    };
     for (const Token& t : s.tokens) {
+        const qint64 hour12 = s.twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
+        const qint64 value = t.kind == Tok::Month ? date.month
+            : t.kind == Tok::Day                  ? date.day
+            : t.kind == Tok::Hour                 ? hour12
+            : t.kind == Tok::Minute               ? minute
+                                                  : second;
+        if ((t.kind == Tok::Year || t.kind == Tok::Month || t.kind == Tok::Day || t.kind == Tok::Hour
+             || t.kind == Tok::Minute || t.kind == Tok::Second)
+            && chinese(t.kind, t.count, value))
+            continue;
         switch (t.kind) {
         case Tok::Literal: r += t.text; break;
         case Tok::Year:
@@ -1046,7 +1085,9 @@ QString renderSection(const Section& s, double v, bool minus, DateSystem system)
         out = renderNumberSection(s, std::fabs(v));
         break;
     }
-    return minus ? QLatin1Char('-') + out : out;
+    if (minus)
+        out.prepend(QLatin1Char('-'));
+    return s.numerals != 0 ? chineseNumberText(out, s.numerals) : out;
 }
 
 } // namespace
@@ -1064,6 +1105,43 @@ QString numberValueText(double value)
     QString s = QString::fromLatin1(buf, qsizetype(res.ptr - buf));
     s.replace(QLatin1Char('e'), QLatin1Char('E'));
     return s;
+}
+
+bool serialFromIsoDate(QStringView text, DateSystem dates, double* serial)
+{
+    static const QRegularExpression iso(QStringLiteral(
+        "^(?:(\\d{4})-(\\d{2})-(\\d{2}))?(?:T?(\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,9}))?)?)?(?:Z|[+-]\\d{2}:?\\d{2})?$"));
+    const QRegularExpressionMatch m = iso.match(text);
+    if (text.isEmpty() || !m.hasMatch() || (m.capturedLength(1) == 0 && m.capturedLength(4) == 0))
+        return false;
+    double days = 0;
+    if (m.capturedLength(1) > 0) {
+        const int y = m.capturedView(1).toInt(), mo = m.capturedView(2).toInt(), d = m.capturedView(3).toInt();
+        const QDate date(y, mo, d);
+        if (!date.isValid())
+            return false;
+        const qint64 z = date.toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+        if (dates == DateSystem::Days1904) {
+            days = double(z - (QDate(1904, 1, 1).toJulianDay() - QDate(1970, 1, 1).toJulianDay()));
+        } else {
+            days = double(z + 25569); // serial 25569 = 1970-01-01
+            if (days < 61)
+                days -= 1; // before the leap day that never was
+        }
+        if (days < 0 || days > lastDateSerial(dates))
+            return false;
+    }
+    if (m.capturedLength(4) > 0) {
+        const int h = m.capturedView(4).toInt(), mi = m.capturedView(5).toInt(), se = m.capturedView(6).toInt();
+        if (h > 24 || mi > 59 || se > 59)
+            return false;
+        double fraction = 0;
+        if (m.capturedLength(7) > 0)
+            fraction = (QStringLiteral("0.") + m.captured(7)).toDouble();
+        days += (h * 3600 + mi * 60 + se + fraction) / 86400.0;
+    }
+    *serial = days;
+    return true;
 }
 
 QString generalNumberText(double value)

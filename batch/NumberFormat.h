@@ -30,6 +30,11 @@ QString numberValueText(double value);
 // 10^-9.
 QString generalNumberText(double value);
 
+// The serial of an ISO 8601 date, time or date and time ("2024-03-05",
+// "2024-03-05T08:30:00", "08:30:00.5"), as an .xlsx date cell holds it;
+// false for any other text or a date the date system cannot count.
+bool serialFromIsoDate(QStringView text, DateSystem dates, double* serial);
+
 // One number format code, parsed once and applied to many cells.
 class NumberFormat {
 public:

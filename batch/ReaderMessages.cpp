@@ -137,8 +137,51 @@ QString xlsNoSheet(const QString& path)
 
 QString xlsOldFormat(const QString& path)
 {
-    return QStringLiteral("Excel 文件“%1”是 Excel 95 或更早的格式，无法读取。请在 Excel 中另存为 .xlsx 或 .xls（97-2003）后再选择。")
+    return QStringLiteral("Excel 文件“%1”是 Excel 4.0 或更早的格式，无法读取。请在 Excel 中另存为 .xlsx 或 .xls（97-2003）后再选择。")
         .arg(shown(path));
+}
+
+namespace {
+
+QString formulaCell(const QString& path, const QString& sheet, const QString& cell)
+{
+    return QStringLiteral("Excel 文件“%1”中工作表“%2”的单元格 %3 ").arg(shown(path), sheet, cell);
+}
+
+const char16_t kOpenAndSave[] = u"请在 Excel 或 WPS 中打开这个文件，保存一次后再选择。";
+
+} // namespace
+
+QString formulaNotEvaluated(const QString& path, const QString& sheet, const QString& cell, const QString& what)
+{
+    return formulaCell(path, sheet, cell)
+        + QStringLiteral("是公式（%1），文件里没有保存它的计算结果，本软件无法计算。").arg(what)
+        + QString::fromUtf16(kOpenAndSave);
+}
+
+QString formulaCycle(const QString& path, const QString& sheet, const QString& cell)
+{
+    return formulaCell(path, sheet, cell)
+        + QStringLiteral("的公式循环引用了自己的结果，无法计算。请在 Excel 或 WPS 中改正这个公式后再选择。");
+}
+
+QString formulaTooDeep(const QString& path, const QString& sheet, const QString& cell, int limit)
+{
+    return formulaCell(path, sheet, cell)
+        + QStringLiteral("的公式层层引用其他公式超过 %1 层，超出本软件的计算上限。").arg(limit)
+        + QString::fromUtf16(kOpenAndSave);
+}
+
+QString formulaTooLong(const QString& path, const QString& sheet, const QString& cell)
+{
+    return formulaCell(path, sheet, cell) + QStringLiteral("的公式过长或无法识别，本软件无法计算。")
+        + QString::fromUtf16(kOpenAndSave);
+}
+
+QString formulaTooMuchWork(const QString& path)
+{
+    return QStringLiteral("Excel 文件“%1”中的公式计算量太大，超出本软件的计算上限。").arg(shown(path))
+        + QString::fromUtf16(kOpenAndSave);
 }
 
 } // namespace bc::reader_text

@@ -36,6 +36,13 @@ QString xlsNotAWorkbook(const QString& path);
 QString xlsNoSheet(const QString& path);
 QString xlsOldFormat(const QString& path);
 
+// Formulas that the reader has to evaluate (either kind of workbook)
+QString formulaNotEvaluated(const QString& path, const QString& sheet, const QString& cell, const QString& what);
+QString formulaCycle(const QString& path, const QString& sheet, const QString& cell);
+QString formulaTooDeep(const QString& path, const QString& sheet, const QString& cell, int limit);
+QString formulaTooLong(const QString& path, const QString& sheet, const QString& cell);
+QString formulaTooMuchWork(const QString& path);
+
 // A size limit as the messages name it: "512 MB", "64 KB".
 QString sizeLimitText(qint64 bytes);
 

@@ -2,6 +2,7 @@
 
 #include "NumberFormat.h"
 #include "ReaderMessages.h"
+#include "XlsxFormulas.h"
 #include "XmlScanner.h"
 #include "ZipArchive.h"
 
@@ -19,9 +20,6 @@
 namespace bc {
 
 namespace {
-
-constexpr int kMaxRow = 1048576;
-constexpr int kMaxColumn = 16384; // XFD
 
 const char kOleMagic[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 
@@ -91,50 +89,6 @@ std::string_view trimmed(std::string_view s)
 QString qs(std::string_view s)
 {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-// "AB12" → column 28, row 12. Strict: letters then a row number without a
-// leading zero, inside the sheet's bounds.
-bool parseCellReference(std::string_view ref, int* row, int* column)
-{
-    size_t i = 0;
-    int col = 0;
-    while (i < ref.size() && i < 4) {
-        char c = ref[i];
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-        if (c < 'A' || c > 'Z')
-            break;
-        col = col * 26 + (c - 'A' + 1);
-        ++i;
-    }
-    if (i == 0 || i > 3 || col > kMaxColumn)
-        return false;
-    const std::string_view digits = ref.substr(i);
-    if (digits.empty() || digits.size() > 7 || digits[0] == '0')
-        return false;
-    int r = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return false;
-        r = r * 10 + (c - '0');
-    }
-    if (r > kMaxRow)
-        return false;
-    *row = r;
-    *column = col;
-    return true;
-}
-
-QString columnLetters(int column)
-{
-    QString s;
-    while (column > 0) {
-        const int rem = (column - 1) % 26;
-        s.prepend(QChar('A' + rem));
-        column = (column - 1) / 26;
-    }
-    return s;
 }
 
 // "xl/workbook.xml" + "worksheets/sheet1.xml" → "xl/worksheets/sheet1.xml";
@@ -234,8 +188,8 @@ using Relationships = std::map<std::string, Relationship>; // by Id
 
 class Load {
 public:
-    Load(const QString& path, int maxColumn, const XlsxReader::Limits& limits, CellTable* cells)
-        : path_(path), maxColumn_(maxColumn), limits_(limits), cells_(cells)
+    Load(const QString& path, int maxColumn, const XlsxReader::Limits& limits, bool recalculateAll, CellTable* cells)
+        : path_(path), maxColumn_(maxColumn), limits_(limits), recalculateAll_(recalculateAll), cells_(cells)
     {
     }
 
@@ -256,7 +210,12 @@ private:
     bool loadStyles(const std::string& part);
     bool scanPart(const std::string& name, qint64 limit, bool required, const std::function<bool(XmlScanner&)>& walk);
     bool loadSharedStrings(const std::string& part);
-    bool loadSheet(const std::string& part);
+    bool loadSheet(const std::string& part, XlsxFormulas* formulas);
+    bool walkSheet(const std::string& part, int maxColumn, const std::function<bool(const XlsxCell&)>& onCell);
+    bool addCell(const XlsxCell& cell);
+    void addNumber(int row, int column, double d, const NumberFormat& format);
+    bool addResult(int row, int column, long long style, const formula::Value& v);
+    bool checkCellBytes();
     bool malformed(const std::string& part, const XmlScanner& scanner)
     {
         return fail(reader_text::xlsxPartMalformed(path_, qs(part), qint64(scanner.errorOffset()),
@@ -267,6 +226,7 @@ private:
     QString path_;
     int maxColumn_;
     XlsxReader::Limits limits_;
+    bool recalculateAll_;
     CellTable* cells_;
     QString error_;
     ZipArchive zip_;
@@ -505,177 +465,116 @@ bool Load::loadSharedStrings(const std::string& part)
     });
 }
 
-enum class CellType { Number, Shared, Inline, FormulaText, Boolean, Error, Date };
-
-CellType cellType(std::string_view t)
+// A kept cell of the active sheet into the table: numbers through their
+// style's number format, texts through its text section.
+bool Load::addCell(const XlsxCell& cell)
 {
-    if (t == "s")
-        return CellType::Shared;
-    if (t == "inlineStr")
-        return CellType::Inline;
-    if (t == "str")
-        return CellType::FormulaText;
-    if (t == "b")
-        return CellType::Boolean;
-    if (t == "e")
-        return CellType::Error;
-    if (t == "d")
-        return CellType::Date; // an ISO 8601 text, kept as written
-    return CellType::Number;
+    const NumberFormat& format = formatOf(cell.style);
+    auto addText = [&](std::string_view value) {
+        if (format.changesText())
+            cells_->add(cell.row, cell.column, value, format.formatText(qs(value)).toStdString());
+        else
+            cells_->add(cell.row, cell.column, value, value);
+    };
+    auto cellRef = [&] { return xlsxColumnLetters(cell.column) + QString::number(cell.row); };
+    if (cell.hasInline || cell.type == XlsxCellType::Inline) {
+        addText(cell.text);
+    } else if (cell.type == XlsxCellType::Shared) {
+        const auto index = wholeNumber(trimmed(cell.text));
+        if (!index || *index < 0 || size_t(*index) >= cells_->sharedCount())
+            return fail(reader_text::xlsxBadCellValue(path_, cellRef(), qs(cell.text)));
+        if (format.changesText())
+            addText(cells_->sharedString(uint32_t(*index)));
+        else
+            cells_->addShared(cell.row, cell.column, uint32_t(*index));
+    } else if (cell.type == XlsxCellType::Boolean) {
+        const std::string_view b = trimmed(cell.text);
+        addText(b == "1" ? "TRUE" : b == "0" ? "FALSE" : b);
+    } else if (cell.type == XlsxCellType::Date) {
+        // An ISO 8601 date, shown as the serial it stands for.
+        double serial = 0;
+        if (!serialFromIsoDate(qs(trimmed(cell.text)), dates_, &serial))
+            addText(cell.text);
+        else
+            addNumber(cell.row, cell.column, serial, format);
+    } else if (cell.type != XlsxCellType::Number) {
+        addText(cell.text);
+    } else {
+        std::string_view v = trimmed(cell.text);
+        if (!cell.hasValue || v.empty())
+            return true; // a formatted empty cell
+        if (v.front() == '+')
+            v.remove_prefix(1);
+        double d = 0;
+        const auto res = std::from_chars(v.data(), v.data() + v.size(), d);
+        if (res.ec != std::errc() || res.ptr != v.data() + v.size())
+            return fail(reader_text::xlsxBadCellValue(path_, cellRef(), qs(cell.text)));
+        addNumber(cell.row, cell.column, d, format);
+    }
+    return checkCellBytes();
 }
 
-bool Load::loadSheet(const std::string& part)
+void Load::addNumber(int row, int column, double d, const NumberFormat& format)
+{
+    cells_->add(row, column, numberValueText(d).toStdString(), format.format(d, dates_).toStdString());
+}
+
+bool Load::checkCellBytes()
+{
+    if (cells_->ownBytes() > size_t(limits_.cellTextBytes))
+        return fail(reader_text::xlsxTooManyCells(path_, reader_text::sizeLimitText(limits_.cellTextBytes)));
+    return true;
+}
+
+// A formula's result, as the cell's format shows it.
+bool Load::addResult(int row, int column, long long style, const formula::Value& v)
+{
+    const NumberFormat& format = formatOf(style);
+    if (v.type == formula::Value::Type::Number) {
+        addNumber(row, column, v.number, format);
+    } else {
+        const std::string text = formula::valueText(v).toStdString();
+        if (v.type == formula::Value::Type::Text && format.changesText())
+            cells_->add(row, column, text, format.formatText(formula::valueText(v)).toStdString());
+        else
+            cells_->add(row, column, text, text);
+    }
+    return checkCellBytes();
+}
+
+bool Load::walkSheet(const std::string& part, int maxColumn, const std::function<bool(const XlsxCell&)>& onCell)
+{
+    return scanPart(part, limits_.sheetBytes, true, [&](XmlScanner& scanner) {
+        QString message;
+        if (scanXlsxSheet(scanner, maxColumn, path_, qs(part), onCell, &message))
+            return true;
+        if (!message.isEmpty())
+            error_ = message;
+        return false;
+    });
+}
+
+bool Load::loadSheet(const std::string& part, XlsxFormulas* formulas)
 {
     cells_->setSharedStrings(std::move(shared_));
-    return scanPart(part, limits_.sheetBytes, true, [&](XmlScanner& scanner) {
-        enum class Collect { None, Value, InlineText };
-        Collect collect = Collect::None;
-        bool inSheetData = false, inRow = false, inCell = false, keep = false;
-        bool hasValue = false, hasInline = false;
-        int inInline = 0, phonetic = 0;
-        int rowNumber = 0, column = 0, cellRow = 0;
-        CellType type = CellType::Number;
-        long long style = 0;
-        std::string text;
-
-        auto cellRef = [&] { return columnLetters(column) + QString::number(cellRow); };
-
-        auto finishCell = [&]() -> bool {
-            if (!keep)
-                return true;
-            const NumberFormat& format = formatOf(style);
-            auto addText = [&](std::string_view value) {
-                if (format.changesText())
-                    cells_->add(cellRow, column, value, format.formatText(qs(value)).toStdString());
-                else
-                    cells_->add(cellRow, column, value, value);
-            };
-            if (hasInline || type == CellType::Inline) {
-                resolveOoxmlEscapes(&text);
-                addText(text);
-            } else if (type == CellType::Shared) {
-                const auto index = wholeNumber(trimmed(text));
-                if (!index || *index < 0 || size_t(*index) >= cells_->sharedCount())
-                    return fail(reader_text::xlsxBadCellValue(path_, cellRef(), qs(text)));
-                if (format.changesText())
-                    addText(cells_->sharedString(uint32_t(*index)));
-                else
-                    cells_->addShared(cellRow, column, uint32_t(*index));
-            } else if (type == CellType::Boolean) {
-                const std::string_view b = trimmed(text);
-                addText(b == "1" ? "TRUE" : b == "0" ? "FALSE" : b);
-            } else if (type != CellType::Number) {
-                addText(text);
-            } else {
-                std::string_view v = trimmed(text);
-                if (!hasValue || v.empty())
-                    return true; // a formatted empty cell
-                if (v.front() == '+')
-                    v.remove_prefix(1);
-                double d = 0;
-                const auto res = std::from_chars(v.data(), v.data() + v.size(), d);
-                if (res.ec != std::errc() || res.ptr != v.data() + v.size())
-                    return fail(reader_text::xlsxBadCellValue(path_, cellRef(), qs(text)));
-                cells_->add(cellRow, column, numberValueText(d).toStdString(), format.format(d, dates_).toStdString());
-            }
-            if (cells_->ownBytes() > size_t(limits_.cellTextBytes))
-                return fail(reader_text::xlsxTooManyCells(path_, reader_text::sizeLimitText(limits_.cellTextBytes)));
-            return true;
-        };
-
-        for (;;) {
-            const XmlScanner::Token tok = scanner.next();
-            if (tok == XmlScanner::Token::End)
-                return true;
-            if (tok == XmlScanner::Token::Error)
-                return malformed(part, scanner);
-            const std::string_view name = scanner.name();
-            if (tok == XmlScanner::Token::StartElement) {
-                if (!inSheetData) {
-                    inSheetData = name == "sheetData";
-                } else if (!inRow) {
-                    if (name != "row")
-                        continue;
-                    inRow = true;
-                    const std::string_view r = scanner.attribute("r");
-                    if (r.data()) {
-                        const auto n = wholeNumber(r);
-                        if (!n || *n < 1 || *n > kMaxRow)
-                            return fail(reader_text::xlsxBadRowNumber(path_, qs(r)));
-                        rowNumber = int(*n);
-                    } else {
-                        // Rows without a number follow the one before.
-                        if (rowNumber >= kMaxRow)
-                            return fail(reader_text::xlsxBadRowNumber(path_, QString::number(rowNumber + 1)));
-                        ++rowNumber;
-                    }
-                    column = 0;
-                } else if (!inCell) {
-                    if (name != "c")
-                        continue;
-                    inCell = true;
-                    const std::string_view r = scanner.attribute("r");
-                    if (r.data()) {
-                        if (!parseCellReference(r, &cellRow, &column))
-                            return fail(reader_text::xlsxBadCellReference(path_, qs(r)));
-                    } else {
-                        // Cells without a reference follow the one before in their row.
-                        if (column >= kMaxColumn)
-                            return fail(reader_text::xlsxBadCellReference(
-                                path_, columnLetters(kMaxColumn + 1) + QString::number(rowNumber)));
-                        cellRow = rowNumber;
-                        ++column;
-                    }
-                    keep = column <= maxColumn_;
-                    type = cellType(scanner.attribute("t"));
-                    const std::string_view s = scanner.attribute("s");
-                    style = s.data() ? wholeNumber(s).value_or(-1) : 0;
-                    text.clear();
-                    hasValue = hasInline = false;
-                    inInline = phonetic = 0;
-                    collect = Collect::None;
-                } else if (keep) {
-                    if (name == "v" && inInline == 0) {
-                        collect = Collect::Value;
-                        hasValue = true;
-                        text.clear();
-                    } else if (name == "is") {
-                        ++inInline;
-                        hasInline = true;
-                        text.clear();
-                    } else if (name == "rPh") {
-                        ++phonetic;
-                    } else if (name == "t" && inInline > 0 && phonetic == 0) {
-                        collect = Collect::InlineText;
-                    }
+    if (!walkSheet(part, maxColumn_, [&](const XlsxCell& cell) {
+            if (cell.hasFormula) {
+                formula::Value v;
+                switch (formulas->take(cell, &v)) {
+                case XlsxFormulas::Take::Stored: break;
+                case XlsxFormulas::Take::Evaluated: return addResult(cell.row, cell.column, cell.style, v);
+                case XlsxFormulas::Take::Later: return true;
                 }
-            } else if (tok == XmlScanner::Token::EndElement) {
-                if (inCell) {
-                    if (name == "c") {
-                        inCell = false;
-                        if (!finishCell())
-                            return false;
-                    } else if (name == "v" || name == "t") {
-                        collect = Collect::None;
-                    } else if (name == "is") {
-                        --inInline;
-                    } else if (name == "rPh") {
-                        --phonetic;
-                    }
-                } else if (inRow && name == "row") {
-                    inRow = false;
-                } else if (inSheetData && name == "sheetData") {
-                    // The rest of the sheet (merged cells, page setup) is not needed.
-                    return true;
-                }
-            } else if (tok == XmlScanner::Token::Text && collect != Collect::None) {
-                if (scanner.cdata())
-                    text.append(scanner.text());
-                else if (!appendXmlText(scanner.text(), &text))
-                    return fail(reader_text::xlsxBadCellValue(path_, cellRef(), qs(scanner.text())));
             }
-        }
-    });
+            return !cell.kept || addCell(cell);
+        }))
+        return false;
+    QString message;
+    if (!formulas->finish([&](int row, int column, long long style, const formula::Value& v) {
+            return addResult(row, column, style, v);
+        }, &message))
+        return message.isEmpty() ? false : fail(message);
+    return true;
 }
 
 bool Load::run(QString* error)
@@ -735,17 +634,23 @@ bool Load::load()
     // The tabs in order; the active one is read when it is a worksheet (not a
     // chart sheet), else the first worksheet.
     std::vector<std::string> worksheetOfTab;
+    std::vector<QString> sheetNames;
     forEachChild(child(wb, "sheets"), "sheet", [&](pugi::xml_node s) {
+        sheetNames.push_back(QString::fromUtf8(attr(s, "name").value_or("")));
         const auto id = attr(s, "id", true);
         const auto rel = id ? rels.find(std::string(*id)) : rels.end();
         const bool worksheet = rel != rels.end() && endsWith(rel->second.type, "/worksheet");
         worksheetOfTab.push_back(worksheet ? rel->second.target : std::string());
     });
     std::string sheetPart;
-    if (activeTab >= 0 && size_t(activeTab) < worksheetOfTab.size())
-        sheetPart = worksheetOfTab[size_t(activeTab)];
-    for (size_t i = 0; sheetPart.empty() && i < worksheetOfTab.size(); ++i)
-        sheetPart = worksheetOfTab[i];
+    int sheetTab = -1;
+    if (activeTab >= 0 && size_t(activeTab) < worksheetOfTab.size() && !worksheetOfTab[size_t(activeTab)].empty())
+        sheetTab = int(activeTab);
+    for (size_t i = 0; sheetTab < 0 && i < worksheetOfTab.size(); ++i)
+        if (!worksheetOfTab[i].empty())
+            sheetTab = int(i);
+    if (sheetTab >= 0)
+        sheetPart = worksheetOfTab[size_t(sheetTab)];
     if (sheetPart.empty())
         return fail(reader_text::xlsNoSheet(path_));
 
@@ -760,7 +665,20 @@ bool Load::load()
         return false;
     if (!sharedPart.empty() && !loadSharedStrings(sharedPart))
         return false;
-    if (!loadSheet(sheetPart))
+    // Formulas are evaluated when the file has no result for them, or all of
+    // them when it asks to be recalculated on opening.
+    const bool recalculate = recalculateAll_ || xmlTrue(attr(child(wb, "calcPr"), "fullCalcOnLoad"));
+    XlsxFormulas formulas(path_, dates_, recalculate, sheetNames, sheetTab, cells_,
+                          [&](int sheet, const std::function<bool(const XlsxCell&)>& onCell, QString* error) {
+                              const std::string& part = worksheetOfTab[size_t(sheet)];
+                              if (part.empty())
+                                  return true;
+                              if (walkSheet(part, 16384, onCell))
+                                  return true;
+                              *error = error_;
+                              return false;
+                          });
+    if (!loadSheet(sheetPart, &formulas))
         return false;
     cells_->finish();
     return true;
@@ -772,7 +690,7 @@ bool XlsxReader::open(const QString& path, int maxColumn, QString* error)
 {
     cells_.clear();
     QString message;
-    Load load(path, maxColumn, limits_, &cells_);
+    Load load(path, maxColumn, limits_, recalculateAll_, &cells_);
     if (!load.run(&message)) {
         cells_.clear();
         if (error)

@@ -2,7 +2,8 @@
 // .xlsx workbooks read straight from their zip package: the workbook, its
 // relationships and the styles through pugixml; the shared strings and the
 // sheet, which grow with the data, through XmlScanner, without a document
-// tree, into a CellTable.
+// tree, into a CellTable. Formulas without a stored result, or all of them
+// when the workbook asks to be recalculated, are evaluated (XlsxFormulas).
 //
 // Every part is checked against a size limit before it is inflated, and
 // inflated with that limit as a hard cap, since a zip may declare less than
@@ -29,6 +30,10 @@ public:
     XlsxReader() = default;
     explicit XlsxReader(const Limits& limits) : limits_(limits) {}
 
+    // Every formula evaluated, as when the workbook asks for it: compares
+    // the evaluator with the results a producer stored.
+    void recalculateEveryFormula(bool on) { recalculateAll_ = on; }
+
     bool open(const QString& path, int maxColumn, QString* error) override;
     QString value(int row, int column) const override { return cells_.value(row, column); }
     QString text(int row, int column) const override { return cells_.text(row, column); }
@@ -36,6 +41,7 @@ public:
 
 private:
     Limits limits_;
+    bool recalculateAll_ = false;
     CellTable cells_;
 };
 

@@ -1,7 +1,8 @@
 // Whole batches through the core run (10,000 EAN-13 labels to PNG, against
 // the encoder's own command-line batch), and the batch sources over large
 // inputs: a 100,000-row, 4-column .xlsx (13-digit codes, names, titles,
-// copies) read with XlsxReader, and a 100 MB text data file read into lines. Each reports its time and, measured once in a fresh
+// copies) read with XlsxReader, the same with a formula in every row of
+// column 1 against plain values, and a 100 MB text data file read into lines. Each reports its time and, measured once in a fresh
 // run of this program, how much the peak resident memory rises while
 // reading, next to the size of what is read (for the workbook the sheet's
 // XML: the aim is a rise below 3 x that size).
@@ -71,6 +72,43 @@ const QString& hundredThousandRowWorkbook()
         return p;
     }();
     return path;
+}
+
+// 100,000 rows whose column 1 is "SKU-000002" ... as a plain text, or as
+// the formula ="SKU-"&TEXT(ROW(),"000000") in every row; columns 2 to 4 as
+// above. libxlsxwriter marks the workbook for recalculation on opening
+// (fullCalcOnLoad), so every formula is evaluated as when no result is
+// stored.
+const QString& skuWorkbook(bool formulas)
+{
+    static QString paths[2];
+    QString& p = paths[formulas ? 1 : 0];
+    if (!p.isEmpty())
+        return p;
+    p = scratch().filePath(formulas ? QStringLiteral("sku-formulas.xlsx") : QStringLiteral("sku-values.xlsx"));
+    lxw_workbook* wb = workbook_new(QFile::encodeName(p).constData());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    worksheet_write_string(ws, 0, 0, "条码", nullptr);
+    worksheet_write_string(ws, 0, 1, "图片名", nullptr);
+    worksheet_write_string(ws, 0, 2, "标题", nullptr);
+    worksheet_write_string(ws, 0, 3, "份数", nullptr);
+    char sku[32], name[32], title[64];
+    for (lxw_row_t r = 1; r <= kRows; ++r) {
+        if (formulas) {
+            worksheet_write_formula(ws, r, 0, "=\"SKU-\"&TEXT(ROW(),\"000000\")", nullptr);
+        } else {
+            std::snprintf(sku, sizeof sku, "SKU-%06u", unsigned(r + 1));
+            worksheet_write_string(ws, r, 0, sku, nullptr);
+        }
+        std::snprintf(name, sizeof name, "img-%06u", unsigned(r));
+        std::snprintf(title, sizeof title, "产品名称 第%u号 规格A", unsigned(r));
+        worksheet_write_string(ws, r, 1, name, nullptr);
+        worksheet_write_string(ws, r, 2, title, nullptr);
+        worksheet_write_number(ws, r, 3, double(r % 5 + 1), nullptr);
+    }
+    if (workbook_close(wb) != LXW_NO_ERROR)
+        std::fprintf(stderr, "batch_bench: could not write %s\n", qPrintable(p));
+    return p;
 }
 
 // 100 MB of 13-digit codes, one per CR LF line.
@@ -168,6 +206,25 @@ static void BM_ReadXlsx100kRows(benchmark::State& state)
     state.counters["rise_per_xml"] = xml > 0 ? double(rise) / double(xml) : 0;
 }
 BENCHMARK(BM_ReadXlsx100kRows)->Unit(benchmark::kMillisecond);
+
+// The pair to compare: a formula in every row of column 1 against the same
+// sheet with plain values; the aim is at most 2 x the time.
+static void BM_ReadXlsx100kSkuColumn(benchmark::State& state)
+{
+    const bool formulas = state.range(0) != 0;
+    const QString& path = skuWorkbook(formulas);
+    for (auto _ : state) {
+        XlsxReader reader;
+        QString error;
+        if (!reader.open(path, 4, &error))
+            state.SkipWithError(qPrintable(error));
+        if (reader.text(kRows + 1, 1) != QStringLiteral("SKU-%1").arg(kRows + 1, 6, 10, QLatin1Char('0')))
+            state.SkipWithError("the last row is not SKU-100001");
+        benchmark::DoNotOptimize(reader.lastRow());
+    }
+    state.SetLabel(formulas ? "formulas" : "values");
+}
+BENCHMARK(BM_ReadXlsx100kSkuColumn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 static void BM_ReadText100MB(benchmark::State& state)
 {

@@ -238,3 +238,50 @@ TEST(NumberFormat, OddCodesNeverFail)
         (void)f.formatText(QStringLiteral("x"));
     }
 }
+
+// [DBNum1] to [DBNum3], and the locale codes LibreOffice writes for them, as
+// a Chinese spreadsheet shows numbers and dates (LibreOffice's texts; the
+// producer fixtures hold more).
+TEST(NumberFormat, ChineseNumerals)
+{
+    expectAll({
+        {"[DBNum1][$-804]General", 123, "一百二十三"},
+        {"[DBNum1][$-804]General", 10, "一十"},
+        {"[DBNum1][$-804]General", 1024, "一千〇二十四"},
+        {"[DBNum1][$-804]General", 100000001, "一亿〇一"},
+        {"[DBNum1][$-804]General", 100010000, "一亿〇一万"},
+        {"[DBNum1][$-804]General", 1000000000, "一十亿"},
+        {"[DBNum1][$-804]General", 0, "〇"},
+        {"[DBNum1][$-804]General", -12.5, "-一十二．五"},
+        {"[DBNum2][$-804]General", 1024, "壹仟零贰拾肆"},
+        {"[DBNum2][$-804]#,##0", 12345, "壹万贰仟叁佰肆拾伍"},
+        {"[DBNum3][$-804]General", 1024, "１０２４"},
+        {"[$-20000804]General", 7, "７"},
+        {"[DBNum1][$-804]yyyy\"年\"m\"月\"d\"日\"", 45356, "二〇二四年三月五日"},
+        {"[$-1E000804]yyyy\\年m\\月d\\日", 40471, "二〇一〇年十月二十日"},
+        {"[$-1F000804]yyyy\\年m\\月d\\日", 40471, "贰零壹零年拾月贰拾日"},
+        {"[DBNum1][$-804]h\"时\"mm\"分\"", 40471.5868055556, "一十四时五分"},
+        {"[$-804]yyyy\"年\"m\"月\"", 45356, "2024年3月"},
+    });
+}
+
+TEST(NumberFormat, IsoDatesBecomeSerials)
+{
+    const struct {
+        const char* text;
+        double serial;
+        DateSystem dates = DateSystem::Days1900;
+    } cases[] = {
+        {"2024-03-05", 45356}, {"2024-03-05T00:00:00", 45356}, {"2010-10-20T14:05:00", 40471.5868055556},
+        {"1900-03-01", 61}, {"1900-02-28", 59}, {"1900-01-01", 1}, {"12:00:00", 0.5},
+        {"2024-03-05T06:00:00Z", 45356.25}, {"1904-01-02", 1, DateSystem::Days1904},
+    };
+    for (const auto& c : cases) {
+        double serial = -1;
+        EXPECT_TRUE(serialFromIsoDate(QString::fromUtf8(c.text), c.dates, &serial)) << c.text;
+        EXPECT_NEAR(serial, c.serial, 1e-9) << c.text;
+    }
+    double serial = 0;
+    for (const char* bad : {"", "2024-02-30", "2024/03/05", "yesterday", "10000-01-01", "25:00:00"})
+        EXPECT_FALSE(serialFromIsoDate(QString::fromUtf8(bad), DateSystem::Days1900, &serial)) << bad;
+}

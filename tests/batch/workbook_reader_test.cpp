@@ -551,11 +551,12 @@ TEST(XlsReader, RefusesFilesThatAreNoWorkbook)
     QTemporaryDir dir;
     const QByteArray good = bctest::readAll(committed("records.xls"));
     ASSERT_FALSE(good.isEmpty());
-    // The workbook's first record saying BIFF5 (Excel 5.0/95) instead of BIFF8.
-    QByteArray excel95 = good;
-    const qsizetype bof = excel95.indexOf(QByteArray("\x09\x08\x10\x00\x00\x06\x05\x00", 8));
+    // The workbook's first record saying BIFF4 (Excel 4.0) instead of BIFF8;
+    // BIFF5 (Excel 5.0/95) is read.
+    QByteArray excel4 = good;
+    const qsizetype bof = excel4.indexOf(QByteArray("\x09\x08\x10\x00\x00\x06\x05\x00", 8));
     ASSERT_GE(bof, 0);
-    excel95[bof + 5] = '\x05';
+    excel4[bof + 5] = '\x04';
     const struct {
         const char* file;
         QByteArray bytes;
@@ -567,7 +568,7 @@ TEST(XlsReader, RefusesFilesThatAreNoWorkbook)
         {"text.xls", "条码\t图片名\n", "不是 Excel 97-2003 工作簿"},
         {"empty.xls", QByteArray(), "不是 Excel 97-2003 工作簿"},
         {"password.xls", bctest::readAll(committed("password.xls")), "设置了密码"},
-        {"excel95.xls", excel95, "Excel 95"},
+        {"excel4.xls", excel4, "Excel 4.0 或更早"},
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(QString::fromUtf8(c.file));
@@ -596,4 +597,48 @@ TEST(XlsReader, DamageAnywhereIsRefusedOrRead)
             EXPECT_FALSE(error.isEmpty()) << at;
         }
     }
+}
+
+// A filled-down column as Excel writes it: one shared formula, its text at
+// the master cell only, in a workbook that asks to be recalculated (the
+// stored results are stale); the formulas read cells beyond the kept
+// columns.
+TEST(XlsxReader, SharedFormulasMoveDownTheirRange)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shared.xlsx"));
+    const std::string stale = "<v>0</v>";
+    auto shared = [&](const std::string& ref, int si, const std::string& text, const std::string& range) {
+        return "<c r=\"" + ref + "\" t=\"str\"><f t=\"shared\" si=\"" + std::to_string(si) + "\""
+            + (range.empty() ? "/>" : " ref=\"" + range + "\">" + text + "</f>") + stale + "</c>";
+    };
+    std::string rows = "<row r=\"1\">" + inlineCell("A1", "条码") + "</row>";
+    for (int r = 2; r <= 4; ++r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\">"
+            + shared("A" + n, 0, "&quot;SKU-&quot;&amp;TEXT(ROW(),&quot;0000&quot;)", r == 2 ? "A2:A4" : "")
+            + shared("B" + n, 1, "A2&amp;&quot;/&quot;&amp;G2*2", r == 2 ? "B2:B4" : "")
+            + "<c r=\"G" + n + "\"><v>" + std::to_string(r * 10) + "</v></c></row>";
+    }
+    writeZip(path, package(rows, {{"xl/workbook.xml", std::string("<workbook xmlns=\"") + kMainNs + "\" xmlns:r=\""
+                                                          + kRelNs + "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                                                     "</sheets><calcPr fullCalcOnLoad=\"1\"/></workbook>"}}));
+    const Opened o = openFile(path);
+    ASSERT_TRUE(o.ok) << o.error.toStdString();
+    expectCells(*o.reader,
+                {{2, 1, "SKU-0002", "SKU-0002"}, {4, 1, "SKU-0004", "SKU-0004"},
+                 {2, 2, "SKU-0002/40", "SKU-0002/40"}, {3, 2, "SKU-0003/60", "SKU-0003/60"},
+                 {4, 2, "SKU-0004/80", "SKU-0004/80"}, {2, 7, "", ""}},
+                "shared");
+    EXPECT_EQ(o.reader->lastRow(), 4);
+
+    // Without recalculation: the master's stored result stands, a cell of
+    // its range without one is evaluated from the master's text.
+    const QString partly = dir.filePath(QStringLiteral("partly.xlsx"));
+    writeZip(partly, package("<row r=\"2\"><c r=\"A2\" t=\"str\"><f t=\"shared\" ref=\"A2:A3\" si=\"0\">"
+                             "&quot;N-&quot;&amp;ROW()</f><v>stored</v></c></row>"
+                             "<row r=\"3\"><c r=\"A3\"><f t=\"shared\" si=\"0\"/></c></row>"));
+    const Opened p = openFile(partly);
+    ASSERT_TRUE(p.ok) << p.error.toStdString();
+    expectCells(*p.reader, {{2, 1, "stored", "stored"}, {3, 1, "N-3", "N-3"}}, "partly");
 }

@@ -1,0 +1,473 @@
+// The functions the evaluator knows, and the conversions between kinds of
+// value that operators and functions make.
+
+#include "Formula.h"
+#include "FormulaEval.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace bc::formula {
+
+namespace {
+
+constexpr qsizetype kMaxText = 32767; // characters a cell holds
+
+struct Named {
+    const char* name;
+    Function function;
+};
+
+const Named kFunctions[] = {
+    {"ROW", Function::Row}, {"COLUMN", Function::Column}, {"CONCATENATE", Function::Concatenate},
+    {"CONCAT", Function::Concat}, {"TEXT", Function::Text}, {"LEFT", Function::Left}, {"RIGHT", Function::Right},
+    {"MID", Function::Mid}, {"LEN", Function::Len}, {"UPPER", Function::Upper}, {"LOWER", Function::Lower},
+    {"TRIM", Function::Trim}, {"SUBSTITUTE", Function::Substitute}, {"REPT", Function::Rept},
+    {"VALUE", Function::Value}, {"IF", Function::If}, {"IFERROR", Function::IfError}, {"AND", Function::And},
+    {"OR", Function::Or}, {"NOT", Function::Not}, {"SUM", Function::Sum}, {"ROUND", Function::Round},
+    {"INT", Function::Int}, {"MOD", Function::Mod}, {"ABS", Function::Abs}, {"NA", Function::NA},
+    {"TRUE", Function::True}, {"FALSE", Function::False},
+};
+
+// Functions of the spreadsheet that are not evaluated here: volatile ones,
+// whose stored result is the one to show, and the rest. A call of any of
+// these keeps the cell's stored result.
+const char kOtherFunctions[] =
+    "TODAY NOW RAND RANDBETWEEN RANDARRAY INDIRECT OFFSET INFO CELL VLOOKUP HLOOKUP XLOOKUP LOOKUP INDEX MATCH "
+    "XMATCH CHOOSE COUNT COUNTA COUNTBLANK COUNTIF COUNTIFS SUMIF SUMIFS SUMPRODUCT AVERAGE AVERAGEIF AVERAGEIFS "
+    "MIN MAX MINIFS MAXIFS PRODUCT ROUNDUP ROUNDDOWN CEILING FLOOR TRUNC SIGN SQRT POWER EXP LN LOG LOG10 PI "
+    "FIXED DOLLAR RMB YEN TEXTJOIN FIND SEARCH REPLACE EXACT CHAR CODE UNICHAR UNICODE CLEAN PROPER T N "
+    "DATE DATEVALUE TIME TIMEVALUE YEAR MONTH DAY HOUR MINUTE SECOND WEEKDAY WEEKNUM EDATE EOMONTH DATEDIF "
+    "DAYS NETWORKDAYS WORKDAY ISBLANK ISERROR ISERR ISNA ISNUMBER ISTEXT ISLOGICAL ISREF ISEVEN ISODD "
+    "IFNA IFS SWITCH XOR ROWS COLUMNS ADDRESS HYPERLINK TRANSPOSE UNIQUE SORT SORTBY FILTER SEQUENCE LET "
+    "LAMBDA DEC2HEX HEX2DEC DEC2BIN BIN2DEC BASE DECIMAL LEFTB RIGHTB MIDB LENB FINDB SEARCHB REPLACEB "
+    "ASC WIDECHAR NUMBERSTRING DATESTRING BAHTTEXT SUBTOTAL AGGREGATE LARGE SMALL RANK MEDIAN MODE STDEV VAR "
+    "GETPIVOTDATA CHAR TYPE ERROR.TYPE SHEET SHEETS FORMULATEXT NUMBERVALUE TEXTBEFORE TEXTAFTER TEXTSPLIT "
+    "VALUETOTEXT ARRAYTOTEXT MROUND QUOTIENT GCD LCM FACT COMBIN ODD EVEN";
+
+const QSet<QString>& otherFunctions()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> s;
+        for (const QString& n : QString::fromLatin1(kOtherFunctions).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            s.insert(n);
+        return s;
+    }();
+    return names;
+}
+
+} // namespace
+
+bool functionByName(QStringView name, Function* f)
+{
+    for (const Named& n : kFunctions)
+        if (name.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0) {
+            *f = n.function;
+            return true;
+        }
+    return false;
+}
+
+bool isSpreadsheetFunction(QStringView name)
+{
+    Function f;
+    return functionByName(name, &f) || otherFunctions().contains(name.toString().toUpper());
+}
+
+namespace detail {
+
+Value textResult(QString s)
+{
+    if (s.size() > kMaxText)
+        return Value::err(Error::Value);
+    return Value::str(std::move(s));
+}
+
+Value toNumber(const Value& v)
+{
+    switch (v.type) {
+    case Value::Type::Empty: return Value::num(0);
+    case Value::Type::Number: return v;
+    case Value::Type::Boolean: return Value::num(v.boolean ? 1 : 0);
+    case Value::Type::Error: return v;
+    case Value::Type::Text: break;
+    }
+    QString t = v.text.trimmed();
+    double scale = 1;
+    if (t.endsWith(QLatin1Char('%'))) {
+        t.chop(1);
+        scale = 0.01;
+    }
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok || t.isEmpty())
+        return Value::err(Error::Value);
+    return Value::num(d * scale);
+}
+
+Value toText(const Value& v)
+{
+    if (v.isError())
+        return v;
+    return Value::str(valueText(v));
+}
+
+Value toBoolean(const Value& v)
+{
+    switch (v.type) {
+    case Value::Type::Empty: return Value::boolean_(false);
+    case Value::Type::Number: return Value::boolean_(v.number != 0);
+    case Value::Type::Boolean: return v;
+    case Value::Type::Error: return v;
+    case Value::Type::Text: break;
+    }
+    if (v.text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+        return Value::boolean_(true);
+    if (v.text.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+        return Value::boolean_(false);
+    return Value::err(Error::Value);
+}
+
+namespace {
+
+// Round half away from zero at `digits` decimals, after cutting the
+// binary noise below fifteen significant digits (2.675 rounds to 2.68).
+double roundHalfAway(double x, int digits)
+{
+    const double p = std::pow(10.0, digits);
+    const double scaled = QString::number(x * p, 'g', 15).toDouble();
+    return std::round(scaled) / p;
+}
+
+class Call {
+public:
+    Call(std::vector<Item>& args, Machine& m) : args_(args), m_(m) {}
+
+    size_t count() const { return args_.size(); }
+    bool has(size_t i) const { return i < args_.size() && !(!args_[i].isArea && args_[i].value.type == Value::Type::Empty); }
+    Value value(size_t i) { return i < args_.size() ? m_.value(args_[i]) : Value(); }
+    // Each argument as a number / text; an error in it comes back in *fail.
+    bool number(size_t i, double* out, Value* fail)
+    {
+        const Value v = toNumber(value(i));
+        if (v.isError())
+            return (*fail = v), false;
+        *out = v.number;
+        return true;
+    }
+    bool text(size_t i, QString* out, Value* fail)
+    {
+        const Value v = toText(value(i));
+        if (v.isError())
+            return (*fail = v), false;
+        *out = v.text;
+        return true;
+    }
+    Item& item(size_t i) { return args_[i]; }
+    Machine& machine() { return m_; }
+
+private:
+    std::vector<Item>& args_;
+    Machine& m_;
+};
+
+Value textSlice(Function f, Call& c)
+{
+    Value fail;
+    QString s;
+    double n = 1, start = 1;
+    if (!c.text(0, &s, &fail))
+        return fail;
+    if (f == Function::Mid) {
+        if (c.count() != 3 || !c.number(1, &start, &fail) || !c.number(2, &n, &fail))
+            return c.count() != 3 ? Value::err(Error::Value) : fail;
+        start = std::trunc(start);
+        n = std::trunc(n);
+        if (start < 1 || n < 0)
+            return Value::err(Error::Value);
+        if (start > s.size())
+            return Value::str(QString());
+        return Value::str(s.mid(qsizetype(start) - 1, qsizetype(std::min<double>(n, kMaxText))));
+    }
+    if (c.count() > 1 && c.has(1) && !c.number(1, &n, &fail))
+        return fail;
+    n = std::trunc(n);
+    if (n < 0)
+        return Value::err(Error::Value);
+    const qsizetype k = qsizetype(std::min<double>(n, kMaxText));
+    return Value::str(f == Function::Left ? s.left(k) : s.right(k));
+}
+
+Value substitute(Call& c)
+{
+    Value fail;
+    QString s, from, to;
+    if (c.count() < 3 || c.count() > 4)
+        return Value::err(Error::Value);
+    if (!c.text(0, &s, &fail) || !c.text(1, &from, &fail) || !c.text(2, &to, &fail))
+        return fail;
+    if (from.isEmpty())
+        return Value::str(s);
+    if (c.count() == 3)
+        return textResult(s.replace(from, to));
+    double nth = 0;
+    if (!c.number(3, &nth, &fail))
+        return fail;
+    if (nth < 1)
+        return Value::err(Error::Value);
+    qsizetype at = -1;
+    for (double k = 0; k < nth; ++k) {
+        at = s.indexOf(from, at + 1);
+        if (at < 0)
+            return Value::str(s);
+    }
+    return textResult(s.replace(at, from.size(), to));
+}
+
+Value trim(const QString& s)
+{
+    QString out;
+    bool space = false;
+    for (QChar ch : s) {
+        if (ch == u' ') {
+            space = !out.isEmpty();
+            continue;
+        }
+        if (space)
+            out += u' ';
+        space = false;
+        out += ch;
+    }
+    return Value::str(out);
+}
+
+Value textFunction(Call& c)
+{
+    if (c.count() != 2)
+        return Value::err(Error::Value);
+    Value fail;
+    QString code;
+    if (!c.text(1, &code, &fail))
+        return fail;
+    const Value v = c.value(0);
+    if (v.isError())
+        return v;
+    const NumberFormat& format = c.machine().context().format(code);
+    const Value n = toNumber(v);
+    if (n.isError())
+        return textResult(format.formatText(valueText(v)));
+    return textResult(format.format(n.number, c.machine().context().dates()));
+}
+
+// AND / OR: numbers and booleans count; texts and empty cells in ranges
+// are passed over; nothing that counts is #VALUE!.
+Value logical(Function f, Call& c)
+{
+    bool any = false;
+    bool result = f == Function::And;
+    Value fail;
+    for (size_t i = 0; i < c.count() && !fail.isError(); ++i) {
+        c.machine().each(c.item(i), [&](const Value& v, bool fromRange) {
+            if (v.isError()) {
+                fail = v;
+                return false;
+            }
+            if (v.type == Value::Type::Empty || (fromRange && v.type == Value::Type::Text))
+                return true;
+            const Value b = toBoolean(v);
+            if (b.isError()) {
+                fail = b;
+                return false;
+            }
+            any = true;
+            result = f == Function::And ? (result && b.boolean) : (result || b.boolean);
+            return true;
+        });
+    }
+    if (fail.isError())
+        return fail;
+    return any ? Value::boolean_(result) : Value::err(Error::Value);
+}
+
+Value sum(Call& c)
+{
+    double total = 0;
+    Value fail;
+    for (size_t i = 0; i < c.count() && !fail.isError(); ++i) {
+        c.machine().each(c.item(i), [&](const Value& v, bool fromRange) {
+            if (v.isError()) {
+                fail = v;
+                return false;
+            }
+            if (fromRange) {
+                if (v.type == Value::Type::Number)
+                    total += v.number;
+                return true;
+            }
+            const Value n = toNumber(v);
+            if (n.isError()) {
+                fail = n;
+                return false;
+            }
+            total += n.number;
+            return true;
+        });
+    }
+    return fail.isError() ? fail : Value::num(total);
+}
+
+Value joinAll(Call& c)
+{
+    QString out;
+    Value fail;
+    for (size_t i = 0; i < c.count() && !fail.isError(); ++i) {
+        c.machine().each(c.item(i), [&](const Value& v, bool) {
+            if (v.isError()) {
+                fail = v;
+                return false;
+            }
+            out += valueText(v);
+            if (out.size() > kMaxText) {
+                fail = Value::err(Error::Value);
+                return false;
+            }
+            return true;
+        });
+    }
+    return fail.isError() ? fail : Value::str(out);
+}
+
+Value numeric(Function f, Call& c)
+{
+    Value fail;
+    double x = 0, y = 0;
+    if (!c.number(0, &x, &fail))
+        return fail;
+    switch (f) {
+    case Function::Int: return Value::num(std::floor(x));
+    case Function::Abs: return Value::num(std::fabs(x));
+    case Function::Round:
+        if (c.count() != 2 || !c.number(1, &y, &fail))
+            return c.count() != 2 ? Value::err(Error::Value) : fail;
+        y = std::trunc(y);
+        if (y > 15 || y < -15)
+            return Value::num(y > 0 ? x : 0);
+        return Value::num(roundHalfAway(x, int(y)));
+    case Function::Mod:
+        if (c.count() != 2 || !c.number(1, &y, &fail))
+            return c.count() != 2 ? Value::err(Error::Value) : fail;
+        if (y == 0)
+            return Value::err(Error::Div0);
+        return Value::num(x - y * std::floor(x / y));
+    default:
+        return Value::err(Error::Value);
+    }
+}
+
+} // namespace
+
+Value callFunction(Function f, std::vector<Item>& args, Machine& machine)
+{
+    Call c(args, machine);
+    Value fail;
+    QString s;
+    switch (f) {
+    case Function::Row:
+        return Value::num(machine.row());
+    case Function::Column:
+        return Value::num(machine.column());
+    case Function::Concat:
+        return joinAll(c);
+    case Function::Concatenate: {
+        QString out;
+        for (size_t i = 0; i < c.count(); ++i) {
+            if (!c.text(i, &s, &fail))
+                return fail;
+            out += s;
+            if (out.size() > kMaxText)
+                return Value::err(Error::Value);
+        }
+        return Value::str(out);
+    }
+    case Function::Text:
+        return textFunction(c);
+    case Function::Left:
+    case Function::Right:
+    case Function::Mid:
+        if (c.count() < 1)
+            return Value::err(Error::Value);
+        return textSlice(f, c);
+    case Function::Len:
+        return c.text(0, &s, &fail) ? Value::num(double(s.size())) : fail;
+    case Function::Upper:
+        return c.text(0, &s, &fail) ? Value::str(s.toUpper()) : fail;
+    case Function::Lower:
+        return c.text(0, &s, &fail) ? Value::str(s.toLower()) : fail;
+    case Function::Trim:
+        return c.text(0, &s, &fail) ? trim(s) : fail;
+    case Function::Substitute:
+        return substitute(c);
+    case Function::Rept: {
+        double n = 0;
+        if (c.count() != 2 || !c.text(0, &s, &fail) || !c.number(1, &n, &fail))
+            return c.count() != 2 ? Value::err(Error::Value) : fail;
+        n = std::trunc(n);
+        if (n < 0 || double(s.size()) * n > kMaxText)
+            return Value::err(Error::Value);
+        return Value::str(s.repeated(qsizetype(n)));
+    }
+    case Function::Value: {
+        const Value v = c.value(0);
+        if (v.type == Value::Type::Boolean)
+            return Value::err(Error::Value);
+        return toNumber(v);
+    }
+    case Function::If: {
+        if (c.count() < 1 || c.count() > 3)
+            return Value::err(Error::Value);
+        const Value b = toBoolean(c.value(0));
+        if (b.isError())
+            return b;
+        const size_t pick = b.boolean ? 1 : 2;
+        if (pick >= c.count())
+            return Value::boolean_(false);
+        const Value v = c.value(pick);
+        return v.type == Value::Type::Empty ? Value::num(0) : v;
+    }
+    case Function::IfError: {
+        if (c.count() != 2)
+            return Value::err(Error::Value);
+        const Value v = c.value(0);
+        const Value r = v.isError() ? c.value(1) : v;
+        return r.type == Value::Type::Empty ? Value::num(0) : r;
+    }
+    case Function::And:
+    case Function::Or:
+        return logical(f, c);
+    case Function::Not: {
+        const Value b = toBoolean(c.value(0));
+        return b.isError() ? b : Value::boolean_(!b.boolean);
+    }
+    case Function::Sum:
+        return sum(c);
+    case Function::Round:
+    case Function::Int:
+    case Function::Mod:
+    case Function::Abs:
+        if (c.count() < 1)
+            return Value::err(Error::Value);
+        return numeric(f, c);
+    case Function::NA:
+        return Value::err(Error::NA);
+    case Function::True:
+        return Value::boolean_(true);
+    case Function::False:
+        return Value::boolean_(false);
+    }
+    return Value::err(Error::Value);
+}
+
+} // namespace detail
+
+} // namespace bc::formula

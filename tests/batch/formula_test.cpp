@@ -1,0 +1,189 @@
+// The formula evaluator over a small book of cells: a table of formulas and
+// the texts they give, how relative references move with a shared formula,
+// and the refusals (cycles, deep chains, long formulas, functions it cannot
+// evaluate without a stored result, too much work).
+
+#include "Formula.h"
+#include "FormulaBook.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using namespace bc;
+using formula::Value;
+
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+struct Book {
+    FormulaBook book;
+    int data, other;
+
+    explicit Book(const FormulaBook::Limits& limits = FormulaBook::Limits())
+        : book(QStringLiteral("book.xlsx"), DateSystem::Days1900, limits)
+    {
+        data = book.addSheet(QStringLiteral("数据"));
+        other = book.addSheet(QStringLiteral("Other Sheet"));
+        book.putValue(data, 1, 1, Value::num(10));
+        book.putValue(data, 2, 1, Value::str(QStringLiteral("abc")));
+        book.putValue(data, 3, 1, Value::boolean_(true));
+        book.putValue(data, 1, 2, Value::num(1.5));
+        book.putValue(data, 2, 2, Value::num(2.5));
+        book.putValue(data, 3, 2, Value::str(QStringLiteral("7")));
+        book.putValue(data, 6, 1, Value::str(QStringLiteral("3")));
+        book.putValue(other, 1, 1, Value::str(QStringLiteral("X")));
+        book.putValue(other, 2, 1, Value::num(45356)); // 2024-03-05
+    }
+    // Parses `text` as written in (row, column) of the data sheet.
+    formula::ParseResult put(int row, int column, const QString& text, std::optional<Value> stored = std::nullopt,
+                             const formula::ParseLimits& limits = {})
+    {
+        formula::Program p;
+        const formula::ParseResult r = formula::parseFormula(
+            text, row, column, [this](QStringView n) { return book.sheetIndex(n); }, &p, limits);
+        if (r == formula::ParseResult::TooLong)
+            book.putRefused(data, row, column, r, stored);
+        else
+            book.putFormula(data, row, column, book.addProgram(std::move(p)), stored);
+        return r;
+    }
+    QString eval(const QString& text, int row = 5, int column = 3)
+    {
+        put(row, column, text);
+        Value v;
+        if (!book.result(data, row, column, &v))
+            return QStringLiteral("refused: ") + book.error();
+        return formula::valueText(v);
+    }
+};
+
+} // namespace
+
+TEST(Formula, EvaluatesWhatLabelSheetsUse)
+{
+    const struct {
+        const char* formula;
+        const char* text;
+    } cases[] = {
+        {R"("SKU-"&TEXT(ROW(),"0000"))", "SKU-0005"},
+        {"2+3*4", "14"}, {"-2^2", "4"}, {"2^3^2", "64"}, {"(1+2)*3", "9"}, {"50%", "0.5"}, {"-A1", "-10"},
+        {R"("a"&1+1)", "a2"}, {R"("say ""hi""")", R"(say "hi")"}, {"1/3", "0.333333333333333"},
+        {"0.1+0.2", "0.3"}, {"1E+20*10", "1E+21"},
+        {"A1>9", "TRUE"}, {R"("abc"="ABC")", "TRUE"}, {R"("b">"A")", "TRUE"}, {"A1<>10", "FALSE"},
+        {R"(1<"1")", "TRUE"}, {"A4=0", "TRUE"}, {R"(A4="")", "TRUE"},
+        {"A1", "10"}, {"A4", "0"}, {"$A$1+A$1+$A1", "30"}, {"B3+1", "8"}, {"A2+1", "#VALUE!"},
+        {"数据!A1*2", "20"}, {"'Other Sheet'!A1&\"-\"&ROW()", "X-5"}, {"Nowhere!A1", "#REF!"},
+        {"SUM(A1:B3)", "14"}, {"SUM(B:B)", "4"}, {"SUM(A1,\"2\",TRUE)", "13"}, {"SUM(A1:A2,1/0)", "#DIV/0!"},
+        {"ROW(B7)", "7"}, {"COLUMN()", "3"}, {"COLUMN(D1:F2)", "4"},
+        {R"(CONCATENATE("A",1,TRUE))", "A1TRUE"}, {"CONCAT(A1:B2)", "101.5abc2.5"},
+        {R"(_xlfn.CONCAT("x",A1))", "x10"},
+        {R"(TEXT(A1,"000.0"))", "010.0"}, {R"(TEXT('Other Sheet'!A2,"yyyy年m月d日"))", "2024年3月5日"},
+        {R"(TEXT(123,"[DBNum1][$-804]General"))", "一百二十三"}, {R"(TEXT("ab","@!"))", "ab!"},
+        {R"(LEFT("条码标签",2))", "条码"}, {R"(LEFT("abc"))", "a"}, {R"(RIGHT("abc",5))", "abc"},
+        {R"(MID("ABC123",2,3))", "BC1"}, {R"(MID("abc",5,1))", ""}, {R"(MID("abc",0,1))", "#VALUE!"},
+        {R"(LEN("条码"))", "2"}, {R"(UPPER("aB")&LOWER("Cd"))", "ABcd"}, {R"(TRIM("  a   b  "))", "a b"},
+        {R"(SUBSTITUTE("a-b-c","-","/"))", "a/b/c"}, {R"(SUBSTITUTE("a-b-c","-","/",2))", "a-b/c"},
+        {R"(REPT("ab",3))", "ababab"}, {R"(REPT("ab",20000))", "#VALUE!"},
+        {R"(VALUE(" 12.5 ")*2)", "25"}, {R"(VALUE("x"))", "#VALUE!"},
+        {R"(IF(A1>5,"big","small"))", "big"}, {"IF(FALSE,1)", "FALSE"}, {"IF(A2,1,2)", "#VALUE!"},
+        {R"(IFERROR(1/0,"err"))", "err"}, {"IFERROR(A1,0)", "10"},
+        {"AND(TRUE,1)", "TRUE"}, {"AND(A1:A3)", "TRUE"}, {"OR(FALSE,0)", "FALSE"}, {"NOT(A1)", "FALSE"},
+        {"ROUND(2.675,2)", "2.68"}, {"ROUND(-2.5,0)", "-3"}, {"ROUND(1234,-2)", "1200"},
+        {"INT(-2.5)", "-3"}, {"MOD(-7,3)", "2"}, {"MOD(7,-3)", "-2"}, {"MOD(1,0)", "#DIV/0!"}, {"ABS(-4)", "4"},
+        {"NA()", "#N/A"}, {"1/0", "#DIV/0!"}, {"1/0+NA()", "#DIV/0!"}, {"#N/A&\"x\"", "#N/A"},
+        {"FOO(1)", "#NAME?"}, {"_xludf.ROW()", "#NAME?"}, {"0^-1", "#DIV/0!"}, {"TRUE+TRUE", "2"},
+        {"A6*2", "6"},
+    };
+    for (const auto& c : cases) {
+        Book b;
+        EXPECT_EQ(b.eval(QString::fromUtf8(c.formula)), QString::fromUtf8(c.text)) << c.formula;
+    }
+}
+
+TEST(Formula, ASharedFormulaMovesItsRelativeReferencesWithTheCell)
+{
+    Book b;
+    formula::Program p;
+    ASSERT_EQ(formula::parseFormula(u"B1*2&\"-\"&$A$1&ROW()", 1, 3, [](QStringView) { return -1; }, &p),
+              formula::ParseResult::Ok);
+    const uint32_t shared = b.book.addProgram(std::move(p));
+    for (int row = 1; row <= 3; ++row)
+        b.book.putFormula(b.data, row, 3, shared, std::nullopt);
+    QStringList texts;
+    for (int row = 1; row <= 3; ++row) {
+        Value v;
+        ASSERT_TRUE(b.book.result(b.data, row, 3, &v));
+        texts << formula::valueText(v);
+    }
+    EXPECT_EQ(texts, QStringList({"3-101", "5-102", "14-103"}));
+}
+
+TEST(Formula, FormulasThatCannotBeEvaluatedAreRefusedWithTheirCell)
+{
+    {   // A cycle through two cells.
+        Book b;
+        b.put(2, 4, QStringLiteral("E2+1"));
+        b.put(2, 5, QStringLiteral("D2&\"x\""));
+        const QString r = b.eval(QStringLiteral("D2"), 9, 1);
+        EXPECT_TRUE(r.contains(QStringLiteral("循环"))) << r.toStdString();
+        EXPECT_TRUE(r.contains(QStringLiteral("数据"))) << r.toStdString();
+    }
+    {   // A formula reading itself.
+        Book b;
+        EXPECT_TRUE(b.eval(QStringLiteral("C5+1")).contains(QStringLiteral("C5")));
+    }
+    {   // A chain deeper than the limit; the same chain read from its end
+        // upwards stays within it, one formula at a time.
+        FormulaBook::Limits limits;
+        limits.maxDepth = 10;
+        Book b(limits);
+        for (int row = 1; row <= 30; ++row)
+            b.put(row, 8, row == 30 ? QStringLiteral("1") : QStringLiteral("H%1+1").arg(row + 1));
+        const QString r = b.eval(QStringLiteral("H1"), 1, 9);
+        EXPECT_TRUE(r.contains(QStringLiteral("10 层"))) << r.toStdString();
+        Book up(limits);
+        for (int row = 1; row <= 30; ++row)
+            up.put(row, 8, row == 1 ? QStringLiteral("1") : QStringLiteral("H%1+1").arg(row - 1));
+        for (int row = 1; row <= 30; ++row) {
+            Value v;
+            ASSERT_TRUE(up.book.result(up.data, row, 8, &v)) << up.book.error().toStdString();
+            EXPECT_EQ(v.number, row);
+        }
+    }
+    {   // Longer than the limit, or nested deeper: refused, never parsed.
+        Book b;
+        formula::ParseLimits limits;
+        limits.maxLength = 100;
+        EXPECT_EQ(b.put(5, 3, QStringLiteral("1+").repeated(60) + QStringLiteral("1"), std::nullopt, limits),
+                  formula::ParseResult::TooLong);
+        Value v;
+        EXPECT_FALSE(b.book.result(b.data, 5, 3, &v));
+        EXPECT_TRUE(b.book.error().contains(QStringLiteral("C5")));
+        Book deep;
+        EXPECT_EQ(deep.put(5, 3, QStringLiteral("(").repeated(5000) + QStringLiteral("1") + QStringLiteral(")").repeated(5000)),
+                  formula::ParseResult::TooLong);
+    }
+    {   // TODAY keeps its stored result; without one the file is refused.
+        Book b;
+        b.put(2, 3, QStringLiteral("TODAY()"), Value::num(45356));
+        b.put(3, 3, QStringLiteral("TODAY()+1"));
+        Value v;
+        ASSERT_TRUE(b.book.result(b.data, 2, 3, &v));
+        EXPECT_EQ(v.number, 45356);
+        EXPECT_FALSE(b.book.result(b.data, 3, 3, &v));
+        EXPECT_TRUE(b.book.error().contains(QStringLiteral("TODAY"))) << b.book.error().toStdString();
+        EXPECT_TRUE(b.book.error().contains(QStringLiteral("C3")));
+        EXPECT_TRUE(b.book.error().contains(QStringLiteral("保存")));
+    }
+    {   // A whole sheet summed by every cell: bounded work.
+        FormulaBook::Limits limits;
+        limits.maxCellReads = 100000;
+        Book b(limits);
+        const QString r = b.eval(QStringLiteral("SUM(D:Z)"));
+        EXPECT_TRUE(r.contains(QStringLiteral("计算量"))) << r.toStdString();
+    }
+}

@@ -1,0 +1,216 @@
+// Workbooks written by other programs (openpyxl, xlwt, LibreOffice,
+// gnumeric; fixtures/producers/make_producer_fixtures.sh), read cell by cell
+// and compared with the text the spreadsheet shows: LibreOffice's CSV export
+// in a zh-CN profile beside each file, corrected where Chinese Excel shows
+// something else (excel_differences.txt).
+
+#include "BatchRun.h"
+#include "BatchTestHosts.h"
+#include "HeadlessBatchHost.h"
+#include "LabelOutput.h"
+#include "SymbologyTable.h"
+#include "WorkbookReader.h"
+#include "WorkbookSource.h"
+#include "XlsxReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace bc;
+
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+QString producerFixture(const QString& name)
+{
+    return QStringLiteral(BATCH_FIXTURE_DIR "/producers/") + name;
+}
+
+// RFC 4180 fields: commas, double quotes doubled inside quoted fields, line
+// breaks inside quotes kept.
+std::vector<QStringList> readCsv(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QString text = QString::fromUtf8(f.readAll());
+    std::vector<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << field;
+            field.clear();
+        } else if (c == u'\n') {
+            row << field;
+            rows.push_back(row);
+            row.clear();
+            field.clear();
+        } else if (c != u'\r') {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty()) {
+        row << field;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// fixture → cell ("B17") → the text Chinese Excel shows.
+std::map<QString, std::map<QString, QString>> excelDifferences()
+{
+    std::map<QString, std::map<QString, QString>> out;
+    QFile f(producerFixture(QStringLiteral("excel_differences.txt")));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        if (line.startsWith(u'#') || line.trimmed().isEmpty())
+            continue;
+        const QStringList parts = line.split(u'\t');
+        EXPECT_GE(parts.size(), 3) << line.toStdString();
+        if (parts.size() >= 3)
+            out[parts[0]][parts[1]] = parts[2];
+    }
+    return out;
+}
+
+QString cellName(int row, int column)
+{
+    return QString(QChar(u'A' + column - 1)) + QString::number(row);
+}
+
+void expectShownAsTheSpreadsheet(const QString& fixture, WorkbookReader& reader)
+{
+    const QString path = producerFixture(fixture);
+    QString error;
+    ASSERT_TRUE(reader.open(path, 16, &error)) << fixture.toStdString() << ": " << error.toStdString();
+    const std::vector<QStringList> rows = readCsv(path + QStringLiteral(".csv"));
+    const auto differences = excelDifferences();
+    const auto own = differences.find(fixture);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(reader.lastRow(), int(rows.size())) << fixture.toStdString();
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (int c = 1; c <= 16; ++c) {
+            const int row = int(r) + 1;
+            QString expected = c <= rows[r].size() ? rows[r][c - 1] : QString();
+            if (own != differences.end()) {
+                const auto d = own->second.find(cellName(row, c));
+                if (d != own->second.end())
+                    expected = d->second;
+            }
+            EXPECT_EQ(reader.text(row, c), expected) << fixture.toStdString() << " " << cellName(row, c).toStdString();
+        }
+    }
+}
+
+const char* const kFixtures[] = {
+    "openpyxl_lost_rows.xlsx",  "openpyxl_formulas.xlsx",    "openpyxl_fill_down.xlsx",
+    "openpyxl_numerals.xlsx",   "xlwt_formulas.xls",         "libreoffice_formulas.xlsx",
+    "libreoffice_numerals.xlsx", "libreoffice_today.xlsx",   "libreoffice_formulas.xls",
+    "libreoffice_fill_down.xls", "libreoffice_lost_rows.xls", "gnumeric_formulas.xlsx",
+    "gnumeric_biff5.xls",
+};
+
+} // namespace
+
+TEST(ProducerWorkbooks, EveryCellShowsWhatTheSpreadsheetShows)
+{
+    for (const char* name : kFixtures) {
+        const QString fixture = QString::fromUtf8(name);
+        std::unique_ptr<WorkbookReader> reader = workbookReaderFor(fixture);
+        ASSERT_TRUE(reader);
+        expectShownAsTheSpreadsheet(fixture, *reader);
+    }
+}
+
+// The results LibreOffice and gnumeric stored, computed again by the
+// evaluator: the same texts (but for volatile TODAY, kept as stored).
+TEST(ProducerWorkbooks, RecalculatedFormulasGiveTheProducersOwnResults)
+{
+    for (const char* name : {"libreoffice_formulas.xlsx", "libreoffice_today.xlsx", "gnumeric_formulas.xlsx"}) {
+        XlsxReader reader;
+        reader.recalculateEveryFormula(true);
+        expectShownAsTheSpreadsheet(QString::fromUtf8(name), reader);
+    }
+}
+
+TEST(ProducerWorkbooks, FormulasThatCannotBeEvaluatedAreRefusedNamingTheCell)
+{
+    const struct {
+        const char* fixture;
+        std::vector<const char*> named;
+    } cases[] = {
+        // =TODAY() without a stored result: only the spreadsheet can say.
+        {"openpyxl_today.xlsx", {"openpyxl_today.xlsx", "Sheet", "A2", "TODAY", "打开", "保存"}},
+        // A2 reads B2, which reads A2.
+        {"openpyxl_cycle.xlsx", {"openpyxl_cycle.xlsx", "Sheet", "A2", "循环"}},
+    };
+    for (const auto& c : cases) {
+        const QString path = producerFixture(QString::fromUtf8(c.fixture));
+        QString error;
+        EXPECT_FALSE(workbookReaderFor(path)->open(path, 4, &error)) << c.fixture;
+        for (const char* part : c.named)
+            EXPECT_TRUE(error.contains(QString::fromUtf8(part))) << c.fixture << ": " << error.toStdString();
+    }
+}
+
+// F-2, ="F-"&ROW(), =ROW()*1000, F-5, F-6 under a header, nothing stored
+// for the formulas: five records, five images, none lost.
+TEST(ProducerWorkbooks, FormulaRowsWithoutStoredResultsAreRecordsEndToEnd)
+{
+    for (const char* name : {"openpyxl_lost_rows.xlsx", "libreoffice_lost_rows.xls"}) {
+        WorkbookSource source(producerFixture(QString::fromUtf8(name)));
+        const SourceStart start = source.start();
+        ASSERT_EQ(start.outcome, SourceStart::Outcome::Ready) << name << start.message.toStdString();
+        ASSERT_EQ(start.count, 5) << name;
+        QStringList data;
+        for (int j = 0; j < start.count; ++j) {
+            BatchRecord r;
+            QString error;
+            ASSERT_TRUE(source.record(j, &r, &error));
+            data << r.data;
+        }
+        EXPECT_EQ(data, QStringList({"F-2", "F-3", "4000", "F-5", "F-6"})) << name;
+    }
+
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    BatchRunState state;
+    Composer composer;
+    BatchRunSetup setup;
+    setup.widthText = QStringLiteral("300");
+    setup.heightText = QStringLiteral("150");
+    setup.source.workbookPath = producerFixture(QStringLiteral("openpyxl_lost_rows.xlsx"));
+    bctest::HookHost host(bctest::smallDesign(kCode128), setup);
+    host.chosenFolder = out;
+    LabelOutput::Environment env;
+    env.programDir = QStringLiteral(BARCODE_PROGRAM_DIR);
+    LabelOutput output(composer, state, env);
+    state.save_files = true;
+    const BatchRun::Summary summary = BatchRun(host, output, state).run();
+    EXPECT_EQ(summary.end, BatchRun::End::Completed);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
+              QStringList({"4000.png", "F-2.png", "F-3.png", "F-5.png", "F-6.png"}));
+}
