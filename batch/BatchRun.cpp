@@ -2,6 +2,7 @@
 
 #include "BatchTexts.h"
 #include "LabelFileQueue.h"
+#include "PictureNames.h"
 #include "TextUtil.h"
 #include "Validation.h"
 
@@ -25,12 +26,6 @@ struct SourceRelease {
     }
 };
 } // namespace
-
-QString badNameWarning(const QString& name)
-{
-    return u(batch_text::kBadNamePrefix) + name + u(batch_text::kBadNameSuffix) + QLatin1Char('\n')
-           + u(batch_text::kBadNameLine2) + QLatin1Char('\n') + u(batch_text::kBadNameLine3);
-}
 
 BatchRun::BatchRun(BatchHost& host, LabelOutput& output, BatchRunState& state)
     : host_(host), output_(output), state_(state)
@@ -262,11 +257,8 @@ BatchRun::Summary BatchRun::run()
         if (record.title)
             host_.placeTitle(*record.title);
 
-        QString name = record.name;
-        if (record.naming == BatchRecord::Naming::FromPlacedData)
-            name = trimControl(placed);
-        const bool checkName = record.naming != BatchRecord::Naming::RecordNumber;
-        if (checkName && !nameVerify(record.naming == BatchRecord::Naming::FromPlacedData ? placed : name)) {
+        const QString name = pictureName(record, placed);
+        if (!pictureNameAccepted(record, placed)) {
             if (queuedWriteFailed())
                 return summary;
             countHandedOver();

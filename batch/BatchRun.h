@@ -7,6 +7,7 @@
 #include "BatchHost.h"
 #include "BatchRunState.h"
 #include "LabelOutput.h"
+#include "PictureNames.h"
 
 #include <QString>
 #include <vector>
@@ -61,8 +62,5 @@ private:
     LabelOutput& output_;
     BatchRunState& state_;
 };
-
-// The three-line warning for a name with a forbidden character.
-QString badNameWarning(const QString& name);
 
 } // namespace bc

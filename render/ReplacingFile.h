@@ -32,6 +32,11 @@ public:
     // Closes the temporary file and renames it over the target.
     bool commit();
 
+    // Bytes the temporary file's name adds to the target's, besides the
+    // suffix: a leading dot, then a dot and at most seven characters of a
+    // random number.
+    static constexpr int kTemporaryNameExtra = 9;
+
     // The temporary file, once open() has made it.
     QString temporaryPath() const;
 
