@@ -146,6 +146,9 @@ public:
     void N_A4Click();
     void N_print_configClick();
     void M_folderClick();
+    // Checks the chosen batch source against the design and shows what it
+    // found; starts no run.
+    void M_checkClick();
     void N5Click();
     void N4Click();
     void N7Click();
@@ -187,6 +190,8 @@ private:
     // What the batch group holds, read at a run's start (empty image sizes
     // become "500" / "200" first).
     BatchRunSetup batchSetup();
+    // What the batch group has chosen, as the run reads it.
+    SourceChoice batchSourceChoice() const;
     bool isA4Mode() const;
     void setBatchRunning(bool running);
     void connectPrinting();

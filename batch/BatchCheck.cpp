@@ -112,12 +112,14 @@ public:
                            + trimControl(placed);
             }
         }
-        current_.data = trimControl(placed);
+        // The data as the source holds it, which the user will look for;
+        // what the label carries is judged.
+        current_.data = trimControl(record.data);
         current_.name = pictureName(record, placed);
         if (!longText.isEmpty())
             add(K::LongEan13, longText);
 
-        judgeData(codeIndex);
+        judgeData(codeIndex, trimControl(placed));
         judgeName(record, placed);
         if (kind_ == BatchSource::Kind::Workbook) {
             CopiesCellProblem p = CopiesCellProblem::None;
@@ -137,10 +139,9 @@ private:
         out_.push_back(std::move(p));
     }
 
-    void judgeData(int codeIndex)
+    void judgeData(int codeIndex, const QString& data)
     {
         using K = BatchCheckProblem::Kind;
-        const QString& data = current_.data;
         const EncoderInput input = encoderInput(design_, symbologyAt(codeIndex).symbology, data);
         const EncodeVerdict verdict = encodeOnly(input);
         if (data.isEmpty())
@@ -169,7 +170,7 @@ private:
                                     record.naming == BatchRecord::Naming::FromPlacedData ? placed : name)
                                     + u(kBadNameEnd));
         // A record without data already says so; its name is that emptiness.
-        if (trimControl(name).isEmpty() && !current_.data.isEmpty())
+        if (trimControl(name).isEmpty() && !trimControl(placed).isEmpty())
             add(K::EmptyName, u(kEmptyName));
         const int bytes = pictureFileNameBytes(name, design_.cb_pic_type);
         if (bytes > longestPictureFileName())

@@ -35,7 +35,7 @@ struct BatchCheckProblem {
     Kind kind = Kind::BreaksRule;
     int record = 0;          // 1-based, in the source's order
     int row = 0;             // workbook row or text line; 0 for a sequence
-    QString data;            // the record's data as the label would carry it, trimmed
+    QString data;            // the record's data as the source holds it, trimmed
     QString name;            // the picture name
     QString text;            // what is wrong, in the window's words
     int earlierRecord = 0;   // RepeatedName: the record whose picture would be replaced
