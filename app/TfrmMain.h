@@ -147,8 +147,10 @@ public:
     void N_print_configClick();
     void M_folderClick();
     // Checks the chosen batch source against the design and shows what it
-    // found; starts no run.
+    // found; starts no run. A check taking longer than checkProgressAfterMs
+    // shows a progress bar.
     void M_checkClick();
+    int checkProgressAfterMs = 300;
     void N5Click();
     void N4Click();
     void N7Click();

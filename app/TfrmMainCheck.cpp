@@ -21,9 +21,6 @@ namespace {
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
-// A check shorter than this shows no progress bar.
-constexpr qint64 kProgressAfterMs = 300;
-
 // What was checked, in the batch group's own words.
 QString sourceCaption(const SourceChoice& choice)
 {
@@ -51,7 +48,7 @@ void TfrmMain::M_checkClick()
     BatchCheckOptions options;
     options.longEan13 = BatchCheckOptions::LongEan13::Ask;
     options.progress = [&](int done, int total) {
-        if (!progress && clock.elapsed() >= kProgressAfterMs && done < total) {
+        if (!progress && clock.elapsed() >= checkProgressAfterMs && done < total) {
             progress = std::make_unique<QProgressDialog>(u("正在检查批量数据……"), u("取消"), 0, total, this);
             progress->setWindowTitle(u("检查批量数据"));
             progress->setWindowModality(Qt::WindowModal);

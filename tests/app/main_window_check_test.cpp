@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 
@@ -134,6 +135,35 @@ TEST_F(MainWindowCheck, ACleanSourceSaysSoAndNoSourceIsAMessage)
     ASSERT_EQ(prompts.calls().size(), 1);
     EXPECT_EQ(prompts.calls().at(0).kind, bc::ScriptedUserPrompts::Kind::Information);
     EXPECT_EQ(prompts.calls().at(0).text, QString::fromUtf8(bc::check_text::kNoSourceChosen));
+}
+
+TEST_F(MainWindowCheck, ALongCheckShowsItsProgressAndCanBeCancelled)
+{
+    ui().cb_autoadd->setChecked(true);
+    ui().edt_start->setText(QStringLiteral("697123400001"));
+    ui().edt_qty->setText(QStringLiteral("99999"));
+    window->checkProgressAfterMs = 0;
+    int progressShown = 0;
+    bool resultShown = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* progress = qobject_cast<QProgressDialog*>(modal)) {
+            ++progressShown;
+            EXPECT_EQ(progress->maximum(), 99999);
+            progress->cancel();
+        } else if (auto* dialog = qobject_cast<bc::TfrmBatchCheck*>(modal)) {
+            resultShown = true;
+            dialog->reject();
+        }
+    });
+    poll.start();
+    ui().M_check->trigger();
+    poll.stop();
+    EXPECT_GE(progressShown, 1);
+    EXPECT_FALSE(resultShown);   // a cancelled check shows nothing
+    EXPECT_TRUE(prompts.calls().isEmpty());
 }
 
 QString artifact(const char* name) { return QStringLiteral(BARCODE_ARTIFACT_DIR "/") + QString::fromUtf8(name); }
