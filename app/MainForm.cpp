@@ -454,6 +454,7 @@ void MainForm::setupUi(QMainWindow* window, const QStringList& fontFamilies)
     m_file = MainMenu1->addMenu(u("文件"));
     m_file->setObjectName(QStringLiteral("m_file"));
     M_folder = menuItem(m_file, "M_folder", "默认文件夹");
+    M_check = menuItem(m_file, "M_check", "检查批量数据");
     N3 = m_file->addMenu(u("备份与恢复"));
     N3->setObjectName(QStringLiteral("N3"));
     N3->menuAction()->setObjectName(QStringLiteral("N3_item"));

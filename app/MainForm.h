@@ -165,6 +165,7 @@ struct MainForm {
     QMenuBar* MainMenu1 = nullptr;
     QMenu* m_file = nullptr;
     QAction* M_folder = nullptr;
+    QAction* M_check = nullptr;           // the batch check, before a run
     QMenu* N3 = nullptr;
     QAction* N5 = nullptr;
     QAction* N4 = nullptr;

@@ -302,6 +302,7 @@ void TfrmMain::connectHandlers()
 
     // Menus
     connect(f.M_folder, &QAction::triggered, this, &TfrmMain::M_folderClick);
+    connect(f.M_check, &QAction::triggered, this, &TfrmMain::M_checkClick);
     connect(f.N5, &QAction::triggered, this, &TfrmMain::N5Click);
     connect(f.N4, &QAction::triggered, this, &TfrmMain::N4Click);
     connect(f.N7, &QAction::triggered, this, &TfrmMain::N7Click);

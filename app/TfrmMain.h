@@ -146,6 +146,11 @@ public:
     void N_A4Click();
     void N_print_configClick();
     void M_folderClick();
+    // Checks the chosen batch source against the design and shows what it
+    // found; starts no run. A check taking longer than checkProgressAfterMs
+    // shows a progress bar.
+    void M_checkClick();
+    int checkProgressAfterMs = 300;
     void N5Click();
     void N4Click();
     void N7Click();
@@ -187,6 +192,8 @@ private:
     // What the batch group holds, read at a run's start (empty image sizes
     // become "500" / "200" first).
     BatchRunSetup batchSetup();
+    // What the batch group has chosen, as the run reads it.
+    SourceChoice batchSourceChoice() const;
     bool isA4Mode() const;
     void setBatchRunning(bool running);
     void connectPrinting();

@@ -51,19 +51,27 @@ BatchRunSetup TfrmMain::batchSetup()
     BatchRunSetup setup;
     setup.widthText = f.edt_w->text();
     setup.heightText = f.edt_h->text();
-    setup.source.autoadd = f.cb_autoadd->isChecked();
-    setup.source.startCode = f.edt_start->text();
-    setup.source.quantity = f.edt_qty->text();
-    setup.source.workbookPath = f.lb_xfile->text();
-    setup.source.textPath = f.lb_tfile->text();
-    setup.source.titlePath = f.lb_tfile_t->text();
-    setup.source.nameFromData = f.cb_name_code->isChecked();
+    setup.source = batchSourceChoice();
     if (folder_) {
         setup.folderOption = folder_->folderOption();
         setup.defaultFolder = folder_->defaultFolder();
     }
     setup.a4Mode = isA4Mode();
     return setup;
+}
+
+SourceChoice TfrmMain::batchSourceChoice() const
+{
+    const MainForm& f = ui_;
+    SourceChoice source;
+    source.autoadd = f.cb_autoadd->isChecked();
+    source.startCode = f.edt_start->text();
+    source.quantity = f.edt_qty->text();
+    source.workbookPath = f.lb_xfile->text();
+    source.textPath = f.lb_tfile->text();
+    source.titlePath = f.lb_tfile_t->text();
+    source.nameFromData = f.cb_name_code->isChecked();
+    return source;
 }
 
 bool TfrmMain::isA4Mode() const

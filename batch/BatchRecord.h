@@ -15,6 +15,9 @@ struct BatchRecord {
     std::optional<QString> title;
     // Labels this record yields where copies apply (printing and A4 sheets).
     int copies = 1;
+    // The copies cell as the workbook shows it (workbooks only), for the
+    // batch check to say what is wrong with it.
+    QString copiesCell;
 
     // How the image name is found once the data has been placed.
     enum class Naming {

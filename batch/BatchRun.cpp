@@ -2,6 +2,7 @@
 
 #include "BatchTexts.h"
 #include "LabelFileQueue.h"
+#include "PictureNames.h"
 #include "SymbologyTable.h"
 #include "TextUtil.h"
 #include "Validation.h"
@@ -26,12 +27,6 @@ struct SourceRelease {
     }
 };
 } // namespace
-
-QString badNameWarning(const QString& name)
-{
-    return u(batch_text::kBadNamePrefix) + name + u(batch_text::kBadNameSuffix) + QLatin1Char('\n')
-           + u(batch_text::kBadNameLine2) + QLatin1Char('\n') + u(batch_text::kBadNameLine3);
-}
 
 BatchRun::BatchRun(BatchHost& host, LabelOutput& output, BatchRunState& state)
     : host_(host), output_(output), state_(state)
@@ -291,11 +286,8 @@ bool BatchRun::RecordLoop::oneRecord(int j)
     if (record.title)
         host().placeTitle(*record.title);
 
-    QString name = record.name;
-    if (record.naming == BatchRecord::Naming::FromPlacedData)
-        name = trimControl(placed);
-    const bool checkName = record.naming != BatchRecord::Naming::RecordNumber;
-    if (checkName && !nameVerify(record.naming == BatchRecord::Naming::FromPlacedData ? placed : name)) {
+    const QString name = pictureName(record, placed);
+    if (!pictureNameAccepted(record, placed)) {
         if (settle())
             return false;
         summary.end = End::BadName;

@@ -8,6 +8,7 @@
 #include "BatchHost.h"
 #include "BatchRunState.h"
 #include "LabelOutput.h"
+#include "PictureNames.h"
 
 #include <QString>
 #include <vector>
@@ -70,8 +71,5 @@ private:
     LabelOutput& output_;
     BatchRunState& state_;
 };
-
-// The three-line warning for a name with a forbidden character.
-QString badNameWarning(const QString& name);
 
 } // namespace bc

@@ -65,7 +65,8 @@ bool WorkbookSource::record(int j, BatchRecord* out, QString* error)
     const QString t2 = reader_->text(r, 2);
     // The workbook always sets a title: an empty cell empties the field.
     out->title = reader_->text(r, 3);
-    out->copies = copiesFromCell(reader_->text(r, 4)).copies;
+    out->copiesCell = reader_->text(r, 4);
+    out->copies = copiesFromCell(out->copiesCell).copies;
     // Where column 2 runs out before column 1, every record is named after
     // its data, also the rows that do have a name.
     if (count1_ > count2_) {

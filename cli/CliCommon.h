@@ -37,6 +37,7 @@ extern const char* const kRenderUsage;
 extern const char* const kBatchUsage;
 extern const char* const kPrintersUsage;
 extern const char* const kPrintUsage;
+extern const char* const kCheckUsage;
 
 void printErr(const QString& text);
 void printOut(const char* text);
@@ -186,5 +187,6 @@ int runRender(const QStringList& args);
 int runBatch(const QStringList& args);
 int runPrinters(const QStringList& args);
 int runPrint(const QStringList& args);
+int runCheck(const QStringList& args);
 
 } // namespace bc::cli

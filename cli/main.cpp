@@ -39,6 +39,8 @@ void printUsage(FILE* to)
     std::fputs("\n", to);
     std::fputs(bc::cli::kBatchUsage, to);
     std::fputs("\n", to);
+    std::fputs(bc::cli::kCheckUsage, to);
+    std::fputs("\n", to);
     std::fputs(bc::cli::kPrintersUsage, to);
     std::fputs("\n", to);
     std::fputs(bc::cli::kPrintUsage, to);
@@ -72,6 +74,7 @@ int main(int argc, char** argv)
     static const Subcommand subcommands[] = {
         {"render", bc::cli::kRenderUsage, bc::cli::runRender},
         {"batch", bc::cli::kBatchUsage, bc::cli::runBatch},
+        {"check", bc::cli::kCheckUsage, bc::cli::runCheck},
         {"printers", bc::cli::kPrintersUsage, bc::cli::runPrinters},
         {"print", bc::cli::kPrintUsage, bc::cli::runPrint},
     };

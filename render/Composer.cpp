@@ -1,6 +1,7 @@
 #include "Composer.h"
 
 #include "CheckDigits.h"
+#include "EncoderInput.h"
 #include "LabelFonts.h"
 #include "SymbologyTable.h"
 #include "TextUtil.h"
@@ -32,12 +33,6 @@ int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 int clampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 bool isEanFamily(int sym) { return sym == kSymEan13 || sym == kSymUpcA || sym == kSymUpcE || sym == kSymIsbn; }
-
-// Code types whose check digit the program computes from the data's digits.
-bool checkDigitFromData(int sym)
-{
-    return sym == kSymEan13 || sym == kSymIsbn || sym == kSymUpcA || sym == kSymEan14 || sym == kSymItf14;
-}
 
 void prepareCanvas(QImage& img, int w, int h, QImage::Format format)
 {
@@ -397,19 +392,20 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
         return result;
     }
 
-    // EAN-13 only carries 12 or 13 digits; anything else becomes CODE-128.
-    if (sym == kSymEan13 && (!isDigitText(source) || (source.size() != 12 && source.size() != 13))) {
+    // What the library is given, decided where the batch check decides it
+    // too: EAN-13 only carries 12 or 13 digits (anything else becomes
+    // CODE-128), and a blank among the digits of a code type whose check
+    // digit is computed is refused whatever the letter spacing (which would
+    // otherwise remove it and encode a neighbouring number, while the
+    // validation says that no check digit can be computed).
+    const EncoderInput input = encoderInput(s, sym, data);
+    if (input.fellBackToCode128) {
         s.cb_codetype = kCode128;
         sym = kSymCode128;
         result.fellBackToCode128 = true;
     }
     result.symbology = sym;
-
-    // A blank among the digits of such a code type is no digit: the library
-    // refuses it, and so does the label whatever the letter spacing (which
-    // would otherwise remove it and encode a neighbouring number, while the
-    // validation says that no check digit can be computed).
-    const bool blankInDigits = checkDigitFromData(sym) && trimControl(source).contains(QLatin1Char(' '));
+    const bool blankInDigits = input.blankInDigits;
 
     // Margins and spacings: empty becomes "0", then each must be a whole number.
     struct Field { QString* text; const char* name; int value; };
@@ -515,29 +511,13 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
         showText = false;
     }
 
-    // The library's notation for GS1 application identifiers.
-    if (sym == kSymGs1_128)
-        source.replace(QLatin1Char('('), QLatin1Char('[')).replace(QLatin1Char(')'), QLatin1Char(']'));
-    // Letter spacing is for the eye only: every blank goes before encoding.
+    // The digits drawn under the symbol are counted without the blanks of
+    // the letter spacing, as the encoder's data is.
     if (s.cmb_space > 0)
         source = spaceRemove(source);
 
     zs->symbology = sym;
-    if (sym == kSymEan14)
-        source = source.right(14);
-    if (sym == kSymCode39)
-        source.remove(QLatin1Char('*'));
-
-    QByteArray encoderData = trimControl(source).toUtf8();
-    // Leave the check digit to the library.
-    if ((sym == kSymEan14 || sym == kSymItf14) && encoderData.size() > 13)
-        encoderData.truncate(13);
-    else if (sym == kSymEan13 && encoderData.size() > 12)
-        encoderData.truncate(12);
-    else if (sym == kSymUpcA && encoderData.size() > 11)
-        encoderData.truncate(11);
-    else if (sym == kSymUpcE && encoderData.size() > 7)
-        encoderData.truncate(7);
+    const QByteArray& encoderData = input.bytes;
 
     // Encode. The EAN/UPC family without library text is rendered with its
     // text and stretched down so the digits fall off the bottom, keeping the
@@ -640,7 +620,7 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
     result.vector.fgColor = hex2(s.tb_red) + hex2(s.tb_green) + hex2(s.tb_blue);
     result.vector.showText = showText;
 
-    result.libraryMessage = blankInDigits ? QStringLiteral("数字之间不能有空格") : QString::fromUtf8(zs->errtxt);
+    result.libraryMessage = blankInDigits ? blankInDigitsMessage() : QString::fromUtf8(zs->errtxt);
     if (failed) {
         result.encodeFailed = true;
         result.errorLine = encodeFailureLine();

@@ -40,6 +40,11 @@ public:
     // temporary file is removed. An empty gate (the default) lets all pass.
     static void setThreadCommitGate(std::function<bool()> gate);
 
+    // Bytes the temporary file's name adds to the target's, besides the
+    // suffix: a leading dot, then a dot and at most seven characters of a
+    // random number.
+    static constexpr int kTemporaryNameExtra = 9;
+
     // The temporary file, once open() has made it.
     QString temporaryPath() const;
 

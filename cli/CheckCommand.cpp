@@ -1,0 +1,215 @@
+// barcode-cli check: every record of a batch judged against the label design
+// of a settings database before anything is made. The judging is the core's
+// batch check, which applies the run's own rules; this file turns options
+// into its input and its findings into lines or JSON. It writes no file.
+
+#include "CliCommon.h"
+
+#include "BatchCheck.h"
+#include "ImageWriter.h"
+#include "SymbologyTable.h"
+
+#include <QCommandLineParser>
+
+#include <cstdio>
+
+namespace bc::cli {
+
+const char* const kCheckUsage =
+    "usage: barcode-cli check --sequence START --qty N [options]\n"
+    "       barcode-cli check --xlsx FILE [options]          (or --xls FILE)\n"
+    "       barcode-cli check --txt FILE [--titles FILE] [--numbered] [options]\n"
+    "\n"
+    "Checks every record of a batch against the label design of a settings\n"
+    "database with the rules a batch run applies, before a label is made or\n"
+    "printed. Nothing is written. Every record is judged against the design's\n"
+    "own code type. It reports, per record:\n"
+    "  data that breaks the code type's rules (a wrong check digit: the digit\n"
+    "  the label will carry instead), EAN-13 data that switches the run to\n"
+    "  CODE-128, data longer than 13 characters while EAN-13 is the code type,\n"
+    "  data the barcode library refuses, empty data, a picture name with one of\n"
+    "  \\ / : * ? \" < > | (the run stops there), an empty name, a name too long\n"
+    "  for the file system, a name an earlier record has (its picture would be\n"
+    "  replaced), and a workbook copies cell that is not a whole number from 0 to\n"
+    "  2147483647 (1 copy is made) or is 0.\n"
+    "\n"
+    "Records (exactly one source), as for barcode-cli batch:\n"
+    "  --sequence START  codes counting up from START\n"
+    "  --qty N           how many codes the sequence makes\n"
+    "  --xlsx FILE       a workbook (.xlsx or .xls; --xls is the same option)\n"
+    "  --xls FILE\n"
+    "  --txt FILE        a text file, one record per line\n"
+    "  --titles FILE     with --txt: a text file of titles, line by line\n"
+    "  --numbered        with --txt: pictures named 1, 2, 3 ... instead of\n"
+    "                    after their data\n"
+    "\n"
+    "Options:\n"
+    "  --settings [DB]   settings database with the label design (default DB:\n"
+    "                    config.mdb beside barcode-cli)\n"
+    "  --format F        png, jpg, bmp, gif, eps, svg or pcx, as the run would\n"
+    "                    write (default: the stored picture type)\n"
+    "  --ean13-long cut|code128\n"
+    "                    as for barcode-cli batch (default: cut)\n"
+    "  --json            print one JSON object instead of lines:\n"
+    "                    {\"checked\": N, \"problems\": [{\"record\": 2, \"row\": 3,\n"
+    "                    \"data\": \"...\", \"name\": \"...\", \"problem\": \"...\"}]}\n"
+    "                    one entry per problem (a record may have several);\n"
+    "                    \"row\" is the workbook row or text line, null for a\n"
+    "                    sequence\n"
+    "\n"
+    "Standard output: one line per problem in Chinese, as the window shows it\n"
+    "(record, row or line, data, picture name, what is wrong), then a summary.\n"
+    "\n"
+    "exit status:\n"
+    "  0    nothing was found\n"
+    "  1    problems were found\n"
+    "  2    bad arguments, or a settings database that cannot be used\n"
+    "  4    the input file could not be read or has no records\n";
+
+namespace {
+
+int usage(const QString& why) { return usageError(why, kCheckUsage); }
+
+struct CheckArgs {
+    SourceChoice source;
+    QString inputFile;
+    QString database;
+    std::optional<int> picType;
+    BatchCheckOptions::LongEan13 longEan13 = BatchCheckOptions::LongEan13::Cut;
+    bool json = false;
+};
+
+std::optional<QString> parseCheck(const QStringList& args, CheckArgs& out)
+{
+    QCommandLineParser p;
+    const SourceOptions sources;
+    const QCommandLineOption format(QStringLiteral("format"), {}, QStringLiteral("F"));
+    const QCommandLineOption settings(QStringLiteral("settings"), {}, QStringLiteral("DB"));
+    const QCommandLineOption ean13Long(QStringLiteral("ean13-long"), {}, QStringLiteral("cut|code128"));
+    const QCommandLineOption json(QStringLiteral("json"));
+    p.addOptions(sources.options());
+    p.addOptions({format, settings, ean13Long, json});
+    const QStringList valueOptions =
+        SourceOptions::valueOptionNames() + QStringList{QStringLiteral("--format"), QStringLiteral("--ean13-long")};
+    if (!p.parse(QStringList{QStringLiteral("barcode-cli check")} + withSettingsDatabase(args, valueOptions)))
+        return p.errorText();
+    if (!p.positionalArguments().isEmpty())
+        return QStringLiteral("unknown argument: ") + p.positionalArguments().constFirst();
+    if (sources.chosen(p) != 1)
+        return QStringLiteral("choose exactly one source: --sequence, --xlsx, --xls or --txt");
+    if (const auto err = sources.read(p, out.source, out.inputFile))
+        return err;
+    if (p.isSet(format)) {
+        const int t = picTypeForSuffix(p.value(format));
+        if (t < 0)
+            return QStringLiteral("--format takes png, jpg, bmp, gif, eps, svg or pcx");
+        out.picType = t;
+    }
+    out.database = p.isSet(settings) ? p.value(settings) : programConfigDatabase();
+    if (p.isSet(ean13Long)) {
+        const QString v = p.value(ean13Long);
+        if (v == QLatin1String("cut"))
+            out.longEan13 = BatchCheckOptions::LongEan13::Cut;
+        else if (v == QLatin1String("code128"))
+            out.longEan13 = BatchCheckOptions::LongEan13::SwitchToCode128;
+        else
+            return QStringLiteral("--ean13-long takes cut or code128");
+    }
+    out.json = p.isSet(json);
+    return std::nullopt;
+}
+
+QString jsonString(const QString& s)
+{
+    QString out = QStringLiteral("\"");
+    for (QChar c : s) {
+        switch (c.unicode()) {
+        case '"': out += QStringLiteral("\\\""); break;
+        case '\\': out += QStringLiteral("\\\\"); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    return out + QLatin1Char('"');
+}
+
+// The keys in the order the usage shows them.
+QString jsonReport(const BatchCheckResult& result)
+{
+    QString out = QStringLiteral("{\"checked\": %1, \"problems\": [").arg(result.checked);
+    for (size_t i = 0; i < result.problems.size(); ++i) {
+        const BatchCheckProblem& p = result.problems[i];
+        if (i > 0)
+            out += QStringLiteral(", ");
+        out += QStringLiteral("{\"record\": %1, \"row\": %2, \"data\": %3, \"name\": %4, \"problem\": %5}")
+                   .arg(p.record)
+                   .arg(p.row > 0 ? QString::number(p.row) : QStringLiteral("null"), jsonString(p.data),
+                        jsonString(p.name), jsonString(p.text));
+    }
+    return out + QStringLiteral("]}");
+}
+
+void printLine(const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+}
+
+} // namespace
+
+int runCheck(const QStringList& args)
+{
+    CheckArgs ca;
+    if (const auto err = parseCheck(args, ca))
+        return usage(*err);
+
+    // The design, as barcode-cli batch would run it.
+    LabelSettings design;
+    QString error;
+    if (!loadDesign(ca.database, &design, &error))
+        return usage(error);
+    if (!validCodeIndex(design.cb_codetype))
+        return usage(QStringLiteral("the stored code type is not one of 0 to 18"));
+    if (ca.picType)
+        design.cb_pic_type = *ca.picType;
+    if (design.cb_pic_type < 0 || design.cb_pic_type >= kPicTypeCount)
+        return usage(QStringLiteral("the stored picture type is not one of the seven formats; choose one with --format"));
+    BatchRunSetup setup;
+    setup.source = ca.source;
+    if (const auto sizeError = settleLabelSize(design, setup))
+        return usage(*sizeError);
+    if (ca.source.autoadd) {
+        placeSequenceStart(design, setup);
+    } else {
+        design.memo1.clear();
+        if (!inputFilesReadable({ca.inputFile, ca.source.titlePath}))
+            return kInputUnreadable;
+    }
+
+    BatchCheckOptions options;
+    options.longEan13 = ca.longEan13;
+    const BatchCheckResult result = checkBatch(design, setup.source, options);
+    if (!result.codeTypeNotice.isEmpty())
+        printErr(result.codeTypeNotice);
+    if (result.end != BatchCheckResult::End::Checked) {
+        printErr(QStringLiteral("barcode-cli: ") + ca.inputFile + QStringLiteral(": ") + result.message);
+        return kInputUnreadable;
+    }
+    if (ca.json) {
+        printLine(jsonReport(result));
+    } else {
+        for (const BatchCheckProblem& p : result.problems)
+            printLine(problemLine(p));
+        printLine(checkSummary(result));
+    }
+    std::fflush(stdout);
+    return result.problems.empty() ? kOk : kRejected;
+}
+
+} // namespace bc::cli
