@@ -2,10 +2,12 @@
 // The main window's own texts: its caption, questions and messages. The
 // validation, composer and settings texts live with their subsystems.
 
+#include "BarcodeVersion.h"
+
 namespace bc::main_text {
 
 inline constexpr char kProductName[] = "条码标签打印软件";
-inline constexpr char kVersion[] = "v6.4.8";
+inline constexpr char kVersion[] = "v" BARCODE_VERSION;
 
 inline constexpr char kExitQuestion[] = "确认退出软件？";
 // After "Yes" to the exit question when the stored settings could not be

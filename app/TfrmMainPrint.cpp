@@ -170,7 +170,7 @@ void TfrmMain::sheetPreview()
     WindowBatchHost host(*this);
     const ProgramFolder folder(session_.programDir);
     const PrintJobResult result =
-        previewSheet(host, labelOutput(), session_, settings.sheet_rows, settings.sheet_cols, folder.file(QStringLiteral("temp")));
+        previewSheet(host, labelOutput(), session_, settings.sheet_rows, settings.sheet_cols, folder.sheetPreviewBase());
     QApplication::restoreOverrideCursor();
     print_sink_->hooks().preview = false;
     setBatchRunning(false);

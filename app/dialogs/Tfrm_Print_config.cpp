@@ -4,6 +4,7 @@
 #include "FormControls.h"
 #include "Illustrations.h"
 #include "PrintDerivation.h"
+#include "ProgramFolder.h"
 #include "LinkLabel.h"
 #include "RadioGroup.h"
 
@@ -401,7 +402,7 @@ bool Tfrm_Print_config::Printsave(QString* error)
     if (hooks_.programDir.isEmpty())
         return true;
     progress("20");
-    QFile marker(hooks_.programDir + QString::fromLatin1(kPrintMarkerFile));
+    QFile marker(ProgramFolder(hooks_.programDir).printMarkerFile());
     if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         if (error)
             *error = QString::fromUtf8(kPrintMarkerError).arg(marker.fileName(), marker.errorString());
