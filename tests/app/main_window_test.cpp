@@ -1439,7 +1439,7 @@ TEST_F(MainWindowFixture, TheMenuBarHoldsItsItemsInOrderWithoutAccessKeys)
     EXPECT_EQ(ui().MainMenu1->actions().last()->objectName(), QStringLiteral("m_cn_en"));
 
     EXPECT_EQ(menuEntries(ui().m_file->actions()),
-              utf8List({"M_folder=默认文件夹", "N3_item=备份与恢复", "N2=-", "N_exit=退出"}));
+              utf8List({"M_folder=默认文件夹", "M_check=检查批量数据", "N3_item=备份与恢复", "N2=-", "N_exit=退出"}));
     EXPECT_EQ(menuEntries(ui().N3->actions()),
               utf8List({"N5=备份设置", "N4=导入设置", "N8=-", "N7=恢复默认"}));
     EXPECT_EQ(ui().N5->toolTip(), u("软件会自动保存设置，一般无需备份"));
