@@ -29,6 +29,23 @@ static void BM_ComposeDefaultEan13(benchmark::State& state)
 }
 BENCHMARK(BM_ComposeDefaultEan13)->Unit(benchmark::kMicrosecond);
 
+// A 50 x 30 mm label at 203 dpi with the design's sizes fitted to the
+// whole width only: the digit row and the title are drawn smaller than
+// chosen, so the composer looks for the size that fits their fields.
+static void BM_ComposeEan13ShrunkDigits(benchmark::State& state)
+{
+    Composer composer;
+    LabelSettings s;
+    s.cb_size1 = QStringLiteral("28");
+    s.cb_size = QStringLiteral("40");
+    for (auto _ : state) {
+        LabelSettings copy = s;
+        auto r = composer.compose(copy, kSymEan13, 400, 240, "6971234567895", s.edt_note);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_ComposeEan13ShrunkDigits)->Unit(benchmark::kMicrosecond);
+
 // The same label without its title line, and without any text: what the
 // text costs (large sizes are filled as outlines, not from a glyph cache).
 static void BM_ComposeEan13TextParts(benchmark::State& state)

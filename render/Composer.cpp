@@ -217,6 +217,24 @@ struct PlacedText {
     int height = 0;
 };
 
+// The largest size up to `points` at which `fits` holds, 1 when none does.
+// Text widths grow about in step with the size, so the search starts at the
+// size `guess` estimates from the width at `points` and measures only a few
+// sizes around it: batches compose thousands of labels.
+template <typename Fits>
+int largestFittingSize(int points, double guess, Fits fits)
+{
+    points = std::max(points, 1);
+    if (fits(points))
+        return points;
+    int size = std::clamp(int(guess), 1, std::max(points - 1, 1));
+    while (size > 1 && !fits(size))
+        --size;
+    while (size + 1 < points && fits(size + 1))
+        ++size;
+    return size;
+}
+
 // Places a line whose left edge for a text `width` wide is `xFor(width)`:
 // at `points` when it lies between `from` and `to` there, else at the
 // largest smaller size where it does. Text that is too wide even at 1 point
@@ -225,15 +243,21 @@ template <typename XFor>
 PlacedText placeInside(const QString& family, int points, const QString& text, const QPaintDevice* device, int from,
                        int to, XFor xFor)
 {
-    PlacedText placed;
-    for (int size = std::max(points, 1);; --size) {
+    auto place = [&](int size) {
+        PlacedText placed;
         placed.font = labelFont(family, size);
         const QFontMetrics fm(placed.font, device);
         placed.width = fm.horizontalAdvance(text);
         placed.height = fm.height();
         placed.x = xFor(placed.width);
-        if ((placed.x >= from && placed.x + placed.width <= to) || size <= 1)
-            break;
+        return placed;
+    };
+    auto inside = [&](const PlacedText& p) { return p.x >= from && p.x + p.width <= to; };
+    const PlacedText chosen = place(std::max(points, 1));
+    PlacedText placed = chosen;
+    if (!inside(chosen)) {
+        const double guess = chosen.width > 0 ? double(points) * (to - from) / chosen.width : points;
+        placed = place(largestFittingSize(points, guess, [&](int size) { return inside(place(size)); }));
     }
     placed.x = std::max(from, std::min(placed.x, to - placed.width));
     return placed;
@@ -294,18 +318,21 @@ DigitRow layoutDigitRow(const DigitRowInput& in, const QString& digits, int spac
     };
 
     int widths[4] = {};
-    for (int size = std::max(points, 1);; --size) {
+    auto measure = [&](int size) {
         row.font = labelFont(family, size);
         const QFontMetrics fm(row.font, device);
-        bool fits = true;
+        double room = 1.0;   // the field's width over the group's, the tightest of the row
         for (int i = 0; i < row.count; ++i) {
             widths[i] = fm.horizontalAdvance(row.text[i]);
-            fits = fits && widths[i] <= field[i][1] - field[i][0];
+            if (widths[i] > 0)
+                room = std::min(room, double(field[i][1] - field[i][0]) / widths[i]);
         }
         row.height = fm.height();
-        if (fits || size <= 1)
-            break;
-    }
+        return room;
+    };
+    const double room = measure(std::max(points, 1));
+    if (room < 1.0)
+        measure(largestFittingSize(points, points * room, [&](int size) { return measure(size) >= 1.0; }));
     for (int i = 0; i < row.count; ++i)
         row.x[i] = std::max(field[i][0], std::min(wanted(i, widths[i]), field[i][1] - widths[i]));
     return row;
