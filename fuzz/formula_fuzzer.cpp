@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
 
     FormulaBook::Limits limits;
-    limits.maxCellReads = 200000;
+    limits.maxCellReads = 20000; // enough for every path, few enough for many runs a second
     FormulaBook book(QStringLiteral("fuzz.xlsx"), (data[0] & 4) ? DateSystem::Days1904 : DateSystem::Days1900,
                      limits);
     const int sheet = book.addSheet(QStringLiteral("S"));
