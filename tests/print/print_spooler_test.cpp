@@ -308,10 +308,12 @@ TEST_F(SpoolerTest, ThreeCopiesInTwoColumnsMakeTwoDocumentsTheSecondWithABlankRi
         const QSizeF mm = printtest::pageSizeMm(jobs[d]);
         EXPECT_NEAR(mm.width(), 100.0, 0.3);
         EXPECT_NEAR(mm.height(), 30.0, 0.3);
-        // Bars reach the printer as they were composed, not as JPEG.
+        // Bars reach the printer as they were composed, not as JPEG (the
+        // strip goes in bands of its width, PdfDocument).
         const QStringList images = printtest::embeddedImages(jobs[d]);
-        ASSERT_EQ(images.size(), 1);
-        EXPECT_FALSE(images[0].contains(QStringLiteral("jpeg"))) << images[0].toStdString();
+        ASSERT_FALSE(images.isEmpty());
+        for (const QString& image : images)
+            EXPECT_FALSE(image.contains(QStringLiteral("jpeg"))) << image.toStdString();
 
         const QImage page = printtest::rasterise(jobs[d], 203);
         keep(page, QStringLiteral("strip-2-columns-%1").arg(d + 1));
