@@ -8,20 +8,6 @@ using formula::Value;
 
 namespace {
 
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
-QString qs(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
 } // namespace
 
 XlsxFormulas::XlsxFormulas(const QString& path, DateSystem dates, bool recalculateAll,
@@ -40,31 +26,31 @@ std::optional<Value> XlsxFormulas::storedValue(const XlsxCell& cell, const CellT
 {
     if (!cell.hasValue && !cell.hasInline)
         return std::nullopt;
-    const std::string_view t = trimmed(cell.text);
+    const std::string_view t = xmlTrimmed(cell.text);
     switch (cell.type) {
     case XlsxCellType::Shared: {
         long long index = -1;
         std::from_chars(t.data(), t.data() + t.size(), index);
         if (index < 0 || size_t(index) >= strings.sharedCount())
             return std::nullopt;
-        return Value::str(qs(strings.sharedString(uint32_t(index))));
+        return Value::str(utf8Text(strings.sharedString(uint32_t(index))));
     }
     case XlsxCellType::Inline:
     case XlsxCellType::FormulaText:
-        return Value::str(qs(cell.text));
+        return Value::str(utf8Text(cell.text));
     case XlsxCellType::Boolean:
         return Value::boolean_(t == "1" || t == "true");
     case XlsxCellType::Error: {
         formula::Error e;
-        if (formula::errorFromText(qs(t), &e))
+        if (formula::errorFromText(utf8Text(t), &e))
             return Value::err(e);
-        return Value::str(qs(cell.text));
+        return Value::str(utf8Text(cell.text));
     }
     case XlsxCellType::Date: {
         double serial = 0;
-        if (serialFromIsoDate(qs(t), dates, &serial))
+        if (serialFromIsoDate(utf8Text(t), dates, &serial))
             return Value::num(serial);
-        return Value::str(qs(cell.text));
+        return Value::str(utf8Text(cell.text));
     }
     case XlsxCellType::Number:
         break;
@@ -113,7 +99,7 @@ std::optional<uint32_t> XlsxFormulas::addFormula(int sheet, const XlsxCell& cell
         if (cached != withoutReferences_.end()) {
             index = cached->second;
         } else {
-            parsed = formula::parseFormula(qs(cell.formula), cell.row, cell.column, lookup, &program, limits.parse);
+            parsed = formula::parseFormula(utf8Text(cell.formula), cell.row, cell.column, lookup, &program, limits.parse);
             const bool cacheable = parsed == formula::ParseResult::Ok && !program.hasReferences();
             index = book_.addProgram(std::move(program));
             if (cacheable && withoutReferences_.size() < 4096)
@@ -137,7 +123,7 @@ void XlsxFormulas::registerMaster(int sheet, const XlsxCell& cell)
     formula::Program program;
     const FormulaBook::Limits limits;
     const formula::ParseResult parsed = formula::parseFormula(
-        qs(cell.formula), cell.row, cell.column, [this](QStringView name) { return book_.sheetIndex(name); },
+        utf8Text(cell.formula), cell.row, cell.column, [this](QStringView name) { return book_.sheetIndex(name); },
         &program, limits.parse);
     shared.emplace(*cell.sharedIndex, Shared{book_.addProgram(std::move(program)), parsed});
 }
@@ -175,7 +161,7 @@ bool XlsxFormulas::loadSheet(int sheet, QString* error)
             addFormula(sheet, cell, stored);
         } else if (stored) {
             book_.putValue(sheet, cell.row, cell.column, *stored);
-        } else if (cell.hasValue && cell.type == XlsxCellType::Number && !trimmed(cell.text).empty()) {
+        } else if (cell.hasValue && cell.type == XlsxCellType::Number && !xmlTrimmed(cell.text).empty()) {
             book_.putValue(sheet, cell.row, cell.column, Value::err(formula::Error::Value));
         }
         return true;

@@ -68,29 +68,6 @@ bool xmlTrue(std::optional<std::string_view> v)
     return v && (*v == "1" || *v == "true");
 }
 
-std::optional<long long> wholeNumber(std::string_view s)
-{
-    long long v = 0;
-    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size())
-        return std::nullopt;
-    return v;
-}
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
-QString qs(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
 // "xl/workbook.xml" + "worksheets/sheet1.xml" → "xl/worksheets/sheet1.xml";
 // a target beginning with '/' is from the package root.
 std::string resolveTarget(const std::string& baseDir, std::string_view target)
@@ -218,7 +195,7 @@ private:
     bool checkCellBytes();
     bool malformed(const std::string& part, const XmlScanner& scanner)
     {
-        return fail(reader_text::xlsxPartMalformed(path_, qs(part), qint64(scanner.errorOffset()),
+        return fail(reader_text::xlsxPartMalformed(path_, utf8Text(part), qint64(scanner.errorOffset()),
                                                    QString::fromStdString(scanner.error())));
     }
     const NumberFormat& formatOf(long long style) const;
@@ -263,10 +240,10 @@ bool Load::readPart(const std::string& name, qint64 limit, bool required, std::s
     if (found)
         *found = index >= 0;
     if (index < 0)
-        return required ? fail(reader_text::xlsxPartMissing(path_, qs(name))) : true;
+        return required ? fail(reader_text::xlsxPartMissing(path_, utf8Text(name))) : true;
     const QString limitText = reader_text::sizeLimitText(limit);
     if (zip_.declaredSize(index) > limit)
-        return fail(reader_text::xlsxPartTooLarge(path_, qs(name), limitText));
+        return fail(reader_text::xlsxPartTooLarge(path_, utf8Text(name), limitText));
     switch (zip_.read(index, limit, out)) {
     case ZipArchive::ReadResult::Ok:
         makeUtf8(out);
@@ -274,7 +251,7 @@ bool Load::readPart(const std::string& name, qint64 limit, bool required, std::s
     case ZipArchive::ReadResult::TooLarge:
         out->clear();
         out->shrink_to_fit();
-        return fail(reader_text::xlsxPartTooLarge(path_, qs(name), limitText));
+        return fail(reader_text::xlsxPartTooLarge(path_, utf8Text(name), limitText));
     case ZipArchive::ReadResult::Damaged:
         break;
     }
@@ -287,9 +264,9 @@ bool Load::parseDom(const std::string& name, std::string* buffer, pugi::xml_docu
     const pugi::xml_parse_result r =
         doc->load_buffer_inplace(buffer->data(), buffer->size(), pugi::parse_default, pugi::encoding_utf8);
     if (!r)
-        return fail(reader_text::xlsxPartMalformed(path_, qs(name), qint64(r.offset), QString::fromUtf8(r.description())));
+        return fail(reader_text::xlsxPartMalformed(path_, utf8Text(name), qint64(r.offset), QString::fromUtf8(r.description())));
     if (!doc->document_element())
-        return fail(reader_text::xlsxPartMalformed(path_, qs(name), 0, QStringLiteral("没有内容")));
+        return fail(reader_text::xlsxPartMalformed(path_, utf8Text(name), 0, QStringLiteral("没有内容")));
     return true;
 }
 
@@ -363,10 +340,10 @@ bool Load::scanPart(const std::string& name, qint64 limit, bool required, const 
 {
     const qint64 index = zip_.locate(name);
     if (index < 0)
-        return required ? fail(reader_text::xlsxPartMissing(path_, qs(name))) : true;
+        return required ? fail(reader_text::xlsxPartMissing(path_, utf8Text(name))) : true;
     const QString limitText = reader_text::sizeLimitText(limit);
     if (zip_.declaredSize(index) > limit)
-        return fail(reader_text::xlsxPartTooLarge(path_, qs(name), limitText));
+        return fail(reader_text::xlsxPartTooLarge(path_, utf8Text(name), limitText));
     const std::unique_ptr<ZipArchive::Entry> entry = zip_.openEntry(index, limit);
     if (!entry)
         return fail(reader_text::workbookDamaged(path_));
@@ -411,7 +388,7 @@ bool Load::scanPart(const std::string& name, qint64 limit, bool required, const 
     // A read that failed shows to the scanner as a cut-off end; the read's
     // own reason is the one to tell.
     if (result == ZipArchive::ReadResult::TooLarge)
-        return fail(reader_text::xlsxPartTooLarge(path_, qs(name), limitText));
+        return fail(reader_text::xlsxPartTooLarge(path_, utf8Text(name), limitText));
     if (result == ZipArchive::ReadResult::Damaged)
         return fail(reader_text::workbookDamaged(path_));
     return walked;
@@ -458,7 +435,7 @@ bool Load::loadSharedStrings(const std::string& part)
                 if (scanner.cdata())
                     text.append(scanner.text());
                 else if (!appendXmlText(scanner.text(), &text))
-                    return fail(reader_text::xlsxPartMalformed(path_, qs(part), qint64(scanner.errorOffset()),
+                    return fail(reader_text::xlsxPartMalformed(path_, utf8Text(part), qint64(scanner.errorOffset()),
                                                                QStringLiteral("无效的字符引用")));
             }
         }
@@ -472,7 +449,7 @@ bool Load::addCell(const XlsxCell& cell)
     const NumberFormat& format = formatOf(cell.style);
     auto addText = [&](std::string_view value) {
         if (format.changesText())
-            cells_->add(cell.row, cell.column, value, format.formatText(qs(value)).toStdString());
+            cells_->add(cell.row, cell.column, value, format.formatText(utf8Text(value)).toStdString());
         else
             cells_->add(cell.row, cell.column, value, value);
     };
@@ -480,27 +457,27 @@ bool Load::addCell(const XlsxCell& cell)
     if (cell.hasInline || cell.type == XlsxCellType::Inline) {
         addText(cell.text);
     } else if (cell.type == XlsxCellType::Shared) {
-        const auto index = wholeNumber(trimmed(cell.text));
+        const auto index = wholeNumber(xmlTrimmed(cell.text));
         if (!index || *index < 0 || size_t(*index) >= cells_->sharedCount())
-            return fail(reader_text::xlsxBadCellValue(path_, cellRef(), qs(cell.text)));
+            return fail(reader_text::xlsxBadCellValue(path_, cellRef(), utf8Text(cell.text)));
         if (format.changesText())
             addText(cells_->sharedString(uint32_t(*index)));
         else
             cells_->addShared(cell.row, cell.column, uint32_t(*index));
     } else if (cell.type == XlsxCellType::Boolean) {
-        const std::string_view b = trimmed(cell.text);
+        const std::string_view b = xmlTrimmed(cell.text);
         addText(b == "1" ? "TRUE" : b == "0" ? "FALSE" : b);
     } else if (cell.type == XlsxCellType::Date) {
         // An ISO 8601 date, shown as the serial it stands for.
         double serial = 0;
-        if (!serialFromIsoDate(qs(trimmed(cell.text)), dates_, &serial))
+        if (!serialFromIsoDate(utf8Text(xmlTrimmed(cell.text)), dates_, &serial))
             addText(cell.text);
         else
             addNumber(cell.row, cell.column, serial, format);
     } else if (cell.type != XlsxCellType::Number) {
         addText(cell.text);
     } else {
-        std::string_view v = trimmed(cell.text);
+        std::string_view v = xmlTrimmed(cell.text);
         if (!cell.hasValue || v.empty())
             return true; // a formatted empty cell
         if (v.front() == '+')
@@ -508,7 +485,7 @@ bool Load::addCell(const XlsxCell& cell)
         double d = 0;
         const auto res = std::from_chars(v.data(), v.data() + v.size(), d);
         if (res.ec != std::errc() || res.ptr != v.data() + v.size())
-            return fail(reader_text::xlsxBadCellValue(path_, cellRef(), qs(cell.text)));
+            return fail(reader_text::xlsxBadCellValue(path_, cellRef(), utf8Text(cell.text)));
         addNumber(cell.row, cell.column, d, format);
     }
     return checkCellBytes();
@@ -546,7 +523,7 @@ bool Load::walkSheet(const std::string& part, int maxColumn, const std::function
 {
     return scanPart(part, limits_.sheetBytes, true, [&](XmlScanner& scanner) {
         QString message;
-        if (scanXlsxSheet(scanner, maxColumn, path_, qs(part), onCell, &message))
+        if (scanXlsxSheet(scanner, maxColumn, path_, utf8Text(part), onCell, &message))
             return true;
         if (!message.isEmpty())
             error_ = message;

@@ -6,11 +6,6 @@
 
 namespace bc {
 
-namespace {
-
-constexpr int kMaxRow = 1048576;
-constexpr int kMaxColumn = 16384; // XFD
-
 std::optional<long long> wholeNumber(std::string_view s)
 {
     long long v = 0;
@@ -20,10 +15,24 @@ std::optional<long long> wholeNumber(std::string_view s)
     return v;
 }
 
-QString qs(std::string_view s)
+QString utf8Text(std::string_view s)
 {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
+
+std::string_view xmlTrimmed(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+namespace {
+
+constexpr int kMaxRow = 1048576;
+constexpr int kMaxColumn = 16384; // XFD
 
 // "AB12" → column 28, row 12. Strict: letters then a row number without a
 // leading zero, inside the sheet's bounds.
@@ -124,7 +133,7 @@ bool scanXlsxSheet(XmlScanner& scanner, int maxColumn, const QString& path, cons
                 if (r.data()) {
                     const auto n = wholeNumber(r);
                     if (!n || *n < 1 || *n > kMaxRow)
-                        return fail(reader_text::xlsxBadRowNumber(path, qs(r)));
+                        return fail(reader_text::xlsxBadRowNumber(path, utf8Text(r)));
                     rowNumber = int(*n);
                 } else {
                     // Rows without a number follow the one before.
@@ -140,7 +149,7 @@ bool scanXlsxSheet(XmlScanner& scanner, int maxColumn, const QString& path, cons
                 const std::string_view r = scanner.attribute("r");
                 if (r.data()) {
                     if (!parseCellReference(r, &cell.row, &column))
-                        return fail(reader_text::xlsxBadCellReference(path, qs(r)));
+                        return fail(reader_text::xlsxBadCellReference(path, utf8Text(r)));
                 } else {
                     // Cells without a reference follow the one before in their row.
                     if (column >= kMaxColumn)
@@ -217,7 +226,7 @@ bool scanXlsxSheet(XmlScanner& scanner, int maxColumn, const QString& path, cons
             if (scanner.cdata())
                 into->append(scanner.text());
             else if (!appendXmlText(scanner.text(), into))
-                return fail(reader_text::xlsxBadCellValue(path, cellRef(), qs(scanner.text())));
+                return fail(reader_text::xlsxBadCellValue(path, cellRef(), utf8Text(scanner.text())));
         }
     }
 }

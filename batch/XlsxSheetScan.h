@@ -15,6 +15,14 @@
 
 namespace bc {
 
+// Small text helpers shared by the .xlsx parts.
+// A whole number that is all of `s`, as attributes like r="12" hold it.
+std::optional<long long> wholeNumber(std::string_view s);
+// UTF-8 bytes of the package as a QString.
+QString utf8Text(std::string_view s);
+// `s` without the XML blanks (space, tab, CR, LF) at either end.
+std::string_view xmlTrimmed(std::string_view s);
+
 enum class XlsxCellType { Number, Shared, Inline, FormulaText, Boolean, Error, Date };
 
 struct XlsxCell {

@@ -107,29 +107,9 @@ int runBatch(const QStringList& args)
 
     // The design, as the window would hold it after loading these settings.
     LabelSettings design;
-    QString error;
-    if (!loadDesign(ba.database, &design, &error))
-        return usage(error);
-    applyStoredBarColor(design, ba.database);
-    if (!validCodeIndex(design.cb_codetype))
-        return usage(QStringLiteral("the stored code type is not one of 0 to 18"));
-    if (ba.picType)
-        design.cb_pic_type = *ba.picType;
-    if (design.cb_pic_type < 0 || design.cb_pic_type >= kPicTypeCount)
-        return usage(QStringLiteral("the stored picture type is not one of the seven formats; choose one with --format"));
-
     BatchRunSetup setup;
-    setup.source = ba.source;
-    if (const auto sizeError = settleLabelSize(design, setup))
-        return usage(*sizeError);
-
-    if (ba.source.autoadd) {
-        placeSequenceStart(design, setup);
-    } else {
-        design.memo1.clear();
-        if (!inputFilesReadable({ba.inputFile, ba.source.titlePath}))
-            return kInputUnreadable;
-    }
+    if (const auto refusal = prepareBatchDesign(ba.database, ba.picType, ba.source, ba.inputFile, design, setup))
+        return refusal->inputUnreadable ? kInputUnreadable : usage(refusal->usage);
 
     const QString folder = QDir::cleanPath(QFileInfo(ba.outDir).absoluteFilePath());
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {

@@ -171,26 +171,9 @@ int runCheck(const QStringList& args)
 
     // The design, as barcode-cli batch would run it.
     LabelSettings design;
-    QString error;
-    if (!loadDesign(ca.database, &design, &error))
-        return usage(error);
-    if (!validCodeIndex(design.cb_codetype))
-        return usage(QStringLiteral("the stored code type is not one of 0 to 18"));
-    if (ca.picType)
-        design.cb_pic_type = *ca.picType;
-    if (design.cb_pic_type < 0 || design.cb_pic_type >= kPicTypeCount)
-        return usage(QStringLiteral("the stored picture type is not one of the seven formats; choose one with --format"));
     BatchRunSetup setup;
-    setup.source = ca.source;
-    if (const auto sizeError = settleLabelSize(design, setup))
-        return usage(*sizeError);
-    if (ca.source.autoadd) {
-        placeSequenceStart(design, setup);
-    } else {
-        design.memo1.clear();
-        if (!inputFilesReadable({ca.inputFile, ca.source.titlePath}))
-            return kInputUnreadable;
-    }
+    if (const auto refusal = prepareBatchDesign(ca.database, ca.picType, ca.source, ca.inputFile, design, setup))
+        return refusal->inputUnreadable ? kInputUnreadable : usage(refusal->usage);
 
     BatchCheckOptions options;
     options.longEan13 = ca.longEan13;

@@ -288,6 +288,35 @@ void placeSequenceStart(LabelSettings& design, BatchRunSetup& setup)
     design.memo1 = start;
 }
 
+std::optional<BatchDesignRefusal> prepareBatchDesign(const QString& database, std::optional<int> picType,
+                                                     const SourceChoice& source, const QString& inputFile,
+                                                     LabelSettings& design, BatchRunSetup& setup)
+{
+    auto refuse = [](const QString& why) { return BatchDesignRefusal{why, false}; };
+    QString error;
+    if (!loadDesign(database, &design, &error))
+        return refuse(error);
+    applyStoredBarColor(design, database);
+    if (!validCodeIndex(design.cb_codetype))
+        return refuse(QStringLiteral("the stored code type is not one of 0 to 18"));
+    if (picType)
+        design.cb_pic_type = *picType;
+    if (design.cb_pic_type < 0 || design.cb_pic_type >= kPicTypeCount)
+        return refuse(
+            QStringLiteral("the stored picture type is not one of the seven formats; choose one with --format"));
+    setup.source = source;
+    if (const auto sizeError = settleLabelSize(design, setup))
+        return refuse(*sizeError);
+    if (source.autoadd) {
+        placeSequenceStart(design, setup);
+    } else {
+        design.memo1.clear();
+        if (!inputFilesReadable({inputFile, source.titlePath}))
+            return BatchDesignRefusal{{}, true};
+    }
+    return std::nullopt;
+}
+
 SourceOptions::SourceOptions()
     : sequence(QStringLiteral("sequence"), {}, QStringLiteral("START")),
       qty(QStringLiteral("qty"), {}, QStringLiteral("N")),

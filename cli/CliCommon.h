@@ -79,6 +79,19 @@ std::optional<QString> settleLabelSize(LabelSettings& design, BatchRunSetup& set
 // start code keeps its first 12 digits (said on standard error).
 void placeSequenceStart(LabelSettings& design, BatchRunSetup& setup);
 
+// The design and set-up a batch of these settings runs with, as the window
+// would hold them after loading the settings: the stored design and bar
+// colour, --format's picture type, the label size, the data field of a
+// sequence. Empty when ready; otherwise why not: a usage error's text, or
+// an input file that cannot be read (exit kInputUnreadable).
+struct BatchDesignRefusal {
+    QString usage;
+    bool inputUnreadable = false;
+};
+std::optional<BatchDesignRefusal> prepareBatchDesign(const QString& database, std::optional<int> picType,
+                                                     const SourceChoice& source, const QString& inputFile,
+                                                     LabelSettings& design, BatchRunSetup& setup);
+
 // The record sources a run can take, as options: --sequence START --qty N,
 // --xlsx FILE, --xls FILE, --txt FILE [--titles FILE] [--numbered].
 struct SourceOptions {

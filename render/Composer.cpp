@@ -493,16 +493,7 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
     }
     th = roundEven(th * 1.1);   // the title line includes a tenth of leading
 
-    // Data adjustments by code type.
-    if (sym == kSymEan14 || sym == kSymItf14) {
-        source = ean14Create(source);
-        if (sym == kSymEan14)
-            source = QStringLiteral("(01)") + source;
-    } else if (sym == kSymIsbn) {
-        source = ean13Create(source);
-    } else if (sym == kSymCode39 && !s.cb_code39_nostar) {
-        source = QLatin1Char('*') + source + QLatin1Char('*');
-    }
+    source = dataAsLabelled(s, sym, source);
 
     // Data text line.
     int dh = 0;

@@ -29,6 +29,19 @@ bool ean13FallsBackToCode128(const QString& data)
     return !isDigitText(data) || (data.size() != 12 && data.size() != 13);
 }
 
+QString dataAsLabelled(const LabelSettings& s, int sym, const QString& data)
+{
+    if (sym == kSymEan14 || sym == kSymItf14) {
+        const QString withCheckDigit = ean14Create(data);
+        return sym == kSymEan14 ? QStringLiteral("(01)") + withCheckDigit : withCheckDigit;
+    }
+    if (sym == kSymIsbn)
+        return ean13Create(data);
+    if (sym == kSymCode39 && !s.cb_code39_nostar)
+        return QLatin1Char('*') + data + QLatin1Char('*');
+    return data;
+}
+
 QString blankInDigitsMessage() { return QStringLiteral("数字之间不能有空格"); }
 
 EncoderInput encoderInput(const LabelSettings& s, int symbology, const QString& data)
@@ -42,16 +55,7 @@ EncoderInput encoderInput(const LabelSettings& s, int symbology, const QString& 
     in.symbology = sym;
     in.blankInDigits = checkDigitFromData(sym) && trimControl(data).contains(QLatin1Char(' '));
 
-    QString source = data;
-    if (sym == kSymEan14 || sym == kSymItf14) {
-        source = ean14Create(source);
-        if (sym == kSymEan14)
-            source = QStringLiteral("(01)") + source;
-    } else if (sym == kSymIsbn) {
-        source = ean13Create(source);
-    } else if (sym == kSymCode39 && !s.cb_code39_nostar) {
-        source = QLatin1Char('*') + source + QLatin1Char('*');
-    }
+    QString source = dataAsLabelled(s, sym, data);
     // The library's notation for GS1 application identifiers.
     if (sym == kSymGs1_128)
         source.replace(QLatin1Char('('), QLatin1Char('[')).replace(QLatin1Char(')'), QLatin1Char(']'));

@@ -18,6 +18,11 @@ namespace bc {
 // EAN-13 carries only 12 or 13 digits; any other data is made as CODE-128.
 bool ean13FallsBackToCode128(const QString& data);
 
+// The data as the label shows and encodes it: the check digit of EAN-14,
+// ITF-14 and ISBN added, "(01)" before EAN-14, CODE-39's stars unless the
+// option box leaves them off. `sym` is after the EAN-13 fallback.
+QString dataAsLabelled(const LabelSettings& settings, int sym, const QString& data);
+
 struct EncoderInput {
     int symbology = 0;              // after the EAN-13 fallback
     bool fellBackToCode128 = false;

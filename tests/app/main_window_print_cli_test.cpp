@@ -27,14 +27,19 @@ public:
     QStringList printers() override { return on ? PdfPrinterBackend::printers() : QStringList(); }
 };
 
-// The one picture embedded in a printed PDF, as pdfimages extracts it.
+// The printed page as the 203-dpi printer puts it on paper: the PDF keeps
+// a label in bands, so the page is rendered rather than its images pulled
+// out.
 QImage embeddedLabel(const QString& pdf, const QString& scratch)
 {
     QProcess p;
-    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-png"), pdf, scratch});
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("203"), QStringLiteral("-aa"), QStringLiteral("no"),
+             QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), pdf, scratch});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
-    return QImage(scratch + QStringLiteral("-000.png")).convertToFormat(QImage::Format_RGB888);
+    return QImage(scratch + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB888);
 }
 
 const QString kPrinter = QStringLiteral("Roll-203");
@@ -106,7 +111,7 @@ TEST_F(WindowAndCliPrint, TheConfirmedDesignPrintsTheSameLabelInTheWindowAndFrom
     const bctest::CliRun run = bctest::finishCli(cli);
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     const QImage cliLabel =
-        embeddedLabel(out.filePath(QStringLiteral("cli/label-0001.pdf")), out.filePath(QStringLiteral("cli-image")));
+        embeddedLabel(out.filePath(QStringLiteral("cli/label.pdf")), out.filePath(QStringLiteral("cli-image")));
     cliLabel.save(QStringLiteral(BARCODE_ARTIFACT_DIR "/window-and-cli-print-cli.png"));
     EXPECT_EQ(cliLabel, windowLabel) << "barcode-cli printed another label than the window";
 
