@@ -77,23 +77,13 @@ std::optional<QString> parseBatch(const QStringList& args, BatchArgs& out)
     out.outDir = p.value(outDir);
     if (out.outDir.isEmpty())
         return QStringLiteral("--out DIR is required");
-    if (p.isSet(format)) {
-        const QString f = p.value(format);
-        const int t = picTypeForSuffix(f);
-        if (t < 0)
-            return QStringLiteral("--format takes png, jpg, bmp, gif, eps, svg or pcx");
-        out.picType = t;
-    }
+    if (const auto err = readPicTypeOption(p, format, out.picType))
+        return err;
     out.database = p.isSet(settings) ? p.value(settings) : programConfigDatabase();
-    if (p.isSet(ean13Long)) {
-        const QString v = p.value(ean13Long);
-        if (v == QLatin1String("cut"))
-            out.longEan13 = HeadlessBatchHost::LongEan13::Cut;
-        else if (v == QLatin1String("code128"))
-            out.longEan13 = HeadlessBatchHost::LongEan13::SwitchToCode128;
-        else
-            return QStringLiteral("--ean13-long takes cut or code128");
-    }
+    bool switchToCode128 = false;
+    if (const auto err = readEan13LongOption(p, ean13Long, switchToCode128))
+        return err;
+    out.longEan13 = switchToCode128 ? HeadlessBatchHost::LongEan13::SwitchToCode128 : HeadlessBatchHost::LongEan13::Cut;
     return std::nullopt;
 }
 

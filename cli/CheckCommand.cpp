@@ -99,22 +99,13 @@ std::optional<QString> parseCheck(const QStringList& args, CheckArgs& out)
         return QStringLiteral("choose exactly one source: --sequence, --xlsx, --xls or --txt");
     if (const auto err = sources.read(p, out.source, out.inputFile))
         return err;
-    if (p.isSet(format)) {
-        const int t = picTypeForSuffix(p.value(format));
-        if (t < 0)
-            return QStringLiteral("--format takes png, jpg, bmp, gif, eps, svg or pcx");
-        out.picType = t;
-    }
+    if (const auto err = readPicTypeOption(p, format, out.picType))
+        return err;
     out.database = p.isSet(settings) ? p.value(settings) : programConfigDatabase();
-    if (p.isSet(ean13Long)) {
-        const QString v = p.value(ean13Long);
-        if (v == QLatin1String("cut"))
-            out.longEan13 = BatchCheckOptions::LongEan13::Cut;
-        else if (v == QLatin1String("code128"))
-            out.longEan13 = BatchCheckOptions::LongEan13::SwitchToCode128;
-        else
-            return QStringLiteral("--ean13-long takes cut or code128");
-    }
+    bool switchToCode128 = false;
+    if (const auto err = readEan13LongOption(p, ean13Long, switchToCode128))
+        return err;
+    out.longEan13 = switchToCode128 ? BatchCheckOptions::LongEan13::SwitchToCode128 : BatchCheckOptions::LongEan13::Cut;
     out.json = p.isSet(json);
     return std::nullopt;
 }

@@ -288,6 +288,30 @@ void placeSequenceStart(LabelSettings& design, BatchRunSetup& setup)
     design.memo1 = start;
 }
 
+std::optional<QString> readPicTypeOption(const QCommandLineParser& p, const QCommandLineOption& format,
+                                         std::optional<int>& picType)
+{
+    if (!p.isSet(format))
+        return std::nullopt;
+    const int t = picTypeForSuffix(p.value(format));
+    if (t < 0)
+        return QStringLiteral("--format takes png, jpg, bmp, gif, eps, svg or pcx");
+    picType = t;
+    return std::nullopt;
+}
+
+std::optional<QString> readEan13LongOption(const QCommandLineParser& p, const QCommandLineOption& option,
+                                           bool& switchToCode128)
+{
+    if (!p.isSet(option))
+        return std::nullopt;
+    const QString v = p.value(option);
+    if (v != QLatin1String("cut") && v != QLatin1String("code128"))
+        return QStringLiteral("--ean13-long takes cut or code128");
+    switchToCode128 = v == QLatin1String("code128");
+    return std::nullopt;
+}
+
 std::optional<BatchDesignRefusal> prepareBatchDesign(const QString& database, std::optional<int> picType,
                                                      const SourceChoice& source, const QString& inputFile,
                                                      LabelSettings& design, BatchRunSetup& setup)

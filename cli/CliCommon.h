@@ -79,6 +79,14 @@ std::optional<QString> settleLabelSize(LabelSettings& design, BatchRunSetup& set
 // start code keeps its first 12 digits (said on standard error).
 void placeSequenceStart(LabelSettings& design, BatchRunSetup& setup);
 
+// The options `batch` and `check` share, read the same way: --format's
+// picture type, and --ean13-long (true: switch to CODE-128, false: cut).
+// A usage error's text when the value is none of the allowed ones.
+std::optional<QString> readPicTypeOption(const QCommandLineParser& p, const QCommandLineOption& format,
+                                         std::optional<int>& picType);
+std::optional<QString> readEan13LongOption(const QCommandLineParser& p, const QCommandLineOption& option,
+                                           bool& switchToCode128);
+
 // The design and set-up a batch of these settings runs with, as the window
 // would hold them after loading the settings: the stored design and bar
 // colour, --format's picture type, the label size, the data field of a
