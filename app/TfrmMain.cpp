@@ -6,11 +6,11 @@
 #include "LabelSettings.h"
 #include "ProgramFolder.h"
 #include "MainTexts.h"
-#include "ShellServices.h"
+#include "QtShellServices.h"
 #include "SymbologyTable.h"
 #include "Tfrm_color.h"
 #include "TfrmAbout.h"
-#include "UserPrompts.h"
+#include "QtUserPrompts.h"
 #include "WebLinks.h"
 
 #include "TfrmFolder.h"

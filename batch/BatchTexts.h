@@ -1,7 +1,11 @@
 #pragma once
 // What the batch run and its sources say to the user.
 
+#include "OutputTexts.h"
+
 namespace bc::batch_text {
+// Said by the pipeline too; one text.
+using output_text::kPrintingNotAvailable;
 
 inline constexpr char kNoSourceChosen[] = "无法生成条形码，请先选择文件。";
 inline constexpr char kSheetTooFewRows[] =
@@ -31,8 +35,4 @@ inline constexpr char kA4NoVector[] =
     "或者在打印设置里，选择非A4版格式，批量生成单个的矢量图条码。";
 inline constexpr char kEan13StartTooLong[] =
     "EAN13(国家商品码)只需要输入12位数字，第13位是自动校验码，无需输入。";
-// A host without a printer strip or sheet (the command line's image batch)
-// refuses printing and sheet runs with this.
-inline constexpr char kPrintingNotAvailable[] = "这里不能打印或拼版，只能生成单个图片。";
-
 } // namespace bc::batch_text

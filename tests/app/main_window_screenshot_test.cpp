@@ -7,7 +7,7 @@
 
 #include "MainTexts.h"
 #include "QtTranslation.h"
-#include "UserPrompts.h"
+#include "QtUserPrompts.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -6,8 +6,8 @@
 #include "QtTranslation.h"
 #include "RecordingShellServices.h"
 #include "ScriptedUserPrompts.h"
-#include "ShellServices.h"
-#include "UserPrompts.h"
+#include "QtShellServices.h"
+#include "QtUserPrompts.h"
 
 #include "FileBytes.h"
 #include "ReadOnlyPath.h"

@@ -1,7 +1,6 @@
 #include "LabelOutput.h"
 
-#include "BatchHost.h"
-#include "BatchTexts.h"
+#include "OutputTexts.h"
 #include "ImageWriter.h"
 #include "LabelFileQueue.h"
 #include "LabelSettings.h"
@@ -70,31 +69,6 @@ QString designFieldText(const LabelSettings& s, const QString& name)
 QString badNumberMessage(const QString& objectName, const QString& text)
 {
     return designFieldCaption(objectName) + u("：“") + text + u(kNotAnInteger);
-}
-
-LabelOutcome produceForHost(BatchHost& host, LabelOutput& output, LabelRequest request)
-{
-    LabelSettings settings = host.labelSettings();
-    request.symbology = host.currentSymbology();
-    request.title = host.titleText();
-    LabelOutcome outcome = output.produce(settings, request);
-    host.reflect(outcome, settings);
-    return outcome;
-}
-
-bool readLabelSize(const BatchRunSetup& setup, int* width, int* height, QString* error)
-{
-    if (!parseWholeNumber(setup.widthText, width)) {
-        if (error)
-            *error = badNumberMessage(QStringLiteral("edt_w"), setup.widthText);
-        return false;
-    }
-    if (!parseWholeNumber(setup.heightText, height)) {
-        if (error)
-            *error = badNumberMessage(QStringLiteral("edt_h"), setup.heightText);
-        return false;
-    }
-    return true;
 }
 
 QString badSizeMessage(int width, int height)
@@ -233,7 +207,7 @@ LabelOutcome LabelOutput::produce(LabelSettings& settings, const LabelRequest& r
         QString error;
         if (!env_.printSink) {
             out.status = LabelOutcome::Status::PrintFailed;
-            out.error = u(batch_text::kPrintingNotAvailable);
+            out.error = u(output_text::kPrintingNotAvailable);
             return out;
         }
         if (!env_.printSink->place(composer_.label(), request.basePath, request.print, state_, &error)) {

@@ -3,8 +3,8 @@
 // documents, addresses and folders, starting programs, the folder dialog,
 // copying a file over another, restarting the program, existence tests.
 //
-// Callers go through the interface; QtShellServices is the real one and
-// RecordingShellServices (RecordingShellServices.h) stands in for it in tests.
+// Callers go through the interface; QtShellServices (app/platform) is the
+// real one and RecordingShellServices stands in for it in tests.
 // Outcomes are returned for tests and for callers that care; the program
 // itself mostly goes on whatever happens.
 
@@ -14,7 +14,6 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
 
 namespace bc {
 
@@ -48,27 +47,6 @@ public:
     virtual bool restartProgram() = 0;
     virtual bool fileExists(const QString& path) = 0;
     virtual bool folderExists(const QString& path) = 0;
-};
-
-class QtShellServices : public ShellServices {
-public:
-    // `owner` parents the folder dialog; it may be set later.
-    explicit QtShellServices(QWidget* owner = nullptr) : owner_(owner) {}
-    void setOwner(QWidget* owner) { owner_ = owner; }
-
-    bool openDocument(const QString& path) override;
-    bool openAddress(const QString& address) override;
-    bool showFolder(const QString& folder) override;
-    bool startDetached(const QString& program, const QStringList& arguments) override;
-    ProgramRun runProgram(const QString& program, const QStringList& arguments) override;
-    QString chooseFolder(const QString& caption, const QString& startFolder = {}) override;
-    bool copyOver(const QString& source, const QString& target) override;
-    bool restartProgram() override;
-    bool fileExists(const QString& path) override;
-    bool folderExists(const QString& path) override;
-
-private:
-    QWidget* owner_ = nullptr;
 };
 
 class UserPrompts;

@@ -1,4 +1,4 @@
-#include "UserPrompts.h"
+#include "QtUserPrompts.h"
 
 #include "FileFilter.h"
 
