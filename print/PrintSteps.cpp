@@ -6,6 +6,8 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include <algorithm>
+
 #include <cstring>
 
 namespace bc {
@@ -48,6 +50,53 @@ void drawInto(QImage& target, const QRect& cell, const QImage& label)
     }
     QPainter painter(&target);
     painter.drawImage(cell, label);
+}
+
+void whitenRect(QImage& image, const QRect& rect)
+{
+    const QRect r = rect & image.rect();
+    if (r.isEmpty())
+        return;
+    if (image.format() == QImage::Format_RGB888) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memset(image.scanLine(y) + size_t(r.x()) * 3, 0xFF, size_t(r.width()) * 3);
+        return;
+    }
+    QPainter painter(&image);
+    painter.fillRect(r, Qt::white);
+}
+
+// A sheet cell gets its label. A label copied row by row covers its cell;
+// one drawn any other way may leave part of it, so a cell still holding a
+// label of the sheet before is whitened first.
+void drawIntoSheetCell(PrintJobState& job, const QRect& cell, const QImage& label)
+{
+    const auto stale = std::find(job.stale_cells.begin(), job.stale_cells.end(), cell);
+    if (stale != job.stale_cells.end()) {
+        job.stale_cells.erase(stale);
+        whitenRect(job.print_image, cell);
+    }
+    drawInto(job.print_image, cell, label);
+    if (std::find(job.drawn_cells.begin(), job.drawn_cells.end(), cell) == job.drawn_cells.end())
+        job.drawn_cells.push_back(cell);
+}
+
+// A new sheet: what the sheet before left in its cells becomes stale.
+void turnSheet(PrintJobState& job)
+{
+    for (const QRect& cell : job.drawn_cells) {
+        if (std::find(job.stale_cells.begin(), job.stale_cells.end(), cell) == job.stale_cells.end())
+            job.stale_cells.push_back(cell);
+    }
+    job.drawn_cells.clear();
+}
+
+// Before a sheet goes out: the cells no label of this sheet reached are white.
+void whitenStaleCells(PrintJobState& job)
+{
+    for (const QRect& cell : job.stale_cells)
+        whitenRect(job.print_image, cell);
+    job.stale_cells.clear();
 }
 
 PrintStep failed(const QString& message) { return {PrintStep::Failed, message}; }
@@ -166,6 +215,8 @@ void beginSheetJob(PrintJobState& job, const PrintSettings& settings, QSize labe
 {
     job.cell_size = labelSize;
     job.print_image = whiteImage(SheetLayout(settings, labelSize).imageSize());
+    job.drawn_cells.clear();
+    job.stale_cells.clear();
 }
 
 void setSheetStart(PrintJobState& job, int row, int column)
@@ -223,13 +274,14 @@ PrintStep PlaceOnSheet(PrintJobState& job, const PrintSettings& settings, const 
     job.sheet_row = step.cell.row;
     job.sheet_col = step.cell.column;
     if (step.newSheet)
-        fillWhite(job.print_image);
+        turnSheet(job);
     if (step.cell == SheetCell{1, 1})
         job.a4_sheet_name = fileName + QStringLiteral("_A4");
-    drawInto(job.print_image, layout.cell(step.cell), label);
+    drawIntoSheetCell(job, layout.cell(step.cell), label);
 
     if (!layout.isLastCell(step.cell) && !lastLabel)
         return {PrintStep::Kept};
+    whitenStaleCells(job);
     if (print) {
         if (!printer)
             return {PrintStep::NoPrinter, text(print_text::kNoPrinter)};

@@ -26,8 +26,11 @@
 #include "PrinterBackend.h"
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
+
+#include <vector>
 
 namespace bc {
 
@@ -49,6 +52,13 @@ struct PrintJobState {
     // label in the first cell followed by "_A4". A batch that starts in the
     // middle of a sheet sets it from its first label.
     QString a4_sheet_name;
+    // Sheet mode: the cells that received a label since print_image was
+    // last white, and those that still hold a label of the sheet before.
+    // A new sheet is not whitened whole (at 600 dpi that is 100 MB written
+    // for every sheet): the labels of the next one cover most cells, and
+    // what they leave is whitened before the sheet goes out.
+    std::vector<QRect> drawn_cells;
+    std::vector<QRect> stale_cells;
 };
 
 // Roll mode, start of a job: an empty white strip of strip_columns labels,

@@ -329,6 +329,52 @@ TEST(PrintStepsTest, AFullSheetFromTheFirstCellGoesOutOnce)
     EXPECT_EQ(sheetLabels(printer.documents[0].image, 2, 2), (std::vector<std::vector<int>>{{1, 2}, {3, 4}}));
 }
 
+// A sheet is not whitened whole when the next one starts: every cell the
+// sheet before filled and this one did not must still come out white, for
+// labels copied in row by row (the sheet's own pixel format) and for labels
+// drawn over the cell (another format, a transparent one).
+TEST(PrintStepsTest, CellsTheSheetBeforeFilledAreWhiteOnTheNextSheet)
+{
+    const auto inFormat = [](int n, QImage::Format format) {
+        QImage image(kLabel, format);
+        image.fill(labelColour(n));
+        return image;
+    };
+    QImage seeThrough(kLabel, QImage::Format_ARGB32);
+    seeThrough.fill(Qt::transparent);
+    const std::vector<std::pair<const char*, QImage>> cases = {
+        {"copied rows", inFormat(5, QImage::Format_RGB888)},
+        {"drawn", inFormat(5, QImage::Format_RGB32)},
+        {"transparent", seeThrough},
+    };
+    for (const auto& [what, fifth] : cases) {
+        SCOPED_TRACE(what);
+        Printer printer;
+        const PrintSettings s = sheetSettings(2, 2);
+        PrintJobState job;
+        bc::setSheetStart(job, 1, 1);
+        bc::beginSheetJob(job, s, kLabel);
+        for (int n = 1; n <= 4; ++n)
+            bc::PrintLabel(job, s, printer, inFormat(n, QImage::Format_RGB888), {}, false);
+        bc::PrintLabel(job, s, printer, fifth, {}, true);
+        ASSERT_EQ(printer.documents.size(), 2);
+        EXPECT_EQ(sheetLabels(printer.documents[0].image, 2, 2), (std::vector<std::vector<int>>{{1, 2}, {3, 4}}));
+        const int fifthFound = fifth.hasAlphaChannel() ? 0 : 5;
+        EXPECT_EQ(sheetLabels(printer.documents[1].image, 2, 2),
+                  (std::vector<std::vector<int>>{{fifthFound, 0}, {0, 0}}));
+        // Not one pixel of the first sheet is left on the second.
+        const QImage second = printer.documents[1].image.convertToFormat(QImage::Format_RGB32);
+        const QRect firstCell(0, 0, kLabel.width(), kLabel.height());
+        for (int y = 0; y < second.height(); ++y) {
+            for (int x = 0; x < second.width(); ++x) {
+                if (fifthFound == 0 || !firstCell.contains(x, y)) {
+                    ASSERT_EQ(second.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(PrintStepsTest, SheetsThatAreNotPrintedAreSavedAsPicturesNamedAfterTheirFirstLabel)
 {
     QTemporaryDir dir;
