@@ -63,14 +63,21 @@ int alignedX(int align, int width, int left, int right, int textWidth)
 }
 
 // Draws `img` onto itself scaled into `target`; what falls outside is cut off.
+// The picture is drawn into a fresh white one rather than onto a copy of
+// itself, which spares a copy of the raster.
 void restretchInPlace(QImage& img, const QRect& target)
 {
     if (img.isNull() || target.width() <= 0 || target.height() <= 0)
         return;
-    const QImage source = img.copy();
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.drawImage(target, source);
+    QImage stretched(img.size(), img.format());
+    stretched.setDotsPerMeterX(img.dotsPerMeterX());
+    stretched.setDotsPerMeterY(img.dotsPerMeterY());
+    stretched.fill(Qt::white);
+    {
+        QPainter p(&stretched);
+        p.drawImage(target, img);
+    }
+    img = std::move(stretched);
 }
 
 void copyRaster(const zint_symbol* sym, QImage& out)
