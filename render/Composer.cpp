@@ -11,6 +11,7 @@
 
 #include <zint.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -32,8 +33,6 @@ int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 int clampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
-bool isEanFamily(int sym) { return sym == kSymEan13 || sym == kSymUpcA || sym == kSymUpcE || sym == kSymIsbn; }
-
 void prepareCanvas(QImage& img, int w, int h, QImage::Format format)
 {
     if (img.width() != w || img.height() != h || img.format() != format) {
@@ -53,24 +52,32 @@ void drawCellText(QPainter& p, const QFontMetrics& fm, int x, int y, const QStri
     p.drawText(x, y + fm.ascent(), text);
 }
 
-int alignedX(int align, int W, int L, int R, int textWidth)
+// Left edge of a text line in a label `width` wide between the borders.
+int alignedX(int align, int width, int left, int right, int textWidth)
 {
     switch (align) {
-    case 1: return L;
-    case 2: return W - textWidth - R;
-    default: return L + trunc((W - textWidth - L - R) / 2.0);
+    case 1: return left;
+    case 2: return width - textWidth - right;
+    default: return left + trunc((width - textWidth - left - right) / 2.0);
     }
 }
 
 // Draws `img` onto itself scaled into `target`; what falls outside is cut off.
+// The picture is drawn into a fresh white one rather than onto a copy of
+// itself, which spares a copy of the raster.
 void restretchInPlace(QImage& img, const QRect& target)
 {
     if (img.isNull() || target.width() <= 0 || target.height() <= 0)
         return;
-    const QImage source = img.copy();
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.drawImage(target, source);
+    QImage stretched(img.size(), img.format());
+    stretched.setDotsPerMeterX(img.dotsPerMeterX());
+    stretched.setDotsPerMeterY(img.dotsPerMeterY());
+    stretched.fill(Qt::white);
+    {
+        QPainter p(&stretched);
+        p.drawImage(target, img);
+    }
+    img = std::move(stretched);
 }
 
 void copyRaster(const zint_symbol* sym, QImage& out)
@@ -277,42 +284,48 @@ struct DigitRow {
 };
 
 struct DigitRowInput {
+    const DigitRowLayout* layout = nullptr;
     const GuardLayout* guards = nullptr;   // nothing without a symbol
     int fieldX[2][2] = {};                 // the two fields between the guards, as the white boxes cut them
-    int L = 0, R = 0, W = 0, aw = 0;
-    int rasterWidth = 0;
-    bool upc = false;
+    int left = 0, right = 0;               // the label's blank border
+    int labelWidth = 0;
+    int symbolWidth = 0;                   // between the borders
+    int rasterWidth = 0;                   // the library's raster
 };
 
 DigitRow layoutDigitRow(const DigitRowInput& in, const QString& digits, int spaces, const QString& family, int points,
                         const QPaintDevice* device)
 {
     DigitRow row;
-    row.count = in.upc ? 4 : 3;
+    const int group = in.layout->groupDigits;
+    const bool trailing = in.layout->trailingDigit;
+    row.count = trailing ? 4 : 3;
     row.text[0] = digits.left(1);
-    row.text[1] = spaceAdd(digits.mid(1, in.upc ? 5 : 6), spaces);
-    row.text[2] = spaceAdd(digits.mid(in.upc ? 6 : 7, in.upc ? 5 : 6), spaces);
-    row.text[3] = in.upc ? digits.mid(11, 1) : QString();
+    row.text[1] = spaceAdd(digits.mid(1, group), spaces);
+    row.text[2] = spaceAdd(digits.mid(1 + group, group), spaces);
+    row.text[3] = trailing ? digits.mid(1 + 2 * group, 1) : QString();
 
     // The lone digits sit in the quiet zones beside the outermost long bars.
     const bool haveGuards = in.guards && !in.guards->longBars.empty();
-    const int firstBar = haveGuards ? labelColumn(in.guards->longBars.front().from, in.L, in.rasterWidth, in.aw)
-                                    : in.fieldX[0][0];
-    const int lastBarEnd = haveGuards ? labelColumn(in.guards->longBars.back().to, in.L, in.rasterWidth, in.aw)
-                                      : in.fieldX[1][1];
+    const int firstBar = haveGuards
+        ? labelColumn(in.guards->longBars.front().from, in.left, in.rasterWidth, in.symbolWidth)
+        : in.fieldX[0][0];
+    const int lastBarEnd = haveGuards
+        ? labelColumn(in.guards->longBars.back().to, in.left, in.rasterWidth, in.symbolWidth)
+        : in.fieldX[1][1];
     const int field[4][2] = {
-        {std::max(in.L, kTextClearance), firstBar},
+        {std::max(in.left, kTextClearance), firstBar},
         {in.fieldX[0][0], in.fieldX[0][1]},
         {in.fieldX[1][0], in.fieldX[1][1]},
-        {lastBarEnd, std::min(in.W - in.R, in.W - kTextClearance)},
+        {lastBarEnd, std::min(in.labelWidth - in.right, in.labelWidth - kTextClearance)},
     };
     // Where the layout puts a group of a given width: the lone digit ends at
     // 7 % of the symbol, the groups are centred in their fields, UPC-A's
     // last digit starts 7 % before the symbol's end.
     auto wanted = [&](int i, int width) {
         switch (i) {
-        case 0: return in.L + trunc(in.aw * 0.07 - width);
-        case 3: return in.W - in.R - trunc(in.aw * 0.07);
+        case 0: return in.left + trunc(in.symbolWidth * 0.07 - width);
+        case 3: return in.labelWidth - in.right - trunc(in.symbolWidth * 0.07);
         default: return in.fieldX[i - 1][0] + trunc((in.fieldX[i - 1][1] - in.fieldX[i - 1][0] - width) / 2.0);
         }
     };
@@ -336,6 +349,244 @@ DigitRow layoutDigitRow(const DigitRowInput& in, const QString& digits, int spac
     for (int i = 0; i < row.count; ++i)
         row.x[i] = std::max(field[i][0], std::min(wanted(i, widths[i]), field[i][1] - widths[i]));
     return row;
+}
+
+// The blank border and line spacings of the design, and its text sizes.
+struct LayoutNumbers {
+    int top = 0, bottom = 0, left = 0, right = 0;   // blank border inside the image
+    std::array<int, 8> spacing{};                     // edt_s1 .. edt_s8
+    int titleSize = 0, dataSize = 0;                  // points
+
+    int aboveTitle() const { return spacing[0] + spacing[1] + spacing[2]; }
+    int titleToSymbol() const { return spacing[3]; }
+    int symbolToText() const { return spacing[4]; }
+    int belowText() const { return spacing[5] + spacing[6] + spacing[7]; }
+};
+
+// Reads the design's numbers; a result that is not ok names the field that
+// is not a whole number.
+ComposeResult readLayoutNumbers(LabelSettings& s, LayoutNumbers& numbers)
+{
+    ComposeResult result;
+    // Margins and spacings: empty becomes "0", then each must be a whole number.
+    struct Field { QString* text; const char* name; int value; };
+    Field fields[12] = {
+        {&s.edt_top, "edt_top", 0}, {&s.edt_bot, "edt_bot", 0}, {&s.edt_left, "edt_left", 0},
+        {&s.edt_right, "edt_right", 0}, {&s.edt_s[0], "edt_s1", 0}, {&s.edt_s[1], "edt_s2", 0},
+        {&s.edt_s[2], "edt_s3", 0}, {&s.edt_s[3], "edt_s4", 0}, {&s.edt_s[4], "edt_s5", 0},
+        {&s.edt_s[5], "edt_s6", 0}, {&s.edt_s[6], "edt_s7", 0}, {&s.edt_s[7], "edt_s8", 0},
+    };
+    for (Field& f : fields) {
+        if (f.text->isEmpty())
+            *f.text = QStringLiteral("0");
+    }
+    for (Field& f : fields) {
+        if (!parseWholeNumber(*f.text, &f.value)) {
+            result.status = ComposeResult::Status::BadNumber;
+            result.badField = QString::fromLatin1(f.name);
+            return result;
+        }
+    }
+    numbers.top = fields[0].value;
+    numbers.bottom = fields[1].value;
+    numbers.left = fields[2].value;
+    numbers.right = fields[3].value;
+    for (int i = 0; i < 8; ++i)
+        numbers.spacing[size_t(i)] = fields[4 + i].value;
+
+    int titleSize = 0, dataSize = 0;
+    if (s.cb_note && !parseWholeNumber(s.cb_size, &titleSize)) {
+        result.status = ComposeResult::Status::BadNumber;
+        result.badField = QStringLiteral("cb_size");
+        return result;
+    }
+    if (s.cb_type == 1 && !parseWholeNumber(s.cb_size1, &dataSize)) {
+        result.status = ComposeResult::Status::BadNumber;
+        result.badField = QStringLiteral("cb_size1");
+        return result;
+    }
+    numbers.titleSize = titleSize;
+    numbers.dataSize = dataSize;
+    return result;
+}
+
+// One label being drawn: its design, its numbers, and the painter on it.
+// The heights are filled in as the title and the text row are placed.
+struct LabelDraft {
+    const LabelSettings& settings;
+    const LayoutNumbers& numbers;
+    const SymbolTraits& traits;
+    int width = 0;
+    int height = 0;
+    QImage& label;
+    QPainter& painter;
+    int titleHeight = 0;   // the title line with its leading; 0 without a title
+    int dataHeight = 0;    // the text row under the symbol; 0 without one
+
+    int titleTop() const { return numbers.top + numbers.aboveTitle(); }
+    int symbolTop() const { return titleTop() + titleHeight + numbers.titleToSymbol(); }
+    // What lies below the text row: its spacings and the bottom border.
+    int belowDataRow() const { return numbers.belowText() + numbers.bottom; }
+    int dataRowTop() const { return height - dataHeight - belowDataRow(); }
+    // One past the symbol's last row.
+    int symbolBottom() const { return height - numbers.symbolToText() - dataHeight - belowDataRow(); }
+};
+
+void drawTitle(LabelDraft& d, const QString& title)
+{
+    const LabelSettings& s = d.settings;
+    int height = 0;
+    if (s.cb_note) {
+        // A title wider than the label at its size is drawn smaller.
+        const PlacedText placed = placeInside(
+            s.cb_name, d.numbers.titleSize, title, &d.label, kTextClearance, d.width - kTextClearance,
+            [&](int textWidth) { return alignedX(s.cb_align, d.width, d.numbers.left, d.numbers.right, textWidth); });
+        d.painter.setFont(placed.font);
+        const QFontMetrics fm(placed.font, &d.label);
+        height = placed.height;
+        drawCellText(d.painter, fm, placed.x, d.titleTop(), title);
+    }
+    d.titleHeight = roundEven(height * 1.1);   // the title line includes a tenth of leading
+}
+
+struct DataText {
+    bool libraryText = true;   // the library draws its own text under the symbol
+    bool shown = true;         // false only for "不显示"
+    QString digits;            // the data as the EAN family's digit row reads it
+};
+
+// The custom text row under the symbol, for every code type but those whose
+// digits go between the guard bars (drawn once the symbol shows where they are).
+DataText drawDataText(LabelDraft& d, const QString& labelled)
+{
+    const LabelSettings& s = d.settings;
+    DataText text;
+    text.digits = labelled;
+    if (s.cb_type == 1) {
+        QString shown = labelled;
+        const bool hideGs1Brackets = d.traits.gs1Brackets && s.cb_hide_gs1;
+        if (hideGs1Brackets) {
+            shown.replace(QLatin1Char('('), QLatin1Char(' ')).replace(QLatin1Char(')'), QLatin1Char(' '));
+            shown = trimControl(shown);
+        }
+        if (s.cmb_space > 0)
+            shown = spaceAdd(shown, s.cmb_space);
+        text.libraryText = false;
+        if (!d.traits.digitRow) {
+            const PlacedText placed = placeInside(
+                s.cb_name1, d.numbers.dataSize, trimControl(shown), &d.label, kTextClearance,
+                d.width - kTextClearance, [&](int textWidth) {
+                    return alignedX(s.cb_align1, d.width, d.numbers.left, d.numbers.right, textWidth);
+                });
+            d.painter.setFont(placed.font);
+            const QFontMetrics fm(placed.font, &d.label);
+            d.dataHeight = placed.height;
+            drawCellText(d.painter, fm, placed.x, d.dataRowTop(), shown);
+        }
+        if (!hideGs1Brackets)
+            text.digits = shown;
+    } else if (s.cb_type == 2) {
+        text.libraryText = false;
+        text.shown = false;
+    }
+    // The digits drawn under the symbol are counted without the blanks of
+    // the letter spacing, as the encoder's data is.
+    if (s.cmb_space > 0)
+        text.digits = spaceRemove(text.digits);
+    return text;
+}
+
+struct EncodedSymbol {
+    bool failed = false;
+    GuardLayout guards;   // found only where the guard bars are kept long
+};
+
+// Encodes into `symbol`. The EAN/UPC family without library text is
+// rendered with its text and stretched down so the digits fall off the
+// bottom, keeping the guard bars longer than the data bars.
+EncodedSymbol encodeSymbol(zint_symbol* zs, const EncoderInput& input, const SymbolTraits& traits,
+                           const LabelSettings& s, bool libraryText, QImage& symbol)
+{
+    EncodedSymbol encoded;
+    zs->symbology = input.symbology;
+    const bool keepGuardsLong = traits.longGuardBars && !libraryText;
+    zs->show_hrt = libraryText || keepGuardsLong ? 1 : 0;
+    const int ret = input.blankInDigits
+        ? ZINT_ERROR_INVALID_DATA
+        : ZBarcode_Encode_and_Buffer(zs, reinterpret_cast<const unsigned char*>(input.bytes.constData()),
+                                     input.bytes.size(), 0);
+    // libzint reports warnings in errtxt too; only codes from ZINT_ERROR on are failures.
+    encoded.failed = ret >= ZINT_ERROR;
+    if (encoded.failed)
+        return encoded;
+    copyRaster(zs, symbol);
+    if (keepGuardsLong) {
+        // Read before the stretch, which pushes the guards' extra length off
+        // the image together with the library's text.
+        encoded.guards = guardLayout(zs);
+        restretchInPlace(symbol, QRect(QPoint(0, 0), QPoint(symbol.width() - 1, trunc(symbol.height() * 1.3) - 1)));
+    }
+    if (traits.itf14Border && s.cb_itf14_noborder)
+        restretchInPlace(symbol, QRect(QPoint(-20, -25), QPoint(symbol.width() + 20 - 1, symbol.height() + 25 - 1)));
+    return encoded;
+}
+
+// The two digit fields, [from, to) on the label: between the guards as the
+// raster shows them, so exactly the data bars are cut short and every guard
+// bar reaches into the text row. Without a symbol the fixed proportions of
+// the label stand in.
+DigitRowInput digitRowInput(const LabelDraft& d, const GuardLayout& guards, int rasterWidth)
+{
+    DigitRowInput in;
+    in.layout = d.traits.digitRow;
+    in.left = d.numbers.left;
+    in.right = d.numbers.right;
+    in.labelWidth = d.width;
+    in.symbolWidth = d.width - d.numbers.left - d.numbers.right;
+    in.rasterWidth = rasterWidth;
+    if (guards.fields.size() == 2) {
+        in.guards = &guards;
+        for (int i = 0; i < 2; ++i) {
+            in.fieldX[i][0] = labelColumn(guards.fields[size_t(i)].from, in.left, rasterWidth, in.symbolWidth);
+            in.fieldX[i][1] = labelColumn(guards.fields[size_t(i)].to, in.left, rasterWidth, in.symbolWidth);
+        }
+    } else {
+        for (int i = 0; i < 2; ++i) {
+            in.fieldX[i][0] = in.left + trunc(in.symbolWidth * in.layout->fieldEdges[i][0]);
+            in.fieldX[i][1] = in.left + trunc(in.symbolWidth * in.layout->fieldEdges[i][1]);
+        }
+    }
+    return in;
+}
+
+// EAN-13, ISBN and UPC-A with custom text: the digits between the guard
+// bars. The long bars cover every pixel of the symbol's rectangle again.
+void drawSymbolAndDigitRow(LabelDraft& d, const EncodedSymbol& encoded, const QImage& symbol, const QString& data)
+{
+    const LabelSettings& s = d.settings;
+    const DigitRowInput in = digitRowInput(d, encoded.guards, symbol.width());
+    const QString digits = gs1CheckCreate(data, in.layout->dataDigits);
+    // The row's height follows the size its digits are drawn at.
+    const DigitRow row = layoutDigitRow(in, digits, s.cmb_space, s.cb_name1, d.numbers.dataSize, &d.label);
+    d.dataHeight = row.height;
+
+    const int rowTop = d.dataRowTop();
+    const int cutTop = d.symbolBottom();               // the data bars end here
+    const int cutBottom = d.height - d.belowDataRow();
+    const QRect longBars(QPoint(d.numbers.left, d.symbolTop()),
+                         QPoint(d.width - d.numbers.right - 1,
+                                d.height - d.numbers.symbolToText() - trunc(d.dataHeight / 2.0) - d.belowDataRow() - 1));
+    if (!encoded.failed)
+        stretchSymbol(symbol, d.label, longBars);
+    for (const auto& field : in.fieldX) {
+        if (field[1] > field[0] && cutBottom > cutTop)
+            d.painter.fillRect(QRect(field[0], cutTop, field[1] - field[0], cutBottom - cutTop), Qt::white);
+    }
+
+    d.painter.setFont(row.font);
+    const QFontMetrics fm(row.font, &d.label);
+    for (int i = 0; i < row.count; ++i)
+        drawCellText(d.painter, fm, row.x[i], rowTop, row.text[i]);
 }
 
 QString hex2(int v)
@@ -396,26 +647,20 @@ QImage Composer::preview(QSize area) const
     return label_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, const QString& data,
+ComposeResult Composer::compose(LabelSettings& s, int symbology, int width, int height, const QString& data,
                                 const QString& title)
 {
     ComposeResult result;
-    int sym = symbology;
-    QString source = data;
-    bool showText = true;
-
-    if (W <= 0 || H <= 0 || W > kMaxLabelSide || H > kMaxLabelSide
-        || qint64(W) * qint64(H) > kMaxLabelPixels) {
+    result.symbology = symbology;
+    const LabelSizeFault sizeFault = checkLabelSize(width, height);
+    if (sizeFault != LabelSizeFault::None) {
         result.status = ComposeResult::Status::BadSize;
-        result.badField = W <= 0 || W > kMaxLabelSide ? QStringLiteral("edt_w") : QStringLiteral("edt_h");
-        result.symbology = sym;
+        result.badField = sizeFault == LabelSizeFault::Width ? QStringLiteral("edt_w") : QStringLiteral("edt_h");
         return result;
     }
-
     SymbolPtr zs(ZBarcode_Create());
     if (!zs) {
         result.status = ComposeResult::Status::NoSymbol;
-        result.symbology = sym;
         return result;
     }
 
@@ -425,51 +670,22 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
     // digit is computed is refused whatever the letter spacing (which would
     // otherwise remove it and encode a neighbouring number, while the
     // validation says that no check digit can be computed).
-    const EncoderInput input = encoderInput(s, sym, data);
+    const EncoderInput input = encoderInput(s, symbology, data);
     if (input.fellBackToCode128) {
         s.cb_codetype = kCode128;
-        sym = kSymCode128;
         result.fellBackToCode128 = true;
     }
-    result.symbology = sym;
-    const bool blankInDigits = input.blankInDigits;
+    result.symbology = input.symbology;
 
-    // Margins and spacings: empty becomes "0", then each must be a whole number.
-    struct Field { QString* text; const char* name; int value; };
-    Field fields[12] = {
-        {&s.edt_top, "edt_top", 0}, {&s.edt_bot, "edt_bot", 0}, {&s.edt_left, "edt_left", 0},
-        {&s.edt_right, "edt_right", 0}, {&s.edt_s[0], "edt_s1", 0}, {&s.edt_s[1], "edt_s2", 0},
-        {&s.edt_s[2], "edt_s3", 0}, {&s.edt_s[3], "edt_s4", 0}, {&s.edt_s[4], "edt_s5", 0},
-        {&s.edt_s[5], "edt_s6", 0}, {&s.edt_s[6], "edt_s7", 0}, {&s.edt_s[7], "edt_s8", 0},
-    };
-    for (Field& f : fields) {
-        if (f.text->isEmpty())
-            *f.text = QStringLiteral("0");
-    }
-    for (Field& f : fields) {
-        if (!parseWholeNumber(*f.text, &f.value)) {
-            result.status = ComposeResult::Status::BadNumber;
-            result.badField = QString::fromLatin1(f.name);
-            return result;
-        }
-    }
-    const int T = fields[0].value, Bm = fields[1].value, L = fields[2].value, R = fields[3].value;
-    const int s1 = fields[4].value, s2 = fields[5].value, s3 = fields[6].value, s4 = fields[7].value;
-    const int s5 = fields[8].value, s6 = fields[9].value, s7 = fields[10].value, s8 = fields[11].value;
-
-    int titleSize = 0, dataSize = 0;
-    if (s.cb_note && !parseWholeNumber(s.cb_size, &titleSize)) {
-        result.status = ComposeResult::Status::BadNumber;
-        result.badField = QStringLiteral("cb_size");
-        return result;
-    }
-    if (s.cb_type == 1 && !parseWholeNumber(s.cb_size1, &dataSize)) {
-        result.status = ComposeResult::Status::BadNumber;
-        result.badField = QStringLiteral("cb_size1");
+    LayoutNumbers numbers;
+    const ComposeResult parsed = readLayoutNumbers(s, numbers);
+    if (!parsed.ok()) {
+        result.status = parsed.status;
+        result.badField = parsed.badField;
         return result;
     }
 
-    prepareCanvas(label_, W, H, QImage::Format_RGB32);
+    prepareCanvas(label_, width, height, QImage::Format_RGB32);
     if (symbol_.isNull())
         prepareCanvas(symbol_, 1, 1, QImage::Format_RGB888);
     else
@@ -478,153 +694,17 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
     const QColor barColour(clampByte(s.tb_red), clampByte(s.tb_green), clampByte(s.tb_blue));
     QPainter painter(&label_);
     painter.setPen(barColour);
+    LabelDraft draft{s, numbers, symbolTraits(input.symbology), width, height, label_, painter};
 
-    // Title line.
-    int th = 0;
-    if (s.cb_note) {
-        // A title wider than the label at its size is drawn smaller.
-        const PlacedText placed =
-            placeInside(s.cb_name, titleSize, title, &label_, kTextClearance, W - kTextClearance,
-                        [&](int tw) { return alignedX(s.cb_align, W, L, R, tw); });
-        painter.setFont(placed.font);
-        const QFontMetrics fm(placed.font, &label_);
-        th = placed.height;
-        drawCellText(painter, fm, placed.x, T + s1 + s2 + s3, title);
-    }
-    th = roundEven(th * 1.1);   // the title line includes a tenth of leading
-
-    source = dataAsLabelled(s, sym, source);
-
-    // Data text line.
-    int dh = 0;
-    zs->show_hrt = 1;
-    if (s.cb_type == 1) {
-        QString remembered;
-        bool hasRemembered = false;
-        if (sym == kSymGs1_128 && s.cb_hide_gs1) {
-            remembered = source;
-            hasRemembered = true;
-            source.replace(QLatin1Char('('), QLatin1Char(' ')).replace(QLatin1Char(')'), QLatin1Char(' '));
-            source = trimControl(source);
-        }
-        if (s.cmb_space > 0)
-            source = spaceAdd(source, s.cmb_space);
-        zs->show_hrt = 0;
-        // The EAN family draws its digits between the guard bars, once the
-        // symbol shows where they are; every other row goes under the
-        // symbol, smaller where it would leave the label.
-        if (sym != kSymEan13 && sym != kSymUpcA && sym != kSymIsbn) {
-            const PlacedText placed =
-                placeInside(s.cb_name1, dataSize, trimControl(source), &label_, kTextClearance, W - kTextClearance,
-                            [&](int dw) { return alignedX(s.cb_align1, W, L, R, dw); });
-            painter.setFont(placed.font);
-            const QFontMetrics fm(placed.font, &label_);
-            dh = placed.height;
-            drawCellText(painter, fm, placed.x, H - dh - s6 - s7 - s8 - Bm, source);
-        }
-        if (hasRemembered)
-            source = remembered;
-    } else if (s.cb_type == 2) {
-        zs->show_hrt = 0;
-        showText = false;
-    }
-
-    // The digits drawn under the symbol are counted without the blanks of
-    // the letter spacing, as the encoder's data is.
-    if (s.cmb_space > 0)
-        source = spaceRemove(source);
-
-    zs->symbology = sym;
-    const QByteArray& encoderData = input.bytes;
-
-    // Encode. The EAN/UPC family without library text is rendered with its
-    // text and stretched down so the digits fall off the bottom, keeping the
-    // guard bars longer than the data bars.
-    const bool stretchEan = isEanFamily(sym) && zs->show_hrt == 0;
-    if (stretchEan)
-        zs->show_hrt = 1;
-    const int ret = blankInDigits
-        ? ZINT_ERROR_INVALID_DATA
-        : ZBarcode_Encode_and_Buffer(zs.get(), reinterpret_cast<const unsigned char*>(encoderData.constData()),
-                                     encoderData.size(), 0);
-    // libzint reports warnings in errtxt too; only codes from ZINT_ERROR on are failures.
-    const bool failed = ret >= ZINT_ERROR;
-    GuardLayout guards;
-    if (!failed) {
-        copyRaster(zs.get(), symbol_);
-        // Read before the stretch below, which pushes the guards' extra
-        // length off the image together with the library's text.
-        if (stretchEan)
-            guards = guardLayout(zs.get());
-        if (stretchEan)
-            restretchInPlace(symbol_, QRect(QPoint(0, 0), QPoint(symbol_.width() - 1,
-                                                                  trunc(symbol_.height() * 1.3) - 1)));
-        if (sym == kSymItf14 && s.cb_itf14_noborder)
-            restretchInPlace(symbol_, QRect(QPoint(-20, -25), QPoint(symbol_.width() + 20 - 1,
-                                                                    symbol_.height() + 25 - 1)));
-    }
-
-    if (sym == kSymIsbn)
-        source = ean13Create(source);
-
-    // Place the symbol between the title and the data text, stretched.
-    const int symTop = T + s1 + s2 + s3 + th + s4;
-    const QRect symRect(QPoint(L, symTop), QPoint(W - R - 1, H - s5 - dh - s6 - s7 - s8 - Bm - 1));
-    // EAN-13, ISBN and UPC-A with custom text: digits between the guard bars.
-    // Their long bars below cover every pixel of this rectangle again.
-    const bool eanLayout = s.cb_type == 1 && (sym == kSymEan13 || sym == kSymIsbn || sym == kSymUpcA);
-    if (!failed && !eanLayout)
-        stretchSymbol(symbol_, label_, symRect);
-
-    if (eanLayout) {
-        const int aw = W - L - R;
-        const bool upc = sym == kSymUpcA;
-        // The two digit fields, [x1, x2) on the label: between the guards as
-        // the raster shows them, so exactly the data bars are cut short and
-        // every guard bar reaches into the text row. Without a symbol the
-        // fixed proportions of the label stand in.
-        DigitRowInput in;
-        in.L = L;
-        in.R = R;
-        in.W = W;
-        in.aw = aw;
-        in.rasterWidth = symbol_.width();
-        in.upc = upc;
-        if (guards.fields.size() == 2) {
-            in.guards = &guards;
-            for (int i = 0; i < 2; ++i) {
-                in.fieldX[i][0] = labelColumn(guards.fields[size_t(i)].from, L, symbol_.width(), aw);
-                in.fieldX[i][1] = labelColumn(guards.fields[size_t(i)].to, L, symbol_.width(), aw);
-            }
-        } else {
-            const double edges[2][2] = {{upc ? 0.18 : 0.12, 0.48}, {0.52, upc ? 0.82 : 0.88}};
-            for (int i = 0; i < 2; ++i) {
-                in.fieldX[i][0] = L + trunc(aw * edges[i][0]);
-                in.fieldX[i][1] = L + trunc(aw * edges[i][1]);
-            }
-        }
-        const QString digits = upc ? upcaCreate(source) : ean13Create(source);
-        source = digits;
-        // The row's height follows the size its digits are drawn at.
-        const DigitRow row = layoutDigitRow(in, digits, s.cmb_space, s.cb_name1, dataSize, &label_);
-        dh = row.height;
-
-        const int below = s6 + s7 + s8 + Bm;
-        const int y0 = H - dh - below;
-        const int zt = H - s5 - dh - below;
-        const int zb = H - below;
-        const QRect longBars(QPoint(L, symTop), QPoint(W - R - 1, H - s5 - trunc(dh / 2.0) - below - 1));
-        if (!failed)
-            stretchSymbol(symbol_, label_, longBars);
-        for (const auto& f : in.fieldX) {
-            if (f[1] > f[0] && zb > zt)
-                painter.fillRect(QRect(f[0], zt, f[1] - f[0], zb - zt), Qt::white);
-        }
-
-        painter.setFont(row.font);
-        const QFontMetrics fm(row.font, &label_);
-        for (int i = 0; i < row.count; ++i)
-            drawCellText(painter, fm, row.x[i], y0, row.text[i]);
+    drawTitle(draft, title);
+    const DataText dataText = drawDataText(draft, dataAsLabelled(s, input.symbology, data));
+    const EncodedSymbol encoded = encodeSymbol(zs.get(), input, draft.traits, s, dataText.libraryText, symbol_);
+    if (s.cb_type == 1 && draft.traits.digitRow) {
+        drawSymbolAndDigitRow(draft, encoded, symbol_, dataText.digits);
+    } else if (!encoded.failed) {
+        stretchSymbol(symbol_, label_,
+                      QRect(QPoint(numbers.left, draft.symbolTop()),
+                            QPoint(width - numbers.right - 1, draft.symbolBottom() - 1)));
     }
     painter.end();
 
@@ -632,14 +712,14 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
     if (s.tb_red > 20 || s.tb_green > 20 || s.tb_blue > 20)
         recolourBlack(label_, barColour.red(), barColour.green(), barColour.blue());
 
-    result.vector.barType = sym;
-    result.vector.heightRatio = trunc(double(H) * 100.0 / double(W));
-    result.vector.data = QString::fromUtf8(encoderData);
+    result.vector.barType = input.symbology;
+    result.vector.heightRatio = trunc(double(height) * 100.0 / double(width));
+    result.vector.data = QString::fromUtf8(input.bytes);
     result.vector.fgColor = hex2(s.tb_red) + hex2(s.tb_green) + hex2(s.tb_blue);
-    result.vector.showText = showText;
+    result.vector.showText = dataText.shown;
 
-    result.libraryMessage = blankInDigits ? blankInDigitsMessage() : QString::fromUtf8(zs->errtxt);
-    if (failed) {
+    result.libraryMessage = input.blankInDigits ? blankInDigitsMessage() : QString::fromUtf8(zs->errtxt);
+    if (encoded.failed) {
         result.encodeFailed = true;
         result.errorLine = encodeFailureLine();
         result.previewHint = encodeFailureHint(s.cb_codetype);

@@ -5,6 +5,7 @@
 // must reflect in the window.
 
 #include "LabelSettings.h"
+#include "LabelSize.h"
 
 #include <QImage>
 #include <QSize>
@@ -45,11 +46,6 @@ struct ComposeResult {
 
     bool ok() const { return status == Status::Ok; }
 };
-
-// Largest label the composer allocates. A label beyond it is refused with
-// BadSize rather than exhausting memory.
-inline constexpr qint64 kMaxLabelPixels = 60'000'000;
-inline constexpr int kMaxLabelSide = 30'000;
 
 class Composer {
 public:

@@ -12,12 +12,6 @@ namespace bc {
 
 namespace {
 
-// Code types whose check digit the program computes from the data's digits.
-bool checkDigitFromData(int sym)
-{
-    return sym == kSymEan13 || sym == kSymIsbn || sym == kSymUpcA || sym == kSymEan14 || sym == kSymItf14;
-}
-
 struct SymbolDeleter {
     void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
 };
@@ -31,13 +25,10 @@ bool ean13FallsBackToCode128(const QString& data)
 
 QString dataAsLabelled(const LabelSettings& s, int sym, const QString& data)
 {
-    if (sym == kSymEan14 || sym == kSymItf14) {
-        const QString withCheckDigit = ean14Create(data);
-        return sym == kSymEan14 ? QStringLiteral("(01)") + withCheckDigit : withCheckDigit;
-    }
-    if (sym == kSymIsbn)
-        return ean13Create(data);
-    if (sym == kSymCode39 && !s.cb_code39_nostar)
+    const SymbolTraits& traits = symbolTraits(sym);
+    if (traits.labelCheckDigitAfter > 0)
+        return QString::fromLatin1(traits.labelPrefix) + gs1CheckCreate(data, traits.labelCheckDigitAfter);
+    if (traits.code39Stars && !s.cb_code39_nostar)
         return QLatin1Char('*') + data + QLatin1Char('*');
     return data;
 }
@@ -53,30 +44,26 @@ EncoderInput encoderInput(const LabelSettings& s, int symbology, const QString& 
         in.fellBackToCode128 = true;
     }
     in.symbology = sym;
-    in.blankInDigits = checkDigitFromData(sym) && trimControl(data).contains(QLatin1Char(' '));
+    const SymbolTraits& traits = symbolTraits(sym);
+    in.blankInDigits = traits.refusesBlankInDigits && trimControl(data).contains(QLatin1Char(' '));
 
     QString source = dataAsLabelled(s, sym, data);
     // The library's notation for GS1 application identifiers.
-    if (sym == kSymGs1_128)
+    if (traits.gs1Brackets)
         source.replace(QLatin1Char('('), QLatin1Char('[')).replace(QLatin1Char(')'), QLatin1Char(']'));
     // Letter spacing is for the eye only: every blank goes before encoding.
     if (s.cmb_space > 0)
         source = spaceRemove(source);
-    if (sym == kSymEan14)
-        source = source.right(14);
-    if (sym == kSymCode39)
+    // The prefix is the label's only: the digits and their check digit go on.
+    if (*traits.labelPrefix)
+        source = source.right(traits.labelCheckDigitAfter + 1);
+    if (traits.code39Stars)
         source.remove(QLatin1Char('*'));
 
     in.bytes = trimControl(source).toUtf8();
     // Leave the check digit to the library.
-    if ((sym == kSymEan14 || sym == kSymItf14) && in.bytes.size() > 13)
-        in.bytes.truncate(13);
-    else if (sym == kSymEan13 && in.bytes.size() > 12)
-        in.bytes.truncate(12);
-    else if (sym == kSymUpcA && in.bytes.size() > 11)
-        in.bytes.truncate(11);
-    else if (sym == kSymUpcE && in.bytes.size() > 7)
-        in.bytes.truncate(7);
+    if (traits.encodedLength > 0 && in.bytes.size() > traits.encodedLength)
+        in.bytes.truncate(traits.encodedLength);
     return in;
 }
 

@@ -45,7 +45,38 @@ const std::array<SymbologyEntry, kCodeTypeCount> kTable = {{
          nullptr, true, OptionBox::None, nullptr},
 }};
 // clang-format on
+
+constexpr DigitRowLayout kEan13Row{12, 6, false, {{0.12, 0.48}, {0.52, 0.88}}};
+constexpr DigitRowLayout kUpcARow{11, 5, true, {{0.18, 0.48}, {0.52, 0.82}}};
+
+// clang-format off
+const SymbolTraits kSpecialTraits[] = {
+    {.symbology = kSymCode39, .code39Stars = true},
+    {.symbology = kSymEan13, .refusesBlankInDigits = true, .encodedLength = 12, .longGuardBars = true,
+     .digitRow = &kEan13Row},
+    {.symbology = kSymIsbn, .labelCheckDigitAfter = 12, .refusesBlankInDigits = true, .longGuardBars = true,
+     .digitRow = &kEan13Row},
+    {.symbology = kSymUpcA, .refusesBlankInDigits = true, .encodedLength = 11, .longGuardBars = true,
+     .digitRow = &kUpcARow},
+    {.symbology = kSymUpcE, .encodedLength = 7, .longGuardBars = true},
+    {.symbology = kSymGs1_128, .gs1Brackets = true},
+    {.symbology = kSymEan14, .labelCheckDigitAfter = 13, .labelPrefix = "(01)", .refusesBlankInDigits = true,
+     .encodedLength = 13},
+    {.symbology = kSymItf14, .labelCheckDigitAfter = 13, .refusesBlankInDigits = true, .encodedLength = 13,
+     .itf14Border = true},
+};
+// clang-format on
 } // namespace
+
+const SymbolTraits& symbolTraits(int symbology)
+{
+    for (const SymbolTraits& t : kSpecialTraits) {
+        if (t.symbology == symbology)
+            return t;
+    }
+    static const SymbolTraits plain;
+    return plain;
+}
 
 const std::array<SymbologyEntry, kCodeTypeCount>& symbologyTable()
 {

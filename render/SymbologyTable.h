@@ -63,6 +63,39 @@ struct SymbologyEntry {
     const char* optionCaption;
 };
 
+// The digit row of EAN-13, ISBN and UPC-A with custom text: a lone leading
+// digit, two groups between the guard bars, and UPC-A's trailing digit.
+struct DigitRowLayout {
+    int dataDigits;           // digits before the check digit the row shows
+    int groupDigits;          // digits in each group between the guards
+    bool trailingDigit;       // the check digit stands on its own after the symbol
+    // The two fields between the guards as fractions of the symbol's width,
+    // for when the raster does not show where the guards are.
+    double fieldEdges[2][2];
+};
+
+// What the program does for one libzint symbology beyond what the library
+// does itself. Code types sharing a symbology share these.
+struct SymbolTraits {
+    int symbology = 0;
+    // The label's text carries a check digit the program computes after
+    // this many data digits (EAN-14 and ITF-14: 13, ISBN: 12); 0: none.
+    int labelCheckDigitAfter = 0;
+    const char* labelPrefix = "";          // before the label's text: "(01)" for EAN-14
+    // The check digit is computed from the data's digits, so a blank among
+    // them is refused rather than encoding a neighbouring number.
+    bool refusesBlankInDigits = false;
+    int encodedLength = 0;                 // the library gets at most this many characters (its check digit left to it); 0: all
+    bool gs1Brackets = false;              // "(AI)" in the data: "[AI]" for the library; blanks when hidden
+    bool code39Stars = false;              // "*" around the data unless the option leaves them off
+    bool longGuardBars = false;            // guard bars drawn longer than the data bars
+    const DigitRowLayout* digitRow = nullptr;   // custom text between the guards; none: a row under the symbol
+    bool itf14Border = false;              // the bearer frame the option may cut off
+};
+
+// The traits of a libzint symbology number; plain ones for any other number.
+const SymbolTraits& symbolTraits(int symbology);
+
 const std::array<SymbologyEntry, kCodeTypeCount>& symbologyTable();
 const SymbologyEntry& symbologyAt(int index);   // clamps out-of-range indexes to EAN-13
 bool validCodeIndex(int index);

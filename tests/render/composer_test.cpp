@@ -551,3 +551,37 @@ TEST_F(ComposerTest, SizesOutOfRangeAreRefusedBeforeAllocating)
     EXPECT_TRUE(composer.compose(s, kSymEan13, 1, 1, "6971234567895", "标题").ok());
     EXPECT_TRUE(composer.compose(s, kSymCode128, 1, 720, "ABC", "标题").ok());
 }
+
+// The range check every size field goes through: which field is at fault,
+// at the edges of the range, and the composer naming the same field.
+TEST_F(ComposerTest, LabelSizeCheckNamesTheFieldAtFault)
+{
+    struct Case {
+        qint64 width, height;
+        LabelSizeFault fault;
+    };
+    const Case cases[] = {
+        {1, 1, LabelSizeFault::None},
+        {kMaxLabelSide, 2000, LabelSizeFault::None},
+        {2000, kMaxLabelSide, LabelSizeFault::None},
+        {kMaxLabelSide, kMaxLabelPixels / kMaxLabelSide, LabelSizeFault::None},
+        {kMaxLabelSide, kMaxLabelPixels / kMaxLabelSide + 1, LabelSizeFault::Height},
+        {0, 720, LabelSizeFault::Width},
+        {-1, 0, LabelSizeFault::Width},
+        {kMaxLabelSide + 1, 720, LabelSizeFault::Width},
+        {1200, 0, LabelSizeFault::Height},
+        {1200, -3, LabelSizeFault::Height},
+        {1200, kMaxLabelSide + 1, LabelSizeFault::Height},
+        {kMaxLabelSide + 1, kMaxLabelSide + 1, LabelSizeFault::Width},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        EXPECT_EQ(checkLabelSize(c.width, c.height), c.fault);
+        if (c.fault == LabelSizeFault::None)
+            continue;
+        LabelSettings s;
+        const ComposeResult r = composer.compose(s, kSymCode128, int(c.width), int(c.height), "ABC", "");
+        EXPECT_EQ(r.status, ComposeResult::Status::BadSize);
+        EXPECT_EQ(r.badField, c.fault == LabelSizeFault::Width ? "edt_w" : "edt_h");
+    }
+}
