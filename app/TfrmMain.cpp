@@ -242,9 +242,7 @@ void TfrmMain::createSecondaryWindows()
     a4_position_->setPrintConfig(print_config_);
     color_dialog_ = new Tfrm_color(session_, session_.programDir, *prompts_, this);
     color_dialog_->onColourChanged = [this] { btn_createClick(); };
-    folder_ = new TfrmFolder(this, ProgramFolder(session_.programDir).folderFile());
-    folder_->setErrorReporter([this](const QString& message) { prompts_->error(message); });
-    folder_->setFolderChooser([this](const QString& caption) { return shell_->chooseFolder(caption); });
+    folder_ = new TfrmFolder(this, ProgramFolder(session_.programDir).folderFile(), shell_, prompts_);
 
     // The first settings load, about a second after the message loop starts,
     // then the first label without user action.

@@ -26,7 +26,10 @@ class TfrmAbout;
 class Tfrm_color;
 struct LabelSettings;
 class LabelOutput;
+class PictureWriter;
+class PrintDesignHost;
 class PrintSink;
+class PrintSinkHost;
 class PrinterBackend;
 struct LabelOutcome;
 
@@ -178,20 +181,27 @@ public:
     // Called after each preview ran; tests use it to observe the refreshes.
     std::function<void()> afterPreview;
 
+    // ---- What the batch run and the print jobs ask of the window ---------
+    // (WindowBatchHost, and the print sink's host.)
+    // What the batch group holds, read at a run's start (empty image sizes
+    // become "500" / "200" first).
+    BatchRunSetup batchSetup();
+    // Mirrors a composition into the window: normalised fields, the CODE-128
+    // fallback, the preview and the composer's report.
+    void reflectLabel(const LabelOutcome& outcome, const LabelSettings& settings);
+    // After a strip went to the printer: waits `ms`, the window painting and
+    // the cancel buttons working meanwhile (they end the wait).
+    void waitBetweenStrips(int ms);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    friend class WindowBatchHost;
-
     void FormCreate();
     void connectHandlers();
     void connectBatchHandlers();
-    // What the batch group holds, read at a run's start (empty image sizes
-    // become "500" / "200" first).
-    BatchRunSetup batchSetup();
     // What the batch group has chosen, as the run reads it.
     SourceChoice batchSourceChoice() const;
     bool isA4Mode() const;
@@ -200,7 +210,6 @@ private:
     // cb_ratio follows the paper, and print.dll must exist (else the print
     // settings open); false when printing must not start.
     bool preparePrinting();
-    void waitBetweenStrips(int ms);
     void loadIcons();
     void drawExplanation();
     void layoutClient();
@@ -215,9 +224,6 @@ private:
     // The one label pipeline, made on first use (the program folder and the
     // seams are known by then).
     LabelOutput& labelOutput();
-    // Mirrors a composition into the window: normalised fields, the CODE-128
-    // fallback, the preview and the composer's report.
-    void reflectLabel(const LabelOutcome& outcome, const LabelSettings& settings);
     // Puts the defaults into empty image size fields.
     void fillEmptyImageSize();
     // Reads edt_w / edt_h, filling empty fields first.
@@ -246,7 +252,10 @@ private:
     Tfrm_a4_position* a4_position_ = nullptr;
     Tfrm_color* color_dialog_ = nullptr;
     TfrmFolder* folder_ = nullptr;
+    std::unique_ptr<PictureWriter> pictures_;
     std::unique_ptr<LabelOutput> label_output_;
+    std::unique_ptr<PrintDesignHost> print_design_;
+    std::unique_ptr<PrintSinkHost> print_sink_host_;
     std::unique_ptr<PrintSink> print_sink_;
     PrinterBackend* printers_ = nullptr;
 };

@@ -149,13 +149,10 @@ bool TfrmMain::CreateBase(int width, int height, const QString& basePath, const 
 LabelOutput& TfrmMain::labelOutput()
 {
     if (!label_output_) {
-        LabelOutput::Environment env;
-        env.programDir = session_.programDir;
         // zint is waited for, so a saved file is on disk when "保存完成" asks.
-        env.runZint = [this](const QString& program, const QStringList& arguments) {
-            return shell_->runProgram(program, arguments);
-        };
-        label_output_ = std::make_unique<LabelOutput>(session_.composer, session_, env);
+        pictures_ = std::make_unique<ShellPictureWriter>(*shell_);
+        label_output_ =
+            std::make_unique<LabelOutput>(session_.composer, session_, session_.programDir, nullptr, pictures_.get());
     }
     return *label_output_;
 }

@@ -27,41 +27,68 @@
 
 namespace bc {
 
+namespace {
+
+// The label design the print settings' confirmation writes into: the main
+// window's image size, margins, font lists and resolution label.
+class WindowPrintDesign : public PrintDesignHost {
+public:
+    explicit WindowPrintDesign(TfrmMain& window) : w_(window), f_(window.form()) {}
+
+    bool settingsLoading() override { return w_.session().settings_loading; }
+    bool sizeFollowsPaper() override { return f_.cb_ratio->currentIndex() == 0; }
+    void showResolution(const QString& text) override { f_.lb_px->setText(text); }
+    void setImageSize(int width, int height) override
+    {
+        f_.edt_w->setText(QString::number(width));
+        f_.edt_h->setText(QString::number(height));
+    }
+    void setImageMargins(int leftRight, int topBottom) override
+    {
+        f_.edt_left->setText(QString::number(leftRight));
+        f_.edt_right->setText(QString::number(leftRight));
+        f_.edt_top->setText(QString::number(topBottom));
+        f_.edt_bot->setText(QString::number(topBottom));
+    }
+    // Entry n of the size lists is size n + 1.
+    void selectFontEntry(int entry) override
+    {
+        for (QComboBox* list : {f_.cb_size, f_.cb_size1})
+            list->setCurrentIndex(std::clamp(entry, 0, list->count() - 1));
+    }
+    void runPreview() override { w_.btn_createClick(); }
+    void sheetPreview() override { w_.sheetPreview(); }
+
+private:
+    TfrmMain& w_;
+    MainForm& f_;
+};
+
+// The window as the print sink's host: the print dialog's settings, a
+// warning box, a wait that keeps the window painting.
+class WindowPrintSinkHost : public PrintSinkHost {
+public:
+    explicit WindowPrintSinkHost(TfrmMain& window) : w_(window) {}
+
+    PrintSettings printSettings() override { return w_.printConfig()->settings(); }
+    void warnNoPrinter(const QString& text) override { w_.prompts().warning(text); }
+    void pauseAfterStrip(int ms) override { w_.waitBetweenStrips(ms); }
+    int sheetPictureType() override { return w_.form().cb_pic_type->currentIndex(); }
+
+private:
+    TfrmMain& w_;
+};
+
+} // namespace
+
 void TfrmMain::connectPrinting()
 {
     MainForm& f = ui_;
-    PrintDesignHooks hooks;
-    hooks.programDir = session_.programDir;
-    hooks.settingsLoading = [this] { return session_.settings_loading; };
-    hooks.sizeFollowsPaper = [this] { return ui_.cb_ratio->currentIndex() == 0; };
-    hooks.showResolution = [this](const QString& text) { ui_.lb_px->setText(text); };
-    hooks.setImageSize = [this](int width, int height) {
-        ui_.edt_w->setText(QString::number(width));
-        ui_.edt_h->setText(QString::number(height));
-    };
-    hooks.setImageMargins = [this](int leftRight, int topBottom) {
-        ui_.edt_left->setText(QString::number(leftRight));
-        ui_.edt_right->setText(QString::number(leftRight));
-        ui_.edt_top->setText(QString::number(topBottom));
-        ui_.edt_bot->setText(QString::number(topBottom));
-    };
-    // Entry n of the size lists is size n + 1.
-    hooks.selectFontEntry = [this](int entry) {
-        for (QComboBox* list : {ui_.cb_size, ui_.cb_size1})
-            list->setCurrentIndex(std::clamp(entry, 0, list->count() - 1));
-    };
-    hooks.runPreview = [this] { btn_createClick(); };
-    hooks.sheetPreview = [this] { sheetPreview(); };
-    print_config_->setDesignHooks(std::move(hooks));
+    print_design_ = std::make_unique<WindowPrintDesign>(*this);
+    print_config_->setDesign(print_design_.get(), session_.programDir);
 
-    PrintSink::Hooks sink;
-    sink.settings = [this] { return print_config_->settings(); };
-    sink.printer = &print_config_->printerBackend();
-    sink.warn = [this](const QString& text) { prompts_->warning(text); };
-    sink.pause = [this](int ms) { waitBetweenStrips(ms); };
-    sink.picType = [this] { return ui_.cb_pic_type->currentIndex(); };
-    sink.previewPath = ProgramFolder(session_.programDir).sheetPreviewFile();
-    print_sink_ = std::make_unique<PrintSink>(std::move(sink));
+    print_sink_host_ = std::make_unique<WindowPrintSinkHost>(*this);
+    print_sink_ = std::make_unique<PrintSink>(*print_sink_host_, &print_config_->printerBackend());
     labelOutput().setPrintSink(print_sink_.get());
 
     // A confirmed start cell is where the next sheet job begins.
@@ -165,14 +192,14 @@ void TfrmMain::sheetPreview()
         return;
     const PrintSettings settings = print_config_->settings();
     setBatchRunning(true);
-    print_sink_->hooks().preview = true;
+    const ProgramFolder folder(session_.programDir);
+    print_sink_->setSheetPreview(true, folder.sheetPreviewFile());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     WindowBatchHost host(*this);
-    const ProgramFolder folder(session_.programDir);
     const PrintJobResult result =
         previewSheet(host, labelOutput(), session_, settings.sheet_rows, settings.sheet_cols, folder.sheetPreviewBase());
     QApplication::restoreOverrideCursor();
-    print_sink_->hooks().preview = false;
+    print_sink_->setSheetPreview(false, {});
     setBatchRunning(false);
     if (result.end != PrintJobResult::End::Failed)
         openOrTellWhere(*shell_, *prompts_, folder.sheetPreviewFile(), false);

@@ -119,52 +119,68 @@ void TfrmMain::SaveSettings()
 
 namespace {
 
-SettingsCommandHooks commandHooks(TfrmMain& window)
-{
-    SettingsCommandHooks hooks;
-    ShellServices& shell = window.shell();
-    UserPrompts& prompts = window.prompts();
-    hooks.copyFile = [&shell](const QString& from, const QString& to) { return shell.copyOver(from, to); };
-    hooks.chooseSaveFile = [&prompts](const SettingsCommandHooks::FileDialog& d) {
-        return prompts.saveFile(FileDialogRequest{d.filter, d.folder, d.proposedName, QString()});
-    };
-    hooks.chooseOpenFile = [&prompts](const SettingsCommandHooks::FileDialog& d) {
-        return prompts.openFile(FileDialogRequest{d.filter, d.folder, d.proposedName, QString()});
-    };
-    hooks.askYesNo = [&prompts](const QString& question) { return prompts.askYesNo(question); };
-    hooks.showMessage = [&prompts](const QString& message) { prompts.plain(message); };
-    hooks.saveSettings = [&window] { window.SaveSettings(); };
-    hooks.importFrom = [&window](const QString& source) {
-        window.LoadSettings(source);
-        window.btn_createClick();
-    };
-    hooks.restart = [&window, &shell] {
-        shell.restartProgram();
-        window.closeWithoutSaving();
-    };
-    return hooks;
-}
+// The window as the host of the settings commands: its file dialogs and
+// boxes, its settings save and load, the shell's restart.
+class WindowSettingsCommands : public SettingsCommandHost {
+public:
+    explicit WindowSettingsCommands(TfrmMain& window)
+        : window_(window), shell_(window.shell()), prompts_(window.prompts())
+    {
+    }
+
+    bool copyFile(const QString& from, const QString& to) override { return shell_.copyOver(from, to); }
+    QString chooseSaveFile(const FileDialog& d) override
+    {
+        return prompts_.saveFile(FileDialogRequest{d.filter, d.folder, d.proposedName, QString()});
+    }
+    QString chooseOpenFile(const FileDialog& d) override
+    {
+        return prompts_.openFile(FileDialogRequest{d.filter, d.folder, d.proposedName, QString()});
+    }
+    bool askYesNo(const QString& question) override { return prompts_.askYesNo(question); }
+    void showMessage(const QString& message) override { prompts_.plain(message); }
+    void saveSettings() override { window_.SaveSettings(); }
+    void importFrom(const QString& source) override
+    {
+        window_.LoadSettings(source);
+        window_.btn_createClick();
+    }
+    void restart() override
+    {
+        shell_.restartProgram();
+        window_.closeWithoutSaving();
+    }
+
+private:
+    TfrmMain& window_;
+    ShellServices& shell_;
+    UserPrompts& prompts_;
+};
 
 } // namespace
 
 void TfrmMain::BackupConfig()
 {
-    bc::BackupConfig(folderOf(session_), commandHooks(*this));
+    WindowSettingsCommands host(*this);
+    bc::BackupConfig(folderOf(session_), host);
 }
 
 void TfrmMain::N5Click()
 {
-    manualBackup(folderOf(session_), commandHooks(*this));
+    WindowSettingsCommands host(*this);
+    manualBackup(folderOf(session_), host);
 }
 
 void TfrmMain::N4Click()
 {
-    importSettings(folderOf(session_), commandHooks(*this));
+    WindowSettingsCommands host(*this);
+    importSettings(folderOf(session_), host);
 }
 
 void TfrmMain::N7Click()
 {
-    restoreDefaults(folderOf(session_), commandHooks(*this));
+    WindowSettingsCommands host(*this);
+    restoreDefaults(folderOf(session_), host);
 }
 
 } // namespace bc

@@ -19,12 +19,12 @@ namespace bc {
 
 class WindowBatchHost : public BatchHost {
 public:
-    explicit WindowBatchHost(TfrmMain& w) : w_(w), f_(w.ui_) {}
+    explicit WindowBatchHost(TfrmMain& w) : w_(w), f_(w.form()) {}
 
     BatchRunSetup readSetup() override { return w_.batchSetup(); }
     void quantityNormalised(const QString& quantity) override { f_.edt_qty->setText(quantity); }
     void applyCodeType() override { w_.cb_codetypeChange(); }
-    int currentSymbology() override { return w_.session_.current_symbology; }
+    int currentSymbology() override { return w_.session().current_symbology; }
 
     QString placeData(const QString& data) override
     {
@@ -40,19 +40,19 @@ public:
         w_.reflectLabel(outcome, settings);
     }
 
-    void plain(const QString& text) override { w_.prompts_->plain(text); }
-    void information(const QString& text) override { w_.prompts_->information(text); }
-    void warning(const QString& text) override { w_.prompts_->warning(text); }
-    void error(const QString& text) override { w_.prompts_->error(text); }
-    bool askYesNoInformation(const QString& text) override { return w_.prompts_->askYesNoInformation(text); }
+    void plain(const QString& text) override { w_.prompts().plain(text); }
+    void information(const QString& text) override { w_.prompts().information(text); }
+    void warning(const QString& text) override { w_.prompts().warning(text); }
+    void error(const QString& text) override { w_.prompts().error(text); }
+    bool askYesNoInformation(const QString& text) override { return w_.prompts().askYesNoInformation(text); }
 
-    QString chooseFolder(const QString& caption) override { return w_.shell_->chooseFolder(caption); }
+    QString chooseFolder(const QString& caption) override { return w_.shell().chooseFolder(caption); }
     void openDefaultFolderDialog() override
     {
-        if (w_.folder_)
-            w_.folder_->exec();
+        if (TfrmFolder* folder = w_.folderDialog())
+            folder->exec();
     }
-    void showFolder(const QString& folder) override { openOrTellWhere(*w_.shell_, *w_.prompts_, folder, true); }
+    void showFolder(const QString& folder) override { openOrTellWhere(w_.shell(), w_.prompts(), folder, true); }
 
     void progressStart(int maximum) override
     {

@@ -31,13 +31,11 @@ int usage(const QString& why) { return usageError(why, kBatchUsage); }
 // terminal must not kill it halfway through a label: the run finishes the
 // record in progress and stops after. What zint says is kept, so a refusal
 // is reported in its own words.
-ProgramLauncher zintLauncher()
+ProgramRunOptions zintOptions()
 {
-    return [](const QString& program, const QStringList& arguments) {
-        ProgramRunOptions options;
-        options.ignoreInterrupt = true;
-        return runProgram(program, arguments, options);
-    };
+    ProgramRunOptions options;
+    options.ignoreInterrupt = true;
+    return options;
 }
 
 // ---- options --------------------------------------------------------------
@@ -122,10 +120,8 @@ int runBatch(const QStringList& args)
     host.longEan13 = ba.longEan13;
 
     Composer composer;
-    LabelOutput::Environment env;
-    env.programDir = programFolder.path();
-    env.runZint = zintLauncher();
-    LabelOutput output(composer, state, env);
+    DiskPictureWriter pictures(zintOptions());
+    LabelOutput output(composer, state, programFolder.path(), nullptr, &pictures);
 
     BatchRun::Summary summary;
     {

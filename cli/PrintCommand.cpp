@@ -279,6 +279,38 @@ QString resolutionText(PrinterResolution dpi)
     return QStringLiteral("%1x%2 dpi").arg(dpi.x).arg(dpi.y);
 }
 
+// The command line as the print sink's host: the settings given, the
+// missing printer as a line (and remembered for the exit code), and a wait
+// after each strip that a Ctrl-C ends.
+class CliPrintSinkHost : public PrintSinkHost {
+public:
+    // `paced`: a printer is fed no faster than its speed; a file needs no wait.
+    CliPrintSinkHost(CliBatchHost& host, const PrintSettings& print, bool paced)
+        : host_(host), print_(print), paced_(paced)
+    {
+    }
+
+    bool printerMissing = false;
+
+    PrintSettings printSettings() override { return print_; }
+    void warnNoPrinter(const QString& text) override
+    {
+        printerMissing = true;
+        host_.line(text);
+    }
+    void pauseAfterStrip(int ms) override
+    {
+        if (paced_)
+            sleepUnlessInterrupted(ms);
+    }
+    int sheetPictureType() override { return host_.design().cb_pic_type; }
+
+private:
+    CliBatchHost& host_;
+    const PrintSettings& print_;
+    bool paced_;
+};
+
 } // namespace
 
 // ---- printers -----------------------------------------------------------------
@@ -438,25 +470,11 @@ int runPrint(const QStringList& args)
         setSheetStart(state.job, pa.startRow.value_or(1), pa.startCol.value_or(1));
     CliBatchHost host(design, setup, state);
 
-    bool printerMissing = false;
-    PrintSink::Hooks hooks;
-    hooks.settings = [&print] { return print; };
-    hooks.printer = printer.get();
-    hooks.warn = [&](const QString& text) {
-        printerMissing = true;
-        host.line(text);
-    };
-    // A printer is fed no faster than its speed; a file needs no wait.
-    if (!pdf)
-        hooks.pause = [](int ms) { sleepUnlessInterrupted(ms); };
-    hooks.picType = [&host] { return host.design().cb_pic_type; };
-    PrintSink sink(hooks);
+    CliPrintSinkHost sinkHost(host, print, !pdf);
+    PrintSink sink(sinkHost, printer.get());
 
     Composer composer;
-    LabelOutput::Environment env;
-    env.programDir = ProgramFolder::ofRunningProgram().path();
-    env.printSink = &sink;
-    LabelOutput output(composer, state, env);
+    LabelOutput output(composer, state, ProgramFolder::ofRunningProgram().path(), &sink);
 
     int code = kOk;
     // What went out: copies handed over, or records done with the labels
@@ -503,7 +521,7 @@ int runPrint(const QStringList& args)
     }
     host.endBar();
     // Labels the job dropped because the printers went away printed nothing.
-    if (printerMissing && (code == kOk || code == kRejected))
+    if (sinkHost.printerMissing && (code == kOk || code == kRejected))
         code = kNoPrinter;
 
     int documents = sink.printedDocuments();

@@ -5,6 +5,7 @@
 #include "LabelFileQueue.h"
 #include "LabelSettings.h"
 #include "ProgramRunner.h"
+#include "ShellServices.h"
 #include "ReplacingFile.h"
 #include "TextUtil.h"
 
@@ -83,20 +84,34 @@ QString writeFailedMessage(const QString& file, const QString& reason)
     return u(kWriteFailedPrefix) + QDir::toNativeSeparators(file) + QLatin1Char('\n') + reason;
 }
 
-ProgramLauncher waitingLauncher(int timeoutMs)
+ProgramRun DiskPictureWriter::runZint(const QString& program, const QStringList& arguments)
 {
-    return [timeoutMs](const QString& program, const QStringList& arguments) {
-        ProgramRunOptions options;
-        options.timeoutMs = timeoutMs;
-        return runProgram(program, arguments, options);
-    };
+    return runProgram(program, arguments, zintOptions_);
 }
 
-LabelOutput::LabelOutput(Composer& composer, BatchRunState& state, Environment env)
-    : composer_(composer), state_(state), env_(std::move(env))
+bool DiskPictureWriter::writeRaster(const QImage& image, const QString& basePath, int picType, QString* error)
 {
-    if (!env_.runZint)
-        env_.runZint = waitingLauncher();
+    return writeRasterImage(image, basePath, picType, error);
+}
+
+ProgramRun ShellPictureWriter::runZint(const QString& program, const QStringList& arguments)
+{
+    return shell_.runProgram(program, arguments);
+}
+
+LabelOutput::LabelOutput(Composer& composer, BatchRunState& state, QString programDir, LabelSink* printSink,
+                         PictureWriter* pictures)
+    : composer_(composer), state_(state), programDir_(std::move(programDir)), printSink_(printSink),
+      pictures_(pictures ? pictures : &ownPictures_)
+{
+}
+
+std::function<bool(const QImage&, const QString&, int, QString*)> LabelOutput::rasterWriter() const
+{
+    PictureWriter* pictures = pictures_;
+    return [pictures](const QImage& image, const QString& basePath, int picType, QString* error) {
+        return pictures->writeRaster(image, basePath, picType, error);
+    };
 }
 
 LabelOutcome LabelOutput::produce(LabelSettings& settings, const LabelRequest& request)
@@ -150,8 +165,10 @@ LabelOutcome LabelOutput::produce(LabelSettings& settings, const LabelRequest& r
             }
             const QString written = replacing.temporaryPath();
             VectorExportEnvironment env;
-            env.programDir = env_.programDir;
-            env.launch = env_.runZint;
+            env.programDir = programDir_;
+            env.launch = [this](const QString& program, const QStringList& arguments) {
+                return pictures_->runZint(program, arguments);
+            };
             const VectorExportOutcome exported =
                 exportVector(r.vector, written.chopped(extension.size()), picType, state_.stop_run, env);
             if (exported.refused) {
@@ -191,7 +208,7 @@ LabelOutcome LabelOutput::produce(LabelSettings& settings, const LabelRequest& r
             if (fileQueue_) {
                 fileQueue_->submit(composer_.label(), request.basePath, picType);
                 out.queued = true;
-            } else if (!writeRasterImage(composer_.label(), request.basePath, picType, &reason)) {
+            } else if (!pictures_->writeRaster(composer_.label(), request.basePath, picType, &reason)) {
                 out.status = LabelOutcome::Status::WriteFailed;
                 out.error = writeFailedMessage(file, reason);
                 return out;
@@ -205,12 +222,12 @@ LabelOutcome LabelOutput::produce(LabelSettings& settings, const LabelRequest& r
     const bool toSheet = !request.print && request.sheet && !request.basePath.isEmpty();
     if (request.print || toSheet) {
         QString error;
-        if (!env_.printSink) {
+        if (!printSink_) {
             out.status = LabelOutcome::Status::PrintFailed;
             out.error = u(output_text::kPrintingNotAvailable);
             return out;
         }
-        if (!env_.printSink->place(composer_.label(), request.basePath, request.print, state_, &error)) {
+        if (!printSink_->place(composer_.label(), request.basePath, request.print, state_, &error)) {
             out.status = LabelOutcome::Status::PrintFailed;
             out.error = error;
             return out;

@@ -7,6 +7,7 @@
 
 #include "BatchRunState.h"
 #include "Composer.h"
+#include "ProgramRunner.h"
 #include "VectorExport.h"
 
 #include <QString>
@@ -15,6 +16,7 @@
 namespace bc {
 
 class LabelFileQueue;
+class ShellServices;
 
 struct LabelRequest {
     int symbology = 0;     // libzint number of the applied code type
@@ -79,20 +81,52 @@ struct LabelOutcome {
     bool ok() const { return status == Status::Done || status == Status::NothingDrawn; }
 };
 
+// How a label's picture reaches the disk: the zint program writes the
+// vector formats, the raster writer the others. DiskPictureWriter is the real
+// one; tests stand in for it to hold a write back.
+class PictureWriter {
+public:
+    virtual ~PictureWriter() = default;
+
+    // Runs the zint program with an argument vector and waits for it, so a
+    // label counted as written is on disk: how the run ended.
+    virtual ProgramRun runZint(const QString& program, const QStringList& arguments) = 0;
+    // Writes `basePath` + the format's extension; false with the reason when
+    // it could not. A batch calls it on the file queue's worker threads.
+    virtual bool writeRaster(const QImage& image, const QString& basePath, int picType, QString* error) = 0;
+};
+
+// zint through runProgram with `zintOptions` (at most 30 s by default), the
+// raster formats through writeRasterImage.
+class DiskPictureWriter : public PictureWriter {
+public:
+    explicit DiskPictureWriter(ProgramRunOptions zintOptions = {}) : zintOptions_(zintOptions) {}
+
+    ProgramRun runZint(const QString& program, const QStringList& arguments) override;
+    bool writeRaster(const QImage& image, const QString& basePath, int picType, QString* error) override;
+
+private:
+    ProgramRunOptions zintOptions_;
+};
+
+// zint through the shell seam, as the window runs its programs.
+class ShellPictureWriter : public DiskPictureWriter {
+public:
+    explicit ShellPictureWriter(ShellServices& shell) : shell_(shell) {}
+
+    ProgramRun runZint(const QString& program, const QStringList& arguments) override;
+
+private:
+    ShellServices& shell_;
+};
+
 class LabelOutput {
 public:
-    struct Environment {
-        QString programDir;                                  // where zint lives
-        // Runs the zint program; true when it wrote its file. The default
-        // waits for it, so a label counted as written is on disk.
-        ProgramLauncher runZint;
-        LabelSink* printSink = nullptr;                      // strip or sheet
-        // Writes the raster pictures of a batch (writeRasterImage when
-        // empty); tests hold a write back with it.
-        std::function<bool(const QImage&, const QString& basePath, int picType, QString* error)> writeRaster;
-    };
-
-    LabelOutput(Composer& composer, BatchRunState& state, Environment env);
+    // `programDir` is where zint lives. `printSink` takes the labels to be
+    // printed or put on a sheet (none: they are refused); `pictures` writes
+    // the files (null: a DiskPictureWriter). Both must outlive the pipeline.
+    LabelOutput(Composer& composer, BatchRunState& state, QString programDir, LabelSink* printSink = nullptr,
+                PictureWriter* pictures = nullptr);
 
     // Composes one label from `settings` (normalised fields are written back,
     // for the host to mirror) and sends it its way. File writing follows the
@@ -105,34 +139,33 @@ public:
     // being written before produce() returns; null: written at once.
     void setFileQueue(LabelFileQueue* queue) { fileQueue_ = queue; }
 
-    bool hasPrintSink() const { return env_.printSink != nullptr; }
+    bool hasPrintSink() const { return printSink_ != nullptr; }
     // The print sink's counts; 0 without one.
-    int labelsPlaced() const { return env_.printSink ? env_.printSink->labelsPlaced() : 0; }
-    int labelsHandedOver() const { return env_.printSink ? env_.printSink->labelsHandedOver() : 0; }
-    void setPrintSink(LabelSink* sink) { env_.printSink = sink; }
+    int labelsPlaced() const { return printSink_ ? printSink_->labelsPlaced() : 0; }
+    int labelsHandedOver() const { return printSink_ ? printSink_->labelsHandedOver() : 0; }
+    void setPrintSink(LabelSink* sink) { printSink_ = sink; }
     // A print job or a sheet run begins (the strip or sheet starts white).
     void beginJob(int width, int height, bool sheetMode)
     {
-        if (env_.printSink)
-            env_.printSink->beginJob(state_, width, height, sheetMode);
+        if (printSink_)
+            printSink_->beginJob(state_, width, height, sheetMode);
     }
     // The job went to its end: the strip or sheet its last labels wait on
     // leaves (LabelSink::flush). False with a message when it could not.
-    bool endJob(QString* error) { return !env_.printSink || env_.printSink->flush(state_, error); }
+    bool endJob(QString* error) { return !printSink_ || printSink_->flush(state_, error); }
 
     // What the batch's file queue writes raster pictures with.
-    const auto& rasterWriter() const { return env_.writeRaster; }
+    std::function<bool(const QImage&, const QString& basePath, int picType, QString* error)> rasterWriter() const;
 
 private:
     Composer& composer_;
     BatchRunState& state_;
-    Environment env_;
+    QString programDir_;
+    LabelSink* printSink_ = nullptr;
+    DiskPictureWriter ownPictures_;
+    PictureWriter* pictures_ = nullptr;
     LabelFileQueue* fileQueue_ = nullptr;
 };
-
-// A zint runner that starts the program with an argument vector and waits
-// for it to finish (at most `timeoutMs`): true when it exited with 0.
-ProgramLauncher waitingLauncher(int timeoutMs = 30000);
 
 // The caption a user knows a design field by ("上边距" for edt_top).
 QString designFieldCaption(const QString& objectName);

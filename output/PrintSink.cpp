@@ -6,7 +6,7 @@ namespace bc {
 
 void PrintSink::beginJob(BatchRunState& state, int width, int height, bool sheetMode)
 {
-    const PrintSettings settings = hooks_.settings ? hooks_.settings() : PrintSettings();
+    const PrintSettings settings = host_.printSettings();
     waiting_ = 0;
     if (sheetMode)
         beginSheetJob(state.job, settings, QSize(width, height));
@@ -46,19 +46,19 @@ bool PrintSink::flush(BatchRunState& state, QString* error)
 bool PrintSink::step(const QImage& label, const QString& fileName, bool print, BatchRunState& state, bool blank,
                      QString* error)
 {
-    const PrintSettings settings = hooks_.settings ? hooks_.settings() : PrintSettings();
+    const PrintSettings settings = host_.printSettings();
     PrintStep step;
     if (print) {
-        if (!hooks_.printer) {
+        if (!printer_) {
             step = {PrintStep::NoPrinter, QString::fromUtf8(print_text::kNoPrinter)};
         } else {
-            step = PrintLabel(state.job, settings, *hooks_.printer, label, fileName, state.last_label);
+            step = PrintLabel(state.job, settings, *printer_, label, fileName, state.last_label);
         }
     } else {
         SheetSaving saving;
-        saving.picType = hooks_.picType ? hooks_.picType() : 0;
-        saving.preview = hooks_.preview;
-        saving.previewPath = hooks_.previewPath;
+        saving.picType = host_.sheetPictureType();
+        saving.preview = preview_;
+        saving.previewPath = previewPath_;
         step = PlaceOnSheet(state.job, settings, label, fileName, false, state.last_label, nullptr, saving);
     }
     const int label1 = blank ? 0 : 1;
@@ -72,8 +72,8 @@ bool PrintSink::step(const QImage& label, const QString& fileName, bool print, B
         ++printed_;
         handedOver_ += waiting_ + label1;
         waiting_ = 0;
-        if (step.pauseMs > 0 && hooks_.pause)
-            hooks_.pause(step.pauseMs);
+        if (step.pauseMs > 0)
+            host_.pauseAfterStrip(step.pauseMs);
         return true;
     case PrintStep::Saved:
         saved_ << step.savedPath;
@@ -81,8 +81,7 @@ bool PrintSink::step(const QImage& label, const QString& fileName, bool print, B
         waiting_ = 0;
         return true;
     case PrintStep::NoPrinter:
-        if (hooks_.warn)
-            hooks_.warn(step.message);
+        host_.warnNoPrinter(step.message);
         return true;
     case PrintStep::Failed:
         // The labels waiting on that strip or sheet went nowhere.

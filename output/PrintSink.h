@@ -2,34 +2,45 @@
 // The printing core behind the label pipeline: a label to be printed takes
 // the print step (a roll strip, or a sheet in sheet mode), a label composed
 // in sheet mode without printing takes the sheet step and lands in a saved
-// sheet picture. The host supplies what only it knows: the print settings
-// as confirmed, the printer, how to warn and how to wait after a strip.
+// sheet picture. The host supplies what only it knows (PrintSinkHost): the
+// print settings as confirmed, how to warn and how to wait after a strip.
 
 #include "LabelOutput.h"
 #include "PrintSettings.h"
 #include "PrinterBackend.h"
 
-#include <functional>
-
 namespace bc {
+
+// What the print sink asks of the program that prints: the window, the
+// command line, a test.
+class PrintSinkHost {
+public:
+    virtual ~PrintSinkHost() = default;
+
+    // The print settings as last confirmed; asked at each job and label.
+    virtual PrintSettings printSettings() = 0;
+    // "没有找到打印机！", once per label that found no printer.
+    virtual void warnNoPrinter(const QString& text) = 0;
+    // A strip went to the printer: wait `ms` so the printer is fed no faster
+    // than its speed. Hosts with a window keep it painting.
+    virtual void pauseAfterStrip(int ms) = 0;
+    // The image format (cb_pic_type) that saved sheet pictures take.
+    virtual int sheetPictureType() = 0;
+};
 
 class PrintSink : public LabelSink {
 public:
-    struct Hooks {
-        std::function<PrintSettings()> settings;          // the confirmed print settings
-        PrinterBackend* printer = nullptr;
-        std::function<void(const QString&)> warn;         // "没有找到打印机！", once per label
-        // After a strip went to the printer: wait so the printer is fed no
-        // faster than its speed. Hosts with a window keep it painting.
-        std::function<void(int ms)> pause;
-        std::function<int()> picType;                     // sheet pictures take the image format
-        // The sheet preview writes its one sheet here as PNG (temp.png).
-        bool preview = false;
-        QString previewPath;
-    };
+    // `host` and `printer` must outlive the sink; without a printer every
+    // label to be printed meets "没有找到打印机！".
+    PrintSink(PrintSinkHost& host, PrinterBackend* printer) : host_(host), printer_(printer) {}
 
-    explicit PrintSink(Hooks hooks) : hooks_(std::move(hooks)) {}
-    Hooks& hooks() { return hooks_; }
+    // The sheet preview: the one sheet is written as PNG to `path`
+    // (temp.png) instead of being saved as a sheet picture.
+    void setSheetPreview(bool preview, const QString& path)
+    {
+        preview_ = preview;
+        previewPath_ = path;
+    }
 
     void beginJob(BatchRunState& state, int width, int height, bool sheetMode) override;
     bool place(const QImage& label, const QString& fileName, bool print, BatchRunState& state,
@@ -49,7 +60,10 @@ private:
     bool step(const QImage& label, const QString& fileName, bool print, BatchRunState& state, bool blank,
               QString* error);
 
-    Hooks hooks_;
+    PrintSinkHost& host_;
+    PrinterBackend* printer_ = nullptr;
+    bool preview_ = false;
+    QString previewPath_;
     // The way the last label went, for flush().
     QString lastFileName_;
     bool lastPrint_ = true;

@@ -33,57 +33,46 @@ QString withBackupExtension(const QString& chosenName)
     return chosenName + extension;
 }
 
-bool BackupConfig(const ProgramFolder& folder, const SettingsCommandHooks& hooks)
+bool BackupConfig(const ProgramFolder& folder, SettingsCommandHost& host)
 {
     const QString config = folder.configPath();
-    if (!QFileInfo(config).isFile() || !hooks.copyFile)
+    if (!QFileInfo(config).isFile())
         return false;
-    const QDateTime now = hooks.now ? hooks.now() : QDateTime::currentDateTime();
-    return hooks.copyFile(config, folder.backupDir() + QLatin1Char('/')
-                                      + backupFileName(BackupKind::Automatic, now));
+    return host.copyFile(config, folder.backupDir() + QLatin1Char('/')
+                                     + backupFileName(BackupKind::Automatic, host.now()));
 }
 
-void manualBackup(const ProgramFolder& folder, const SettingsCommandHooks& hooks)
+void manualBackup(const ProgramFolder& folder, SettingsCommandHost& host)
 {
-    if (!hooks.chooseSaveFile)
-        return;
-    const QDateTime now = hooks.now ? hooks.now() : QDateTime::currentDateTime();
-    const QString chosen = hooks.chooseSaveFile({folder.backupDir(),
-                                                 backupFileName(BackupKind::Manual, now),
-                                                 text(settings_text::kBackupFilter)});
+    const QString chosen = host.chooseSaveFile({folder.backupDir(),
+                                                backupFileName(BackupKind::Manual, host.now()),
+                                                text(settings_text::kBackupFilter)});
     if (chosen.isEmpty())
         return;
     const QString target = withBackupExtension(chosen);
-    if (hooks.saveSettings)
-        hooks.saveSettings();
-    const bool copied = hooks.copyFile && hooks.copyFile(folder.configPath(), target);
+    host.saveSettings();
+    const bool copied = host.copyFile(folder.configPath(), target);
     // Only a backup that exists is reported as made.
-    if (hooks.showMessage)
-        hooks.showMessage(text(copied ? settings_text::kBackupDone : settings_text::kBackupFailed));
+    host.showMessage(text(copied ? settings_text::kBackupDone : settings_text::kBackupFailed));
 }
 
-void importSettings(const ProgramFolder& folder, const SettingsCommandHooks& hooks)
+void importSettings(const ProgramFolder& folder, SettingsCommandHost& host)
 {
-    if (!hooks.chooseOpenFile)
-        return;
-    const QString chosen = hooks.chooseOpenFile({folder.backupDir(), QString(),
-                                                 text(settings_text::kImportFilter)});
+    const QString chosen = host.chooseOpenFile({folder.backupDir(), QString(),
+                                                text(settings_text::kImportFilter)});
     if (chosen.isEmpty() || !QFileInfo(chosen).isFile())
         return;
-    if (hooks.importFrom)
-        hooks.importFrom(chosen);
+    host.importFrom(chosen);
 }
 
-void restoreDefaults(const ProgramFolder& folder, const SettingsCommandHooks& hooks)
+void restoreDefaults(const ProgramFolder& folder, SettingsCommandHost& host)
 {
-    if (!hooks.askYesNo || !hooks.askYesNo(text(settings_text::kRestoreQuestion)))
+    if (!host.askYesNo(text(settings_text::kRestoreQuestion)))
         return;
     // A failed copy is not reported: the new instance simply starts with the
     // settings that were there.
-    if (hooks.copyFile)
-        hooks.copyFile(folder.factoryPath(), folder.configPath());
-    if (hooks.restart)
-        hooks.restart();
+    host.copyFile(folder.factoryPath(), folder.configPath());
+    host.restart();
 }
 
 } // namespace bc

@@ -2,10 +2,11 @@
 
 #include "FolderFile.h"
 #include "FormControls.h"
+#include "QtShellServices.h"
 #include "RadioGroup.h"
+#include "UserPrompts.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -14,8 +15,13 @@ namespace bc {
 
 using forms::place;
 
-TfrmFolder::TfrmFolder(QWidget* parent, QString folderFile) : QDialog(parent), folderFile_(std::move(folderFile))
+TfrmFolder::TfrmFolder(QWidget* parent, QString folderFile, ShellServices* shell, UserPrompts* prompts)
+    : QDialog(parent), shell_(shell), prompts_(prompts), folderFile_(std::move(folderFile))
 {
+    if (!shell_) {
+        ownShell_ = std::make_unique<QtShellServices>(this);
+        shell_ = ownShell_.get();
+    }
     setObjectName(QStringLiteral("frmFolder"));
     setWindowTitle(QStringLiteral("批量文件设置"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
@@ -30,13 +36,13 @@ TfrmFolder::TfrmFolder(QWidget* parent, QString folderFile) : QDialog(parent), f
     btn_OK = place<QPushButton>(this, "btn_OK", 268, 100, 75, 25, QStringLiteral("确定"));
     btn_OK->setDefault(true);
 
-    chooseFolder_ = [this](const QString& caption) { return QFileDialog::getExistingDirectory(this, caption); };
-
     connect(btn_folder, &QPushButton::clicked, this, &TfrmFolder::btn_folderClick);
     connect(btn_OK, &QPushButton::clicked, this, &TfrmFolder::btn_OKClick);
 
     FolderLoad();
 }
+
+TfrmFolder::~TfrmFolder() = default;
 
 int TfrmFolder::folderOption() const { return rg_folders->currentIndex(); }
 
@@ -44,7 +50,7 @@ QString TfrmFolder::defaultFolder() const { return lb_folder->text(); }
 
 void TfrmFolder::btn_folderClick()
 {
-    const QString chosen = chooseFolder_ ? chooseFolder_(QString::fromUtf8(kChooseFolderCaption)) : QString();
+    const QString chosen = shell_->chooseFolder(QString::fromUtf8(kChooseFolderCaption));
     if (chosen.isEmpty() || !QFileInfo(chosen).isDir())
         return;
     // File names are appended to the folder text directly, so it must end
@@ -82,8 +88,8 @@ bool TfrmFolder::FolderSave()
     const FolderSetting setting{std::max(0, rg_folders->currentIndex()), lb_folder->text()};
     if (writeFolderFile(folderFile_, setting, &error))
         return true;
-    if (reportError_)
-        reportError_(error);
+    if (prompts_)
+        prompts_->error(error);
     return false;
 }
 

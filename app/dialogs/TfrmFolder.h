@@ -5,7 +5,7 @@
 // them in the side file folder.dll.
 
 #include <QDialog>
-#include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -13,23 +13,20 @@ class QPushButton;
 namespace bc {
 
 class RadioGroup;
+class ShellServices;
+class UserPrompts;
 
 class TfrmFolder : public QDialog {
     Q_OBJECT
 
 public:
-    // Shows a folder chooser with the given caption and returns the chosen
-    // folder, or an empty text when the user cancels.
-    using FolderChooser = std::function<QString(const QString& caption)>;
-
     // `folderFile` is folder.dll's path; the setting is read from it here.
-    explicit TfrmFolder(QWidget* parent = nullptr, QString folderFile = {});
-
-    // Shows why folder.dll could not be written (the dialog then stays open).
-    void setErrorReporter(std::function<void(const QString&)> report) { reportError_ = std::move(report); }
-
-    // Replaces the chooser (a Qt folder dialog unless told otherwise).
-    void setFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
+    // The folder is chosen through `shell` (the Qt folder dialog when null);
+    // a folder.dll that cannot be written is shown as an error box through
+    // `prompts` (not shown when null). Both must outlive the dialog.
+    explicit TfrmFolder(QWidget* parent = nullptr, QString folderFile = {}, ShellServices* shell = nullptr,
+                        UserPrompts* prompts = nullptr);
+    ~TfrmFolder() override;
 
     // 0 asks for the folder at every run; any other value uses the default.
     int folderOption() const;
@@ -52,8 +49,9 @@ public slots:
     void btn_OKClick();
 
 private:
-    FolderChooser chooseFolder_;
-    std::function<void(const QString&)> reportError_;
+    std::unique_ptr<ShellServices> ownShell_;
+    ShellServices* shell_ = nullptr;
+    UserPrompts* prompts_ = nullptr;
     QString folderFile_;
 };
 

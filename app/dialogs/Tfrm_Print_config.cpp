@@ -4,6 +4,7 @@
 #include "FormControls.h"
 #include "Illustrations.h"
 #include "PrintDerivation.h"
+#include "PrintMarkerFile.h"
 #include "ProgramFolder.h"
 #include "LinkLabel.h"
 #include "RadioGroup.h"
@@ -12,7 +13,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -338,7 +338,7 @@ void Tfrm_Print_config::btn_OKClick()
 
     ConfirmationContext context;
     context.settingsLoading = settingsLoading();
-    context.sizeFollowsPaper = hooks_.sizeFollowsPaper && hooks_.sizeFollowsPaper();
+    context.sizeFollowsPaper = design_ && design_->sizeFollowsPaper();
     PrintSettings s = settings();
     const PrintConfirmation confirmation = confirmPrintSettings(s, *printers_, cb_printers->currentText(), context);
     showPaperFields(s);
@@ -349,8 +349,8 @@ void Tfrm_Print_config::btn_OKClick()
     progress(sheet ? "4" : "2");
     applyToLabelDesign(confirmation);
 
-    if (hooks_.runPreview)
-        hooks_.runPreview();
+    if (design_)
+        design_->runPreview();
     progress("9");
 
     if (!settingsLoading()) {
@@ -375,47 +375,37 @@ void Tfrm_Print_config::applyToLabelDesign(const PrintConfirmation& c)
     // Without the printer's answer the image keeps its size; the fonts may
     // still follow a new label height.
     progress("4.8");
+    if (!design_)
+        return;
     if (c.printer != PrinterAnswer::NoPrinters) {
         progress("4.9");
         if (c.printer == PrinterAnswer::Answered) {
             progress("5");
             progress("6");
             // The horizontal resolution twice, as the label has always shown it.
-            if (hooks_.showResolution)
-                hooks_.showResolution(QStringLiteral("%1   %1").arg(derived_.dpi_x));
+            design_->showResolution(QStringLiteral("%1   %1").arg(derived_.dpi_x));
             progress("7");
-            if (c.design.image && hooks_.setImageSize)
-                hooks_.setImageSize(c.design.image->width, c.design.image->height);
-            if (c.design.image && c.design.margins && hooks_.setImageMargins)
-                hooks_.setImageMargins(c.design.image->marginLeftRight, c.design.image->marginTopBottom);
+            if (c.design.image)
+                design_->setImageSize(c.design.image->width, c.design.image->height);
+            if (c.design.image && c.design.margins)
+                design_->setImageMargins(c.design.image->marginLeftRight, c.design.image->marginTopBottom);
             progress("8");
         }
     }
-    if (c.design.fontEntry && hooks_.selectFontEntry)
-        hooks_.selectFontEntry(*c.design.fontEntry);
+    if (c.design.fontEntry)
+        design_->selectFontEntry(*c.design.fontEntry);
 }
 
 bool Tfrm_Print_config::Printsave(QString* error)
 {
     // Without a program folder there is nowhere the print commands would
     // look for the marker.
-    if (hooks_.programDir.isEmpty())
+    if (programDir_.isEmpty())
         return true;
     progress("20");
-    QFile marker(ProgramFolder(hooks_.programDir).printMarkerFile());
-    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error)
-            *error = QString::fromUtf8(kPrintMarkerError).arg(marker.fileName(), marker.errorString());
+    if (!writePrintMarkerFile(ProgramFolder(programDir_).printMarkerFile(), error))
         return false;
-    }
     progress("22");
-    const QByteArray line(kPrintMarkerText);
-    if (marker.write(line) != line.size() || !marker.flush()) {
-        if (error)
-            *error = QString::fromUtf8(kPrintMarkerError).arg(marker.fileName(), marker.errorString());
-        return false;
-    }
-    marker.close();
     progress("23");
     return true;
 }
@@ -459,8 +449,8 @@ void Tfrm_Print_config::runSheetPreview()
     // with the preview flag set it leaves the dialog open.
     a4_preview_ = true;
     btn_OKClick();
-    if (hooks_.sheetPreview)
-        hooks_.sheetPreview();
+    if (design_)
+        design_->sheetPreview();
     a4_preview_ = false;
 }
 

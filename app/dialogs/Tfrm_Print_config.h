@@ -9,7 +9,7 @@
 //
 // The printers come from a PrinterBackend: the system's spooler unless the
 // creator gives another. The confirmation also writes into the main window's
-// label design; it reaches it only through PrintDesignHooks, which the main
+// label design; it reaches it only through the PrintDesignHost the main
 // window sets once.
 
 #include "PrintDerivation.h"
@@ -34,31 +34,32 @@ namespace bc {
 class LinkLabel;
 class RadioGroup;
 
-// What the confirmation reads from and writes into the main window. Every
-// member may be left empty: that part of the confirmation is then skipped.
-struct PrintDesignHooks {
-    // The executable's folder, ending with '/': print.dll is written here.
-    QString programDir;
+// What the confirmation reads from and writes into the main window's label
+// design, and the two previews it starts there.
+class PrintDesignHost {
+public:
+    virtual ~PrintDesignHost() = default;
+
     // settings_loading: a settings load runs the confirmation; image margins,
     // font sizes and print.dll are left alone then.
-    std::function<bool()> settingsLoading;
+    virtual bool settingsLoading() = 0;
     // The image size list cb_ratio stands at "按打印纸比例" (follow the paper).
-    std::function<bool()> sizeFollowsPaper;
+    virtual bool sizeFollowsPaper() = 0;
     // The resolution label lb_px.
-    std::function<void(const QString& text)> showResolution;
+    virtual void showResolution(const QString& text) = 0;
     // edt_w and edt_h, in pixels.
-    std::function<void(int width, int height)> setImageSize;
+    virtual void setImageSize(int width, int height) = 0;
     // edt_left and edt_right, edt_top and edt_bot, in pixels.
-    std::function<void(int leftRight, int topBottom)> setImageMargins;
+    virtual void setImageMargins(int leftRight, int topBottom) = 0;
     // cb_size and cb_size1 select entry `entry`, which is the size
     // entry + 1. The entry is not bounded here: the lists know how many
     // entries they have.
-    std::function<void(int entry)> selectFontEntry;
+    virtual void selectFontEntry(int entry) = 0;
     // The single preview, so the picture follows the settings.
-    std::function<void()> runPreview;
+    virtual void runPreview() = 0;
     // The sheet preview: a whole sheet of the current label composed into
     // temp.png and opened.
-    std::function<void()> sheetPreview;
+    virtual void sheetPreview() = 0;
 };
 
 class Tfrm_Print_config : public QDialog {
@@ -78,7 +79,15 @@ public:
     Tfrm_Print_config(QWidget* parent, PrinterLister listPrinters);
     ~Tfrm_Print_config() override;
 
-    void setDesignHooks(PrintDesignHooks hooks) { hooks_ = std::move(hooks); }
+    // The label design the confirmation writes into, which must outlive the
+    // dialog, and the executable's folder (print.dll is written there). Until
+    // a design is set the confirmation derives the print values only; without
+    // a folder it writes no marker.
+    void setDesign(PrintDesignHost* design, const QString& programDir)
+    {
+        design_ = design;
+        programDir_ = programDir;
+    }
 
     // The printers this dialog lists and asks; the print commands use the
     // same ones.
@@ -170,25 +179,20 @@ private:
     bool reportBadField(const PaperDerivation& paper);
     void setFieldText(QLineEdit* field, const QString& text);
     void applyToLabelDesign(const PrintConfirmation& confirmation);
-    bool settingsLoading() const { return hooks_.settingsLoading && hooks_.settingsLoading(); }
+    bool settingsLoading() const { return design_ && design_->settingsLoading(); }
     void progress(const char* step);
 
-    // Hook for the sheet preview, which needs the composer; it does nothing
-    // yet.
+    // "预览图": the confirmation with the dialog left open, then the main
+    // window's sheet preview (which needs the composer).
     void runSheetPreview();
 
     std::unique_ptr<PrinterBackend> ownPrinters_;
     PrinterBackend* printers_ = nullptr;
-    PrintDesignHooks hooks_;
+    PrintDesignHost* design_ = nullptr;
+    QString programDir_;
     PrintSettings derived_;
     bool a4_preview_ = false;
 };
-
-// The marker file of a confirmed print set-up, and its one line.
-inline constexpr const char* kPrintMarkerFile = "print.dll";
-inline constexpr const char* kPrintMarkerText = "just to check whether have saved print config\r\n";
-// Shown when the marker cannot be written.
-inline constexpr const char* kPrintMarkerError = "无法写入文件“%1”：%2";
 
 // Shown when the confirmation meets a field that is no number.
 inline constexpr const char* kNotANumberMessage = "“%1” 不是有效的数字";

@@ -5,6 +5,7 @@
 #include "LinkLabel.h"
 #include "PrintSettings.h"
 #include "RadioGroup.h"
+#include "RecordingShellServices.h"
 #include "Tfrm_Print_config.h"
 #include "Tfrm_a4_position.h"
 #include "TfrmFolder.h"
@@ -803,17 +804,21 @@ INSTANTIATE_TEST_SUITE_P(BothKinds, StartPositionTest, ::testing::Values("Tfrm_a
 
 class FolderTest : public ::testing::Test {
 protected:
-    bc::TfrmFolder folder;
+    // The folder dialog answers what the test holds in `answer`.
+    struct AnsweringShell : bc::RecordingShellServices {
+        FolderTest& t;
+        explicit AnsweringShell(FolderTest& test) : t(test) {}
+        QString chooseFolder(const QString& caption, const QString&) override
+        {
+            t.captionsAsked << caption;
+            return t.answer;
+        }
+    };
+
     QStringList captionsAsked;
     QString answer;
-
-    void SetUp() override
-    {
-        folder.setFolderChooser([this](const QString& caption) {
-            captionsAsked << caption;
-            return answer;
-        });
-    }
+    AnsweringShell shell{*this};
+    bc::TfrmFolder folder{nullptr, {}, &shell};
 };
 
 TEST_F(FolderTest, ChosenFolderShowsWithATrailingSeparator)

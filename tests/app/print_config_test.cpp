@@ -32,7 +32,7 @@ namespace {
 using bc::Tfrm_Print_config;
 
 // The main window's side, as the confirmation sees it.
-struct Design {
+struct Design : bc::PrintDesignHost {
     bool loading = false;
     bool followsPaper = true;
     QString lb_px;
@@ -40,6 +40,15 @@ struct Design {
     std::optional<std::pair<int, int>> margins;
     std::vector<int> fontEntries;
     int previews = 0;
+
+    bool settingsLoading() override { return loading; }
+    bool sizeFollowsPaper() override { return followsPaper; }
+    void showResolution(const QString& text) override { lb_px = text; }
+    void setImageSize(int w, int h) override { imageSize = QSize(w, h); }
+    void setImageMargins(int lr, int tb) override { margins = std::make_pair(lr, tb); }
+    void selectFontEntry(int entry) override { fontEntries.push_back(entry); }
+    void runPreview() override { ++previews; }
+    void sheetPreview() override {}
 };
 
 class PrintConfigTest : public ::testing::Test {
@@ -60,16 +69,7 @@ protected:
         design = {};
         dialog = std::make_unique<Tfrm_Print_config>(nullptr, printers);
         dialog->Timer_configload->stop();
-        bc::PrintDesignHooks hooks;
-        hooks.programDir = programDir.path() + QLatin1Char('/');
-        hooks.settingsLoading = [this] { return design.loading; };
-        hooks.sizeFollowsPaper = [this] { return design.followsPaper; };
-        hooks.showResolution = [this](const QString& text) { design.lb_px = text; };
-        hooks.setImageSize = [this](int w, int h) { design.imageSize = QSize(w, h); };
-        hooks.setImageMargins = [this](int lr, int tb) { design.margins = std::make_pair(lr, tb); };
-        hooks.selectFontEntry = [this](int entry) { design.fontEntries.push_back(entry); };
-        hooks.runPreview = [this] { ++design.previews; };
-        dialog->setDesignHooks(hooks);
+        dialog->setDesign(&design, programDir.path() + QLatin1Char('/'));
     }
 
     QString markerPath() const { return programDir.filePath(QStringLiteral("print.dll")); }

@@ -75,9 +75,7 @@ struct RealRun {
         setup.source = source;
         host = std::make_unique<WatchingHost>(design, setup);
         host->chosenFolder = out;
-        LabelOutput::Environment env;
-        env.programDir = QStringLiteral(BARCODE_PROGRAM_DIR);
-        output = std::make_unique<LabelOutput>(composer, state, env);
+        output = std::make_unique<LabelOutput>(composer, state, QStringLiteral(BARCODE_PROGRAM_DIR));
         state.save_files = true;
         summary = BatchRun(*host, *output, state).run();
     }

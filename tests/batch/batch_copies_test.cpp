@@ -70,7 +70,8 @@ struct CancellingHost : HeadlessBatchHost {
     void letEventsRun() override { ++eventPasses; }
 };
 
-struct CopiesRun {
+// The run is the print sink's host: its settings, and the pauses it records.
+struct CopiesRun : PrintSinkHost {
     QTemporaryDir dir;
     BatchRunState state;
     Composer composer;
@@ -89,11 +90,7 @@ struct CopiesRun {
         print.sheet_rows = 2;
         print.sheet_cols = 2;
         print.rows_per_minute = 60;
-        PrintSink::Hooks hooks;
-        hooks.settings = [this] { return print; };
-        hooks.printer = &printer;
-        hooks.pause = [this](int ms) { pauses << ms; };
-        sink = std::make_unique<PrintSink>(hooks);
+        sink = std::make_unique<PrintSink>(*this, &printer);
         LabelSettings design;
         design.cb_codetype = kCode128;
         design.cb_note = false;
@@ -105,11 +102,13 @@ struct CopiesRun {
         host = std::make_unique<CancellingHost>(design, setup);
         host->state = &state;
         host->chosenFolder = dir.path();
-        LabelOutput::Environment env;
-        env.printSink = sink.get();
-        output = std::make_unique<LabelOutput>(composer, state, env);
+        output = std::make_unique<LabelOutput>(composer, state, QString(), sink.get());
         state.print_mode = true;
     }
+    PrintSettings printSettings() override { return print; }
+    void warnNoPrinter(const QString&) override {}
+    void pauseAfterStrip(int ms) override { pauses << ms; }
+    int sheetPictureType() override { return 0; }
     BatchRun::Summary run() { return BatchRun(*host, *output, state).run(); }
     QString lastMessage() const { return host->messages.empty() ? QString() : host->messages.back().text; }
 };

@@ -32,7 +32,9 @@ struct CancellingHost : HeadlessBatchHost {
     }
 };
 
-struct Job {
+// The job is the print sink's host: its settings, and what a test does
+// after each strip.
+struct Job : PrintSinkHost {
     BatchRunState state;
     Composer composer;
     RecordingPrinterBackend printer;
@@ -46,10 +48,7 @@ struct Job {
         printer.installed = {QStringLiteral("Label203")};
         print.cb_printers = QStringLiteral("Label203");
         print.strip_columns = columns;
-        PrintSink::Hooks hooks;
-        hooks.settings = [this] { return print; };
-        hooks.printer = &printer;
-        sink = std::make_unique<PrintSink>(hooks);
+        sink = std::make_unique<PrintSink>(*this, &printer);
         LabelSettings design;
         design.cb_codetype = kCode128;
         design.memo1 = QStringLiteral("COPY-1");
@@ -61,11 +60,18 @@ struct Job {
         setup.source.quantity = QStringLiteral("6");
         host = std::make_unique<CancellingHost>(design, setup);
         host->state = &state;
-        LabelOutput::Environment env;
-        env.printSink = sink.get();
-        output = std::make_unique<LabelOutput>(composer, state, env);
+        output = std::make_unique<LabelOutput>(composer, state, QString(), sink.get());
         state.print_mode = true;
     }
+    std::function<void(int ms)> afterStrip;
+    PrintSettings printSettings() override { return print; }
+    void warnNoPrinter(const QString&) override {}
+    void pauseAfterStrip(int ms) override
+    {
+        if (afterStrip)
+            afterStrip(ms);
+    }
+    int sheetPictureType() override { return 0; }
 };
 
 TEST(PrintCount, ABatchPrintCancelledCountsTheRecordsOnStripsThatLeft)
@@ -113,7 +119,7 @@ TEST(PrintCount, TheCopiesJobCountsCopiesHandedOver)
         job.host->cancelAt = c.cancelAt;
         int sent = 0;
         job.print.rows_per_minute = 60;
-        job.sink->hooks().pause = [&](int) {
+        job.afterStrip = [&](int) {
             if (++sent == 1 && c.failSecond)
                 job.printer.failWith = QStringLiteral("队列拒绝");
         };

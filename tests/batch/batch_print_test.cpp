@@ -30,7 +30,9 @@ bool blank(const QImage& image, QRect area)
     return true;
 }
 
-struct PrintFixture {
+// The fixture is the print sink's host: its settings, and the warnings and
+// pauses it records.
+struct PrintFixture : PrintSinkHost {
     QTemporaryDir dir;
     BatchRunState state;
     Composer composer;
@@ -49,13 +51,7 @@ struct PrintFixture {
         print.cb_printers = QStringLiteral("Label203");
         print.strip_columns = 2;
         print.dpi_x = print.dpi_y = 203;
-        PrintSink::Hooks hooks;
-        hooks.settings = [this] { return print; };
-        hooks.printer = &printer;
-        hooks.warn = [this](const QString& text) { warnings << text; };
-        hooks.pause = [this](int ms) { pauses << ms; };
-        hooks.picType = [this] { return host->design().cb_pic_type; };
-        sink = std::make_unique<PrintSink>(hooks);
+        sink = std::make_unique<PrintSink>(*this, &printer);
 
         LabelSettings design;
         design.cb_codetype = kCode128;
@@ -66,10 +62,12 @@ struct PrintFixture {
         setup.heightText = QStringLiteral("100");
         host = std::make_unique<HeadlessBatchHost>(design, setup);
         host->chosenFolder = dir.path();
-        LabelOutput::Environment env;
-        env.printSink = sink.get();
-        output = std::make_unique<LabelOutput>(composer, state, env);
+        output = std::make_unique<LabelOutput>(composer, state, QString(), sink.get());
     }
+    PrintSettings printSettings() override { return print; }
+    void warnNoPrinter(const QString& text) override { warnings << text; }
+    void pauseAfterStrip(int ms) override { pauses << ms; }
+    int sheetPictureType() override { return host->design().cb_pic_type; }
     PrintJobResult copies(const char* text)
     {
         return printCopies(*host, *output, state, [text] { return QString::fromUtf8(text); }, print.a4_mode);
@@ -183,8 +181,7 @@ TEST(SheetPreview, TwoByTwoCopiesOfTheCurrentLabel)
     f.print.sheet_rows = 2;
     f.print.sheet_cols = 2;
     const QString temp = f.dir.filePath(QStringLiteral("temp"));
-    f.sink->hooks().preview = true;
-    f.sink->hooks().previewPath = temp + QStringLiteral(".png");
+    f.sink->setSheetPreview(true, temp + QStringLiteral(".png"));
     const auto r = previewSheet(*f.host, *f.output, f.state, 2, 2, temp);
     EXPECT_EQ(r.composed, 4);
     const QImage sheet(temp + QStringLiteral(".png"));

@@ -44,9 +44,7 @@ struct Fixture {
         setup.heightText = QStringLiteral("150");
         host = std::make_unique<HookHost>(smallDesign(codeIndex), setup);
         host->chosenFolder = out;
-        LabelOutput::Environment env;
-        env.programDir = QStringLiteral(BARCODE_PROGRAM_DIR);
-        output = std::make_unique<LabelOutput>(composer, state, env);
+        output = std::make_unique<LabelOutput>(composer, state, QStringLiteral(BARCODE_PROGRAM_DIR));
         state.save_files = true;
     }
     void sequence(const char* start, const char* qty)

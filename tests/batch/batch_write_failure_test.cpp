@@ -153,26 +153,24 @@ TEST(BatchWriteFailure, TheEarliestFailedLabelIsReportedWhenALaterOneFailsFirst)
 // The real writer, with some writes held back: `held` until the pictures
 // behind it have been encoded (so, without record order, they would reach
 // the disk first on every run), every other one by `eachMs`.
-struct SlowWriter {
+struct SlowWriter : DiskPictureWriter {
     QString held;
     int behind = 0;
     int eachMs = 0;
     std::atomic<int> started{0};
 
-    std::function<bool(const QImage&, const QString&, int, QString*)> writer()
+    bool writeRaster(const QImage& image, const QString& basePath, int picType, QString* error) override
     {
-        return [this](const QImage& image, const QString& basePath, int picType, QString* error) {
-            if (!held.isEmpty() && basePath.endsWith(held)) {
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-                while (started < behind && std::chrono::steady_clock::now() < until)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            } else {
-                ++started;
-                std::this_thread::sleep_for(std::chrono::milliseconds(eachMs));
-            }
-            return writeRasterImage(image, basePath, picType, error);
-        };
+        if (!held.isEmpty() && basePath.endsWith(held)) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (started < behind && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } else {
+            ++started;
+            std::this_thread::sleep_for(std::chrono::milliseconds(eachMs));
+        }
+        return DiskPictureWriter::writeRaster(image, basePath, picType, error);
     }
 };
 
@@ -198,9 +196,7 @@ struct TextRun {
         host = std::make_unique<CountingHost>(bctest::smallDesign(kCode128), setup);
         host->chosenFolder = out;
         state.save_files = true;
-        LabelOutput::Environment env;
-        env.writeRaster = slow.writer();
-        output = std::make_unique<LabelOutput>(composer, state, env);
+        output = std::make_unique<LabelOutput>(composer, state, QString(), nullptr, &slow);
     }
     BatchRun::Summary run() { return BatchRun(*host, *output, state).run(); }
     QStringList files() const { return QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name); }

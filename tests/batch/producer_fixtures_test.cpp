@@ -205,9 +205,7 @@ TEST(ProducerWorkbooks, FormulaRowsWithoutStoredResultsAreRecordsEndToEnd)
     setup.source.workbookPath = producerFixture(QStringLiteral("openpyxl_lost_rows.xlsx"));
     bctest::HookHost host(bctest::smallDesign(kCode128), setup);
     host.chosenFolder = out;
-    LabelOutput::Environment env;
-    env.programDir = QStringLiteral(BARCODE_PROGRAM_DIR);
-    LabelOutput output(composer, state, env);
+    LabelOutput output(composer, state, QStringLiteral(BARCODE_PROGRAM_DIR));
     state.save_files = true;
     const BatchRun::Summary summary = BatchRun(host, output, state).run();
     EXPECT_EQ(summary.end, BatchRun::End::Completed);

@@ -201,22 +201,32 @@ TEST_F(ProgramFolderPlaces, BackupImportAndDefaultsWorkOnTheUsersFiles)
     const bc::ProgramFolder folder(program.path());
     ASSERT_TRUE(writeAll(folder.configPath(), "changed by the user"));
 
-    bc::SettingsCommandHooks hooks;
-    hooks.now = [] { return QDateTime(QDate(2024, 10, 31), QTime(17, 30, 5)); };
-    QList<bc::SettingsCommandHooks::FileDialog> dialogs;
-    hooks.chooseSaveFile = [&](const bc::SettingsCommandHooks::FileDialog& d) {
-        dialogs << d;
-        return d.folder + QLatin1Char('/') + d.proposedName;
-    };
-    QString imported;
-    hooks.chooseOpenFile = [&](const bc::SettingsCommandHooks::FileDialog& d) {
-        dialogs << d;
-        return d.folder + QLatin1Char('/') + bc::backupFileName(bc::BackupKind::Manual, hooks.now());
-    };
-    hooks.importFrom = [&](const QString& source) { imported = source; };
-    hooks.askYesNo = [](const QString&) { return true; };
-    int restarts = 0;
-    hooks.restart = [&] { ++restarts; };
+    // Every dialog opens in the backup folder and takes the name offered;
+    // every question is answered "Yes".
+    struct Host : bc::SettingsCommandHost {
+        QList<FileDialog> dialogs;
+        QString imported;
+        int restarts = 0;
+        QDateTime now() override { return QDateTime(QDate(2024, 10, 31), QTime(17, 30, 5)); }
+        QString chooseSaveFile(const FileDialog& d) override
+        {
+            dialogs << d;
+            return d.folder + QLatin1Char('/') + d.proposedName;
+        }
+        QString chooseOpenFile(const FileDialog& d) override
+        {
+            dialogs << d;
+            return d.folder + QLatin1Char('/') + bc::backupFileName(bc::BackupKind::Manual, now());
+        }
+        bool askYesNo(const QString&) override { return true; }
+        void showMessage(const QString&) override {}
+        void saveSettings() override {}
+        void importFrom(const QString& source) override { imported = source; }
+        void restart() override { ++restarts; }
+    } hooks;
+    const QList<bc::SettingsCommandHost::FileDialog>& dialogs = hooks.dialogs;
+    const QString& imported = hooks.imported;
+    const int& restarts = hooks.restarts;
 
     ASSERT_TRUE(bc::BackupConfig(folder, hooks));
     EXPECT_EQ(readAll(userDir() + u("bk/自动备份20241031-173005.mdb")), QByteArray("changed by the user"));

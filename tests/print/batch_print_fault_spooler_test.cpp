@@ -64,7 +64,7 @@ public:
 // host, the label pipeline and the print sink on a real printer backend.
 // Two labels a document: a strip of two columns, or a sheet of one row of
 // two cells.
-struct PrintingRun {
+struct PrintingRun : bc::PrintSinkHost {
     bc::BatchRunState state;
     bc::Composer composer;
     WatchedPrinter printer;
@@ -90,12 +90,7 @@ struct PrintingRun {
         } else {
             print.strip_columns = columns;
         }
-        bc::PrintSink::Hooks hooks;
-        hooks.settings = [this] { return print; };
-        hooks.printer = &printer;
-        hooks.warn = [this](const QString& text) { warnings << text; };
-        hooks.pause = [this](int) { ++pauses; };
-        sink = std::make_unique<bc::PrintSink>(hooks);
+        sink = std::make_unique<bc::PrintSink>(*this, &printer);
 
         bc::LabelSettings design;
         design.cb_codetype = bc::kCode128;
@@ -108,11 +103,16 @@ struct PrintingRun {
         setup.source.quantity = QString::number(kRecords);
         setup.a4Mode = sheet;
         host = std::make_unique<bc::HeadlessBatchHost>(design, setup);
-        bc::LabelOutput::Environment env;
-        env.printSink = sink.get();
-        output = std::make_unique<bc::LabelOutput>(composer, state, env);
+        output = std::make_unique<bc::LabelOutput>(composer, state, QString(), sink.get());
         state.print_mode = true;
     }
+
+    // The run is the print sink's host: its settings, and the warnings and
+    // pauses it records.
+    bc::PrintSettings printSettings() override { return print; }
+    void warnNoPrinter(const QString& text) override { warnings << text; }
+    void pauseAfterStrip(int) override { ++pauses; }
+    int sheetPictureType() override { return 0; }
 
     BatchRun::Summary run()
     {

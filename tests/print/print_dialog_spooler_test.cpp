@@ -35,14 +35,23 @@ TEST(PrintDialogSpoolerTest, TheDialogListsTheSpoolersQueuesAndTakesTheChosenOne
     EXPECT_EQ(listed, (QStringList{"Label203", "Label203Wide", "Label300"}));
 
     QTemporaryDir programDir;
-    QString lb_px;
-    QSize image;
-    bc::PrintDesignHooks hooks;
-    hooks.programDir = programDir.path() + QLatin1Char('/');
-    hooks.sizeFollowsPaper = [] { return true; };
-    hooks.showResolution = [&](const QString& text) { lb_px = text; };
-    hooks.setImageSize = [&](int w, int h) { image = QSize(w, h); };
-    dialog.setDesignHooks(hooks);
+    // The image size follows the paper; the resolution and the image size
+    // are kept.
+    struct Design : bc::PrintDesignHost {
+        QString lb_px;
+        QSize image;
+        bool settingsLoading() override { return false; }
+        bool sizeFollowsPaper() override { return true; }
+        void showResolution(const QString& text) override { lb_px = text; }
+        void setImageSize(int w, int h) override { image = QSize(w, h); }
+        void setImageMargins(int, int) override {}
+        void selectFontEntry(int) override {}
+        void runPreview() override {}
+        void sheetPreview() override {}
+    } design;
+    const QString& lb_px = design.lb_px;
+    const QSize& image = design.image;
+    dialog.setDesign(&design, programDir.path() + QLatin1Char('/'));
 
     const struct {
         const char* queue;

@@ -49,8 +49,8 @@ TEST(BackupNames, ManualExtensionRule)
         EXPECT_EQ(withBackupExtension(QString::fromUtf8(c.chosen)), QString::fromUtf8(c.written)) << c.chosen;
 }
 
-// A program folder with config.mdb, ico/config_o.mdb and bk/, and hooks that
-// record what the commands ask for.
+// A program folder with config.mdb, ico/config_o.mdb and bk/, and a host that
+// records what the commands ask for.
 class CommandsTest : public SettingsFolderTest {
 protected:
     void SetUp() override
@@ -61,47 +61,59 @@ protected:
         ASSERT_TRUE(createSettingsDatabase(folder.factoryPath(), factorySettingsRow(), databaseKey()));
         // The live settings differ from the factory ones.
         ASSERT_TRUE(saveSettings(config(), generationRow(3)));
-
-        hooks.now = [this] { return clock; };
-        hooks.copyFile = [this](const QString& from, const QString& to) {
-            events << QStringLiteral("copy");
-            return copyFileOver(from, to);
-        };
-        hooks.chooseSaveFile = [this](const SettingsCommandHooks::FileDialog& d) {
-            dialogs.push_back(d);
-            events << QStringLiteral("save dialog");
-            return answerPath;
-        };
-        hooks.chooseOpenFile = [this](const SettingsCommandHooks::FileDialog& d) {
-            dialogs.push_back(d);
-            events << QStringLiteral("open dialog");
-            return answerPath;
-        };
-        hooks.askYesNo = [this](const QString& question) {
-            questions << question;
-            return answerYes;
-        };
-        hooks.showMessage = [this](const QString& message) { messages << message; };
-        hooks.saveSettings = [this] {
-            events << QStringLiteral("save");
-            saveSettings(config(), windowRow);
-        };
-        hooks.importFrom = [this](const QString& source) {
-            events << QStringLiteral("import");
-            imported = loadSettings(config(), source);
-        };
-        hooks.restart = [this] { events << QStringLiteral("restart"); };
     }
+
+    // Answers from the fixture and records what the commands ask for.
+    struct RecordingHost : SettingsCommandHost {
+        CommandsTest& t;
+        explicit RecordingHost(CommandsTest& test) : t(test) {}
+
+        QDateTime now() override { return t.clock; }
+        bool copyFile(const QString& from, const QString& to) override
+        {
+            t.events << QStringLiteral("copy");
+            return copyFileOver(from, to);
+        }
+        QString chooseSaveFile(const FileDialog& d) override
+        {
+            t.dialogs.push_back(d);
+            t.events << QStringLiteral("save dialog");
+            return t.answerPath;
+        }
+        QString chooseOpenFile(const FileDialog& d) override
+        {
+            t.dialogs.push_back(d);
+            t.events << QStringLiteral("open dialog");
+            return t.answerPath;
+        }
+        bool askYesNo(const QString& question) override
+        {
+            t.questions << question;
+            return t.answerYes;
+        }
+        void showMessage(const QString& message) override { t.messages << message; }
+        void saveSettings() override
+        {
+            t.events << QStringLiteral("save");
+            bc::saveSettings(t.config(), t.windowRow);
+        }
+        void importFrom(const QString& source) override
+        {
+            t.events << QStringLiteral("import");
+            t.imported = loadSettings(t.config(), source);
+        }
+        void restart() override { t.events << QStringLiteral("restart"); }
+    };
 
     QStringList backups() const { return QDir(folder.backupDir()).entryList(QDir::Files, QDir::Name); }
 
     ProgramFolder folder{tmp.path()};
-    SettingsCommandHooks hooks;
+    RecordingHost hooks{*this};
     QDateTime clock{QDate(2024, 10, 31), QTime(17, 30, 5)};
     SettingsRow windowRow = generationRow(11); // what the windows would save
     QString answerPath;
     bool answerYes = false;
-    std::vector<SettingsCommandHooks::FileDialog> dialogs;
+    std::vector<SettingsCommandHost::FileDialog> dialogs;
     QStringList questions;
     QStringList messages;
     QStringList events;
