@@ -2,6 +2,7 @@
 
 #include "CheckDigits.h"
 #include "EncoderInput.h"
+#include "LabelFields.h"
 #include "LabelFonts.h"
 #include "SymbologyTable.h"
 #include "TextUtil.h"
@@ -53,13 +54,15 @@ void drawCellText(QPainter& p, const QFontMetrics& fm, int x, int y, const QStri
     p.drawText(x, y + fm.ascent(), text);
 }
 
-int alignedX(int align, int W, int L, int R, int textWidth)
+int alignedX(Alignment align, int W, int L, int R, int textWidth)
 {
     switch (align) {
-    case 1: return L;
-    case 2: return W - textWidth - R;
-    default: return L + trunc((W - textWidth - L - R) / 2.0);
+    case Alignment::Left: return L;
+    case Alignment::Right: return W - textWidth - R;
+    case Alignment::Centre: break;
     }
+    // A stored position beyond the list is centred too.
+    return L + trunc((W - textWidth - L - R) / 2.0);
 }
 
 // Draws `img` onto itself scaled into `target`; what falls outside is cut off.
@@ -435,27 +438,15 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
     const bool blankInDigits = input.blankInDigits;
 
     // Margins and spacings: empty becomes "0", then each must be a whole number.
-    struct Field { QString* text; const char* name; int value; };
-    Field fields[12] = {
-        {&s.edt_top, "edt_top", 0}, {&s.edt_bot, "edt_bot", 0}, {&s.edt_left, "edt_left", 0},
-        {&s.edt_right, "edt_right", 0}, {&s.edt_s[0], "edt_s1", 0}, {&s.edt_s[1], "edt_s2", 0},
-        {&s.edt_s[2], "edt_s3", 0}, {&s.edt_s[3], "edt_s4", 0}, {&s.edt_s[4], "edt_s5", 0},
-        {&s.edt_s[5], "edt_s6", 0}, {&s.edt_s[6], "edt_s7", 0}, {&s.edt_s[7], "edt_s8", 0},
-    };
-    for (Field& f : fields) {
-        if (f.text->isEmpty())
-            *f.text = QStringLiteral("0");
+    LabelLayoutNumbers layout;
+    if (const LabelField* bad = readLayoutNumbers(s, &layout)) {
+        result.status = ComposeResult::Status::BadNumber;
+        result.badField = QString::fromLatin1(bad->control);
+        return result;
     }
-    for (Field& f : fields) {
-        if (!parseWholeNumber(*f.text, &f.value)) {
-            result.status = ComposeResult::Status::BadNumber;
-            result.badField = QString::fromLatin1(f.name);
-            return result;
-        }
-    }
-    const int T = fields[0].value, Bm = fields[1].value, L = fields[2].value, R = fields[3].value;
-    const int s1 = fields[4].value, s2 = fields[5].value, s3 = fields[6].value, s4 = fields[7].value;
-    const int s5 = fields[8].value, s6 = fields[9].value, s7 = fields[10].value, s8 = fields[11].value;
+    const int T = layout.top, Bm = layout.bottom, L = layout.left, R = layout.right;
+    const int s1 = layout.line[0], s2 = layout.line[1], s3 = layout.line[2], s4 = layout.line[3];
+    const int s5 = layout.line[4], s6 = layout.line[5], s7 = layout.line[6], s8 = layout.line[7];
 
     int titleSize = 0, dataSize = 0;
     if (s.cb_note && !parseWholeNumber(s.cb_size, &titleSize)) {
@@ -463,7 +454,7 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
         result.badField = QStringLiteral("cb_size");
         return result;
     }
-    if (s.cb_type == 1 && !parseWholeNumber(s.cb_size1, &dataSize)) {
+    if (s.cb_type == TextMode::Custom && !parseWholeNumber(s.cb_size1, &dataSize)) {
         result.status = ComposeResult::Status::BadNumber;
         result.badField = QStringLiteral("cb_size1");
         return result;
@@ -498,7 +489,7 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
     // Data text line.
     int dh = 0;
     zs->show_hrt = 1;
-    if (s.cb_type == 1) {
+    if (s.cb_type == TextMode::Custom) {
         QString remembered;
         bool hasRemembered = false;
         if (sym == kSymGs1_128 && s.cb_hide_gs1) {
@@ -524,7 +515,7 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
         }
         if (hasRemembered)
             source = remembered;
-    } else if (s.cb_type == 2) {
+    } else if (s.cb_type == TextMode::None) {
         zs->show_hrt = 0;
         showText = false;
     }
@@ -572,7 +563,7 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int W, int H, c
     const QRect symRect(QPoint(L, symTop), QPoint(W - R - 1, H - s5 - dh - s6 - s7 - s8 - Bm - 1));
     // EAN-13, ISBN and UPC-A with custom text: digits between the guard bars.
     // Their long bars below cover every pixel of this rectangle again.
-    const bool eanLayout = s.cb_type == 1 && (sym == kSymEan13 || sym == kSymIsbn || sym == kSymUpcA);
+    const bool eanLayout = s.cb_type == TextMode::Custom && (sym == kSymEan13 || sym == kSymIsbn || sym == kSymUpcA);
     if (!failed && !eanLayout)
         stretchSymbol(symbol_, label_, symRect);
 
