@@ -282,13 +282,13 @@ void MainForm::setupUi(QMainWindow* window, const QStringList& fontFamilies)
     fillNumbers(cb_size, 1, kFontSizeMax, design.cb_size.toInt());
     Label_alignment = label(gb_title, "Label_alignment", "对齐", 120, 72, 30);
     cb_align = list(gb_title, "cb_align", 152, 69, 80, 21);
-    fillTexts(cb_align, kAlignEntries, design.cb_align);
+    fillTexts(cb_align, kAlignEntries, int(design.cb_align));
 
     gb_data = place<QGroupBox>(t, "gb_data", 4, 194, 298, 140);
     gb_data->setTitle(u("源码文字"));
     Label_texttype = label(gb_data, "Label_texttype", "显示", 8, 23, 30);
     cb_type = list(gb_data, "cb_type", 40, 20, 80, 21);
-    fillTexts(cb_type, kTextModeEntries, design.cb_type);
+    fillTexts(cb_type, kTextModeEntries, int(design.cb_type));
     Label_space = label(gb_data, "Label_space", "字距", 136, 23, 30);
     cmb_space = list(gb_data, "cmb_space", 168, 20, 64, 21);
     fillNumbers(cmb_space, 0, kSpaceMax, design.cmb_space);
@@ -300,7 +300,7 @@ void MainForm::setupUi(QMainWindow* window, const QStringList& fontFamilies)
     fillNumbers(cb_size1, 1, kFontSizeMax, design.cb_size1.toInt());
     Label_align = label(gb_data, "Label_align", "对齐", 120, 73, 30);
     cb_align1 = list(gb_data, "cb_align1", 152, 70, 80, 21);
-    fillTexts(cb_align1, kAlignEntries, design.cb_align1);
+    fillTexts(cb_align1, kAlignEntries, int(design.cb_align1));
     // The three symbology options share one place (whichever is visible);
     // the start-up moves two of them onto cb_hide_gs1.
     cb_hide_gs1 = check(gb_data, "cb_hide_gs1", "GS1-128 不显示括号", 8, 100, 140);

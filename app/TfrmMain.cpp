@@ -85,6 +85,7 @@ TfrmMain::TfrmMain(const MainWindowOptions& options)
     const QStringList families = options.fontFamilies.isEmpty() ? QFontDatabase::families()
                                                                 : options.fontFamilies;
     ui_.setupUi(this, families);
+    design_controls_ = DesignControls(ui_.client);
 
     session_.programDir = withTrailingSlash(options.programDir.isEmpty()
                                                 ? QCoreApplication::applicationDirPath()

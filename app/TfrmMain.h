@@ -5,6 +5,7 @@
 // the Session the window owns.
 
 #include "BatchRun.h"
+#include "DesignControls.h"
 #include "MainForm.h"
 #include "Session.h"
 
@@ -235,6 +236,7 @@ private:
     QString programFile(const QString& name) const;
 
     MainForm ui_;
+    DesignControls design_controls_;   // the design fields' controls in ui_
     Session session_;
     std::unique_ptr<UserPrompts> own_prompts_;
     std::unique_ptr<ShellServices> own_shell_;

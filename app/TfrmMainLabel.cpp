@@ -35,6 +35,11 @@ constexpr int kNoMaxLength = 32767;   // QLineEdit's "no limit"
 
 // The brackets box speaks for the selected code type only: left checked from
 // an earlier GS1 label, it must not hold the letter spacing of another type.
+TextMode textModeOf(const MainForm& f)
+{
+    return static_cast<TextMode>(f.cb_type->currentIndex());
+}
+
 bool bracketsBoxLocksSpacing(const MainForm& f)
 {
     return f.cb_hide_gs1->isChecked()
@@ -44,44 +49,20 @@ bool bracketsBoxLocksSpacing(const MainForm& f)
 // The spacing list is for the custom text, and only without GS1 brackets.
 void updateSpacingLock(MainForm& f)
 {
-    f.cmb_space->setEnabled(f.cb_type->currentIndex() == 1 && !bracketsBoxLocksSpacing(f));
+    f.cmb_space->setEnabled(textModeOf(f) == TextMode::Custom && !bracketsBoxLocksSpacing(f));
 }
 
 } // namespace
 
 LabelSettings TfrmMain::readLabelSettings() const
 {
-    const MainForm& f = ui_;
-    LabelSettings s;
-    s.cb_codetype = f.cb_codetype->currentIndex();
-    s.memo1 = f.memo1->text();
-    s.edt_w = f.edt_w->text();
-    s.edt_h = f.edt_h->text();
-    s.cb_ratio = f.cb_ratio->currentIndex();
-    s.edt_top = f.edt_top->text();
-    s.edt_bot = f.edt_bot->text();
-    s.edt_left = f.edt_left->text();
-    s.edt_right = f.edt_right->text();
-    s.cb_note = f.cb_note->isChecked();
-    s.edt_note = f.edt_note->text();
-    s.cb_name = f.cb_name->currentText();
-    s.cb_size = f.cb_size->currentText();
-    s.cb_align = f.cb_align->currentIndex();
-    s.cb_type = f.cb_type->currentIndex();
-    s.cb_name1 = f.cb_name1->currentText();
-    s.cb_size1 = f.cb_size1->currentText();
-    s.cb_align1 = f.cb_align1->currentIndex();
-    s.cmb_space = std::max(0, f.cmb_space->currentIndex());
-    s.cb_hide_gs1 = f.cb_hide_gs1->isChecked();
-    s.cb_itf14_noborder = f.cb_itf14_noborder->isChecked();
-    s.cb_code39_nostar = f.cb_code39_nostar->isChecked();
-    s.cb_nolimit = f.cb_nolimit->isChecked();
-    s.tb_red = session_.tb_red;
-    s.tb_green = session_.tb_green;
-    s.tb_blue = session_.tb_blue;
-    s.cb_pic_type = f.cb_pic_type->currentIndex();
-    for (int i = 0; i < 8; ++i)
-        s.edt_s[i] = f.edt_s[i]->text();
+    LabelSettings base;
+    base.tb_red = session_.tb_red;
+    base.tb_green = session_.tb_green;
+    base.tb_blue = session_.tb_blue;
+    LabelSettings s = design_controls_.read(base);
+    // A spacing list without a selection draws no spacing.
+    s.cmb_space = std::max(0, s.cmb_space);
     return s;
 }
 
@@ -164,18 +145,8 @@ void TfrmMain::reflectLabel(const LabelOutcome& outcome, const LabelSettings& s)
 
     // Mirror what the composer normalised: empty margins and spacings are "0",
     // the EAN-13 fallback selects CODE-128.
-    auto mirror = [](QLineEdit* edit, const QString& value) {
-        if (edit->text() != value)
-            edit->setText(value);
-    };
-    if (r.status != ComposeResult::Status::BadSize) {
-        mirror(f.edt_top, s.edt_top);
-        mirror(f.edt_bot, s.edt_bot);
-        mirror(f.edt_left, s.edt_left);
-        mirror(f.edt_right, s.edt_right);
-        for (int i = 0; i < 8; ++i)
-            mirror(f.edt_s[i], s.edt_s[i]);
-    }
+    if (r.status != ComposeResult::Status::BadSize)
+        design_controls_.mirrorLayoutTexts(s);
     if (r.fellBackToCode128)
         setCodeTypeSilently(kCode128);
     session_.current_symbology = r.symbology;
@@ -302,8 +273,8 @@ void TfrmMain::cb_pic_typeChange()
         const QString hint = f.cb_pic_type->currentText() + u(main_text::kVectorNoTitle);
         f.btn_createPic->setToolTip(hint);
         f.gb_title->setToolTip(hint);
-        if (f.cb_type->currentIndex() == 1) {
-            f.cb_type->setCurrentIndex(0);
+        if (textModeOf(f) == TextMode::Custom) {
+            f.cb_type->setCurrentIndex(int(TextMode::Library));
             cb_typeChange();
         }
     } else {
@@ -353,19 +324,20 @@ void TfrmMain::cb_codetypeChange()
 void TfrmMain::cb_typeChange()
 {
     MainForm& f = ui_;
-    if (isVectorPicType(f.cb_pic_type->currentIndex()) && f.cb_type->currentIndex() == 1) {
-        f.cb_type->setCurrentIndex(0);
+    if (isVectorPicType(f.cb_pic_type->currentIndex()) && textModeOf(f) == TextMode::Custom) {
+        f.cb_type->setCurrentIndex(int(TextMode::Library));
         prompts_->plain(f.cb_pic_type->currentText() + u(main_text::kVectorNoCustomText));
     }
-    switch (f.cb_type->currentIndex()) {
-    case 1:
+    switch (textModeOf(f)) {
+    case TextMode::Custom:
         Cust_type(true);
         break;
-    case 0:
+    case TextMode::Library:
         Cust_type(false);
         f.cb_itf14_noborder->setChecked(false);
         break;
-    default:
+    case TextMode::None:
+    default:   // no selection
         Cust_type(false);
         break;
     }
@@ -393,14 +365,14 @@ void TfrmMain::cb_hide_gs1Click()
 void TfrmMain::cb_itf14_noborderClick()
 {
     // The frame can only be removed while the data text is custom or hidden.
-    if (ui_.cb_type->currentIndex() == 0 && ui_.cb_itf14_noborder->isChecked())
+    if (textModeOf(ui_) == TextMode::Library && ui_.cb_itf14_noborder->isChecked())
         ui_.cb_itf14_noborder->setChecked(false);
 }
 
 void TfrmMain::Memo1Change()
 {
     MainForm& f = ui_;
-    const Memo1ChangeResult r = memo1Change(f.cb_codetype->currentIndex(), f.memo1->text());
+    const DataLengthCheck r = checkDataLength(f.cb_codetype->currentIndex(), f.memo1->text());
     f.lb_length->setText(r.lengthText);
     if (!r.askSwitchToCode128 || in_memo1_change_)
         return;
@@ -414,7 +386,7 @@ void TfrmMain::Memo1Change()
         f.lb_error->hide();
         f.btn_clear_err->hide();
     } else {
-        f.memo1->setText(memo1AfterNo(f.memo1->text()));
+        f.memo1->setText(cutToEan13Length(f.memo1->text()));
     }
 }
 
@@ -432,7 +404,7 @@ bool TfrmMain::flag_error(const QString& input_code)
     MainForm& f = ui_;
     if (!session_.encode_failed)
         f.lb_error->hide();
-    const QString message = flagError(f.cb_codetype->currentIndex(), input_code);
+    const QString message = dataRuleMessage(f.cb_codetype->currentIndex(), input_code);
     if (!message.isEmpty()) {
         f.lb_error->setText(message);
         f.lb_error->show();

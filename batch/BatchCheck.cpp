@@ -102,12 +102,12 @@ public:
         QString placed = record.data;
         int codeIndex = codeIndex_;
         QString longText;
-        if (memo1Change(codeIndex_, placed).askSwitchToCode128) {
+        if (checkDataLength(codeIndex_, placed).askSwitchToCode128) {
             if (options_.longEan13 == BatchCheckOptions::LongEan13::SwitchToCode128) {
                 codeIndex = kEan13SwitchIndex;
                 longText = u(kLongSwitch);
             } else {
-                placed = memo1AfterNo(placed);
+                placed = cutToEan13Length(placed);
                 longText = u(options_.longEan13 == BatchCheckOptions::LongEan13::Ask ? kLongAsk : kLongCut)
                            + trimControl(placed);
             }
@@ -145,7 +145,7 @@ private:
         const EncodeVerdict verdict = encodeOnly(input);
         if (data.isEmpty())
             add(K::EmptyData, u(verdict.refused ? kEmptyRefused : kEmpty));
-        const QString rule = flagError(codeIndex, data);
+        const QString rule = dataRuleMessage(codeIndex, data);
         if (!rule.isEmpty()) {
             const QString carried = carriedCode(codeIndex, data);
             if (carried.isEmpty())

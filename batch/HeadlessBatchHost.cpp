@@ -1,6 +1,7 @@
 #include "HeadlessBatchHost.h"
 
 #include "CodeType.h"
+#include "LabelFields.h"
 #include "LabelOutput.h"
 #include "Validation.h"
 
@@ -23,13 +24,13 @@ void HeadlessBatchHost::applyCodeType()
 QString HeadlessBatchHost::placeData(const QString& data)
 {
     design_.memo1 = data;
-    const Memo1ChangeResult r = memo1Change(design_.cb_codetype, data);
+    const DataLengthCheck r = checkDataLength(design_.cb_codetype, data);
     if (r.askSwitchToCode128) {
         if (longEan13 == LongEan13::SwitchToCode128) {
             design_.cb_codetype = kEan13SwitchIndex;
             symbology_ = kEan13SwitchSymbology;
         } else {
-            design_.memo1 = memo1AfterNo(data);
+            design_.memo1 = cutToEan13Length(data);
         }
     }
     return design_.memo1;
@@ -37,7 +38,7 @@ QString HeadlessBatchHost::placeData(const QString& data)
 
 bool HeadlessBatchHost::validate(const QString& trimmedData)
 {
-    const QString line = flagError(design_.cb_codetype, trimmedData);
+    const QString line = dataRuleMessage(design_.cb_codetype, trimmedData);
     if (line.isEmpty())
         return false;
     errorLines << line;
@@ -48,11 +49,7 @@ void HeadlessBatchHost::reflect(const LabelOutcome& outcome, const LabelSettings
 {
     // Normalised fields (empty margins became "0") and the EAN-13 fallback
     // to CODE-128 stay for the next record, as they would in the window.
-    design_.edt_top = settings.edt_top;
-    design_.edt_bot = settings.edt_bot;
-    design_.edt_left = settings.edt_left;
-    design_.edt_right = settings.edt_right;
-    design_.edt_s = settings.edt_s;
+    copyLayoutTexts(settings, design_);
     if (outcome.composed.fellBackToCode128)
         design_.cb_codetype = kCode128;
     symbology_ = outcome.composed.symbology ? outcome.composed.symbology : symbology_;

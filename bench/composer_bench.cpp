@@ -54,7 +54,7 @@ static void BM_ComposeEan13TextParts(benchmark::State& state)
     LabelSettings s;
     s.cb_note = state.range(0) != 0;
     if (state.range(1) == 0)
-        s.cb_type = 2;
+        s.cb_type = bc::TextMode::None;
     int j = 0;
     for (auto _ : state) {
         const QString data = QStringLiteral("69712%1").arg(j++ % 10000000, 7, 10, QLatin1Char('0'));

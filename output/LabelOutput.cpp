@@ -2,6 +2,7 @@
 
 #include "OutputTexts.h"
 #include "ImageWriter.h"
+#include "LabelFields.h"
 #include "LabelFileQueue.h"
 #include "LabelSettings.h"
 #include "ProgramRunner.h"
@@ -34,37 +35,14 @@ constexpr char kZintRefusedWithoutWord[] = "zint 拒绝了此数据（退出码 
 
 QString designFieldCaption(const QString& objectName)
 {
-    static const struct { const char* name; const char* caption; } captions[] = {
-        {"edt_w", "图片宽度"},   {"edt_h", "图片高度"},     {"edt_top", "上边距"},
-        {"edt_bot", "下边距"},   {"edt_left", "左边距"},    {"edt_right", "右边距"},
-        {"cb_size", "标题字号"}, {"cb_size1", "源码字号"},
-    };
-    for (const auto& c : captions) {
-        if (objectName == QLatin1String(c.name))
-            return u(c.caption);
-    }
-    if (objectName.startsWith(QLatin1String("edt_s")))
-        return u("行距 ") + objectName.mid(5);
-    return objectName;
+    const LabelField* field = findLabelField(objectName);
+    return field && field->caption ? u(field->caption) : objectName;
 }
 
 QString designFieldText(const LabelSettings& s, const QString& name)
 {
-    if (name == QLatin1String("edt_w")) return s.edt_w;
-    if (name == QLatin1String("edt_h")) return s.edt_h;
-    if (name == QLatin1String("edt_top")) return s.edt_top;
-    if (name == QLatin1String("edt_bot")) return s.edt_bot;
-    if (name == QLatin1String("edt_left")) return s.edt_left;
-    if (name == QLatin1String("edt_right")) return s.edt_right;
-    if (name == QLatin1String("cb_size")) return s.cb_size;
-    if (name == QLatin1String("cb_size1")) return s.cb_size1;
-    if (name.startsWith(QLatin1String("edt_s"))) {
-        bool ok = false;
-        const int i = name.mid(5).toInt(&ok) - 1;
-        if (ok && i >= 0 && i < int(s.edt_s.size()))
-            return s.edt_s[size_t(i)];
-    }
-    return {};
+    const LabelField* field = findLabelField(name);
+    return field && field->hasText() ? fieldText(*field, s) : QString();
 }
 
 QString badNumberMessage(const QString& objectName, const QString& text)

@@ -1,6 +1,7 @@
 #include "PrintSteps.h"
 
 #include "ImageWriter.h"
+#include "LabelSettings.h"
 #include "PrintTexts.h"
 
 #include <QImageWriter>
@@ -17,8 +18,8 @@ namespace {
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const QString kDocumentTitle = QStringLiteral("条码标签");
-constexpr int kPngPicType = 0;
-constexpr int kLastRasterPicType = 3;
+constexpr int kPngPicType = int(PicType::Png);
+constexpr int kLastRasterPicType = int(PicType::Gif);
 
 // White in RGB888 is every byte 0xFF: filled as bytes, a sheet of 300 dpi
 // takes a few milliseconds instead of a pass of pixel conversions.

@@ -2,6 +2,7 @@
 
 #include "CheckDigits.h"
 #include "EncoderInput.h"
+#include "LabelFields.h"
 #include "LabelFonts.h"
 #include "SymbologyTable.h"
 #include "TextUtil.h"
@@ -53,13 +54,15 @@ void drawCellText(QPainter& p, const QFontMetrics& fm, int x, int y, const QStri
 }
 
 // Left edge of a text line in a label `width` wide between the borders.
-int alignedX(int align, int width, int left, int right, int textWidth)
+int alignedX(Alignment align, int width, int left, int right, int textWidth)
 {
     switch (align) {
-    case 1: return left;
-    case 2: return width - textWidth - right;
-    default: return left + trunc((width - textWidth - left - right) / 2.0);
+    case Alignment::Left: return left;
+    case Alignment::Right: return width - textWidth - right;
+    case Alignment::Centre: break;
     }
+    // A stored position beyond the list is centred too.
+    return left + trunc((width - textWidth - left - right) / 2.0);
 }
 
 // Draws `img` onto itself scaled into `target`; what falls outside is cut off.
@@ -365,34 +368,22 @@ struct LayoutNumbers {
 
 // Reads the design's numbers; a result that is not ok names the field that
 // is not a whole number.
-ComposeResult readLayoutNumbers(LabelSettings& s, LayoutNumbers& numbers)
+ComposeResult readLabelNumbers(LabelSettings& s, LayoutNumbers& numbers)
 {
     ComposeResult result;
     // Margins and spacings: empty becomes "0", then each must be a whole number.
-    struct Field { QString* text; const char* name; int value; };
-    Field fields[12] = {
-        {&s.edt_top, "edt_top", 0}, {&s.edt_bot, "edt_bot", 0}, {&s.edt_left, "edt_left", 0},
-        {&s.edt_right, "edt_right", 0}, {&s.edt_s[0], "edt_s1", 0}, {&s.edt_s[1], "edt_s2", 0},
-        {&s.edt_s[2], "edt_s3", 0}, {&s.edt_s[3], "edt_s4", 0}, {&s.edt_s[4], "edt_s5", 0},
-        {&s.edt_s[5], "edt_s6", 0}, {&s.edt_s[6], "edt_s7", 0}, {&s.edt_s[7], "edt_s8", 0},
-    };
-    for (Field& f : fields) {
-        if (f.text->isEmpty())
-            *f.text = QStringLiteral("0");
+    LabelLayoutNumbers layout;
+    if (const LabelField* bad = readLayoutNumbers(s, &layout)) {
+        result.status = ComposeResult::Status::BadNumber;
+        result.badField = QString::fromLatin1(bad->control);
+        return result;
     }
-    for (Field& f : fields) {
-        if (!parseWholeNumber(*f.text, &f.value)) {
-            result.status = ComposeResult::Status::BadNumber;
-            result.badField = QString::fromLatin1(f.name);
-            return result;
-        }
-    }
-    numbers.top = fields[0].value;
-    numbers.bottom = fields[1].value;
-    numbers.left = fields[2].value;
-    numbers.right = fields[3].value;
-    for (int i = 0; i < 8; ++i)
-        numbers.spacing[size_t(i)] = fields[4 + i].value;
+    numbers.top = layout.top;
+    numbers.bottom = layout.bottom;
+    numbers.left = layout.left;
+    numbers.right = layout.right;
+    for (size_t i = 0; i < layout.line.size(); ++i)
+        numbers.spacing[i] = layout.line[i];
 
     int titleSize = 0, dataSize = 0;
     if (s.cb_note && !parseWholeNumber(s.cb_size, &titleSize)) {
@@ -400,7 +391,7 @@ ComposeResult readLayoutNumbers(LabelSettings& s, LayoutNumbers& numbers)
         result.badField = QStringLiteral("cb_size");
         return result;
     }
-    if (s.cb_type == 1 && !parseWholeNumber(s.cb_size1, &dataSize)) {
+    if (s.cb_type == TextMode::Custom && !parseWholeNumber(s.cb_size1, &dataSize)) {
         result.status = ComposeResult::Status::BadNumber;
         result.badField = QStringLiteral("cb_size1");
         return result;
@@ -462,7 +453,7 @@ DataText drawDataText(LabelDraft& d, const QString& labelled)
     const LabelSettings& s = d.settings;
     DataText text;
     text.digits = labelled;
-    if (s.cb_type == 1) {
+    if (s.cb_type == TextMode::Custom) {
         QString shown = labelled;
         const bool hideGs1Brackets = d.traits.gs1Brackets && s.cb_hide_gs1;
         if (hideGs1Brackets) {
@@ -485,7 +476,7 @@ DataText drawDataText(LabelDraft& d, const QString& labelled)
         }
         if (!hideGs1Brackets)
             text.digits = shown;
-    } else if (s.cb_type == 2) {
+    } else if (s.cb_type == TextMode::None) {
         text.libraryText = false;
         text.shown = false;
     }
@@ -678,7 +669,7 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int width, int 
     result.symbology = input.symbology;
 
     LayoutNumbers numbers;
-    const ComposeResult parsed = readLayoutNumbers(s, numbers);
+    const ComposeResult parsed = readLabelNumbers(s, numbers);
     if (!parsed.ok()) {
         result.status = parsed.status;
         result.badField = parsed.badField;
@@ -699,7 +690,7 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int width, int 
     drawTitle(draft, title);
     const DataText dataText = drawDataText(draft, dataAsLabelled(s, input.symbology, data));
     const EncodedSymbol encoded = encodeSymbol(zs.get(), input, draft.traits, s, dataText.libraryText, symbol_);
-    if (s.cb_type == 1 && draft.traits.digitRow) {
+    if (s.cb_type == TextMode::Custom && draft.traits.digitRow) {
         drawSymbolAndDigitRow(draft, encoded, symbol_, dataText.digits);
     } else if (!encoded.failed) {
         stretchSymbol(symbol_, label_,

@@ -27,11 +27,15 @@ QString picTypeExtension(int picType)
 bool writeRasterImage(const QImage& image, const QString& pathWithoutExtension, int picType, QString* error)
 {
     const QString path = pathWithoutExtension + picTypeExtension(picType);
-    switch (picType) {
-    case 0: return writePng(image, path, error);
-    case 1: return writeJpeg(image, path, error);
-    case 2: return writeBmp(image, path, error);
-    case 3: return writeGif(image, path, error);
+    switch (static_cast<PicType>(picType)) {
+    case PicType::Png: return writePng(image, path, error);
+    case PicType::Jpg: return writeJpeg(image, path, error);
+    case PicType::Bmp: return writeBmp(image, path, error);
+    case PicType::Gif: return writeGif(image, path, error);
+    case PicType::Eps:
+    case PicType::Svg:
+    case PicType::Pcx:
+        break;   // written by the zint program, not here
     }
     if (error)
         *error = QStringLiteral("不支持的图片格式");

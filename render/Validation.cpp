@@ -66,7 +66,7 @@ bool isCodabarText(const QString& s)
     return true;
 }
 
-QString flagError(int codeIndex, const QString& inputCode)
+QString dataRuleMessage(int codeIndex, const QString& inputCode)
 {
     const QString data = trimControl(inputCode);
     QString message;
@@ -165,15 +165,15 @@ bool nameVerify(const QString& strName)
     return true;
 }
 
-Memo1ChangeResult memo1Change(int codeIndex, const QString& memo1)
+DataLengthCheck checkDataLength(int codeIndex, const QString& data)
 {
-    Memo1ChangeResult r;
-    r.length = int(trimControl(memo1).size());
+    DataLengthCheck r;
+    r.length = int(trimControl(data).size());
     r.lengthText = QString::number(r.length);
     r.askSwitchToCode128 = codeIndex == kEan13 && r.length > 13;
     return r;
 }
 
-QString memo1AfterNo(const QString& memo1) { return memo1.left(13); }
+QString cutToEan13Length(const QString& data) { return data.left(13); }
 
 } // namespace bc

@@ -62,11 +62,12 @@ inline constexpr char kEan13TooLongQuestion[] =
     "码型 EAN-13 最长为 13 位，是否切换成 CODE-128（不限制长度）？";
 } // namespace validation_text
 
-// flag_error's rules for the code type at list position `codeIndex` applied
-// to `inputCode` (the trimmed data field; it is trimmed again here). Returns
-// the text for lb_error, or the empty text when every rule passes. Rules are
-// applied in order and a later failing rule replaces the earlier text.
-QString flagError(int codeIndex, const QString& inputCode);
+// The data rules of the code type at list position `codeIndex` applied to
+// `inputCode` (the trimmed data field; it is trimmed again here). Returns
+// the text for the window's error line, or the empty text when every rule
+// passes. Rules are applied in order and a later failing rule replaces the
+// earlier text.
+QString dataRuleMessage(int codeIndex, const QString& inputCode);
 
 // After trimming and upper-casing, every character is a digit or A-D; an
 // empty text passes.
@@ -75,14 +76,15 @@ bool isCodabarText(const QString& s);
 // False when the name holds any of \ / : * ? < > | or the double quote.
 bool nameVerify(const QString& strName);
 
-// Memo1Change: what the length display shows and whether the EAN-13 length
-// question (validation_text::kEan13TooLongQuestion) must be asked.
-struct Memo1ChangeResult {
+// Checked on every edit of the data: what the length display shows and
+// whether the EAN-13 length question (validation_text::kEan13TooLongQuestion)
+// must be asked.
+struct DataLengthCheck {
     int length = 0;                 // characters of the trimmed text
     QString lengthText;             // what lb_length shows
     bool askSwitchToCode128 = false;
 };
-Memo1ChangeResult memo1Change(int codeIndex, const QString& memo1);
+DataLengthCheck checkDataLength(int codeIndex, const QString& data);
 
 // Answers to the EAN-13 length question.
 // Yes: select kCode128, current symbology kSymCode128, no length limit, hide
@@ -91,6 +93,6 @@ inline constexpr int kEan13SwitchIndex = kCode128;
 inline constexpr int kEan13SwitchSymbology = kSymCode128;
 // No: the data field keeps its first 13 characters (its change handler then
 // runs again and updates the counter).
-QString memo1AfterNo(const QString& memo1);
+QString cutToEan13Length(const QString& data);
 
 } // namespace bc

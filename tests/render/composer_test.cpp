@@ -125,7 +125,7 @@ TEST_F(ComposerTest, SymbolFillsTheSpaceBetweenTitleAndTextExactly)
 {
     LabelSettings s = spacedDesign();
     s.cb_note = false;
-    s.cb_type = 2;
+    s.cb_type = TextMode::None;
     const int W = 600, H = 300;
     const ComposeResult r = composer.compose(s, kSymCode128, W, H, "ABC", "");
     ASSERT_TRUE(r.ok());
@@ -144,8 +144,8 @@ TEST_F(ComposerTest, TitlePlacementFollowsAlignmentAndPushesTheSymbolDown)
     const QString title = "Title 42";
     for (int align = 0; align < 3; ++align) {
         LabelSettings s = spacedDesign();
-        s.cb_type = 2;
-        s.cb_align = align;
+        s.cb_type = TextMode::None;
+        s.cb_align = Alignment(align);
         const ComposeResult r = composer.compose(s, kSymCode128, W, H, "ABC", title);
         ASSERT_TRUE(r.ok());
         const QFont f = labelFont("Arial", 20);
@@ -167,7 +167,7 @@ TEST_F(ComposerTest, CustomTextPlacementFollowsItsAlignment)
     for (int align = 0; align < 3; ++align) {
         LabelSettings s = spacedDesign();
         s.cb_note = false;
-        s.cb_align1 = align;
+        s.cb_align1 = Alignment(align);
         s.cmb_space = 0;
         ASSERT_TRUE(composer.compose(s, kSymCode128, W, H, "HELLO", "").ok());
         const QFont f = labelFont("Arial", 20);
@@ -423,7 +423,7 @@ TEST_F(ComposerTest, VectorArguments)
     EXPECT_EQ(r.vector.heightRatio, 60);
     EXPECT_EQ(r.vector.fgColor, "FF0010");
     EXPECT_TRUE(r.vector.showText);
-    s.cb_type = 2;
+    s.cb_type = TextMode::None;
     r = composer.compose(s, kSymEan13, 500, 200, "6971234567895", "");
     EXPECT_EQ(r.vector.heightRatio, 40);
     EXPECT_FALSE(r.vector.showText);
@@ -497,7 +497,7 @@ TEST_F(ComposerTest, BadInputNeverCrashes)
             for (int type = 0; type < 3; ++type) {
                 LabelSettings s;
                 s.cb_codetype = index;
-                s.cb_type = type;
+                s.cb_type = TextMode(type);
                 const ComposeResult r = composer.compose(s, symbologyAt(index).symbology, 300, 150, data, data);
                 ASSERT_TRUE(r.ok());
                 EXPECT_EQ(composer.label().size(), QSize(300, 150));

@@ -45,7 +45,7 @@ TEST(EncoderInput, AgreesWithTheComposerForEveryCodeTypeAndDesign)
             for (const char* text : data) {
                 LabelSettings s = smallLabel();
                 s.cb_codetype = e.index;
-                s.cb_type = d.textMode;
+                s.cb_type = TextMode(d.textMode);
                 s.cmb_space = d.space;
                 s.cb_hide_gs1 = d.hideGs1;
                 s.cb_code39_nostar = d.noStar;

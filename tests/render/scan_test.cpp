@@ -70,7 +70,7 @@ TEST_P(ScanTest, LabelReadsBackAsTheEncodedData)
 {
     const auto& [c, textMode] = GetParam();
     LabelSettings s;
-    s.cb_type = textMode;
+    s.cb_type = TextMode(textMode);
     const CodeTypeApplication a = applyCodeType(c.index, c.data);
     ASSERT_TRUE(a.message.isEmpty()) << a.message.toStdString();
     s.cb_codetype = a.selectedIndex;

@@ -27,7 +27,7 @@ class FlagErrorTable : public ::testing::TestWithParam<RuleCase> {};
 TEST_P(FlagErrorTable, GivesTheLineText)
 {
     const RuleCase& c = GetParam();
-    EXPECT_EQ(flagError(c.codeIndex, QString::fromUtf8(c.data)).toStdString(), std::string(c.expected));
+    EXPECT_EQ(dataRuleMessage(c.codeIndex, QString::fromUtf8(c.data)).toStdString(), std::string(c.expected));
 }
 
 const RuleCase kRuleCases[] = {
@@ -134,9 +134,9 @@ INSTANTIATE_TEST_SUITE_P(Rules, FlagErrorTable, ::testing::ValuesIn(kRuleCases),
 TEST(FlagError, ValidatesTheTrimmedData)
 {
     // The data field's surrounding blanks and line ends are not part of the data.
-    EXPECT_EQ(flagError(kEan13, QStringLiteral("  6971234567891\r\n")),
+    EXPECT_EQ(dataRuleMessage(kEan13, QStringLiteral("  6971234567891\r\n")),
               QStringLiteral("6971234567891 EAN-13 最长为13位，第13位是自动校验码，应该是 5"));
-    EXPECT_TRUE(flagError(kEan13, QStringLiteral("\t6971234567895 ")).isEmpty());
+    EXPECT_TRUE(dataRuleMessage(kEan13, QStringLiteral("\t6971234567895 ")).isEmpty());
 }
 
 TEST(FlagError, NamesTheCheckDigitOfEveryFourteenDigitText)
@@ -144,7 +144,7 @@ TEST(FlagError, NamesTheCheckDigitOfEveryFourteenDigitText)
     // For each possible wrong 14th digit the line names the one right digit.
     for (char wrong = '0'; wrong <= '9'; ++wrong) {
         const QString data = QStringLiteral("0950110153000") + QLatin1Char(wrong);
-        const QString line = flagError(kEan14, data);
+        const QString line = dataRuleMessage(kEan14, data);
         if (wrong == '3')
             EXPECT_TRUE(line.isEmpty()) << line.toStdString();
         else
@@ -187,7 +187,7 @@ class Memo1ChangeTable : public ::testing::TestWithParam<Memo1Case> {};
 TEST_P(Memo1ChangeTable, CountsAndAsks)
 {
     const Memo1Case& c = GetParam();
-    const Memo1ChangeResult r = memo1Change(c.codeIndex, QString::fromUtf8(c.text));
+    const DataLengthCheck r = checkDataLength(c.codeIndex, QString::fromUtf8(c.text));
     EXPECT_EQ(r.length, c.length);
     EXPECT_EQ(r.lengthText, QString::number(c.length));
     EXPECT_EQ(r.askSwitchToCode128, c.ask);
@@ -211,10 +211,10 @@ TEST(Memo1Change, NoKeepsThirteenCharactersAndTheNextChangeAsksNoMore)
     EXPECT_EQ(QString::fromUtf8(validation_text::kEan13TooLongQuestion),
               QStringLiteral("码型 EAN-13 最长为 13 位，是否切换成 CODE-128（不限制长度）？"));
     const QString typed = QStringLiteral("697123456789512");
-    ASSERT_TRUE(memo1Change(kEan13, typed).askSwitchToCode128);
-    const QString cut = memo1AfterNo(typed);
+    ASSERT_TRUE(checkDataLength(kEan13, typed).askSwitchToCode128);
+    const QString cut = cutToEan13Length(typed);
     EXPECT_EQ(cut, QStringLiteral("6971234567895"));
-    const Memo1ChangeResult again = memo1Change(kEan13, cut);
+    const DataLengthCheck again = checkDataLength(kEan13, cut);
     EXPECT_EQ(again.lengthText, QStringLiteral("13"));
     EXPECT_FALSE(again.askSwitchToCode128);
 }
