@@ -20,8 +20,6 @@ namespace bc {
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
-
 const char* const kHeaders[] = {"记录", "行", "数据", "图片名", "问题"};
 constexpr int kColumns = 5;
 // Rows up to this many are made as tall as their wrapped problem text;
