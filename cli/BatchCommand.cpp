@@ -3,7 +3,14 @@
 // the core's; this file turns options into its setup, shows progress on
 // standard error and maps how the run ended to an exit status.
 
-#include "CliCommon.h"
+#include "CliBatchDesign.h"
+#include "CliBatchHost.h"
+#include "CliCommands.h"
+#include "CliExitCodes.h"
+#include "CliInterrupt.h"
+#include "CliOutput.h"
+#include "CliRunOptions.h"
+#include "CliSettings.h"
 
 #include "BatchRun.h"
 #include "Composer.h"
@@ -22,6 +29,61 @@
 #include <optional>
 
 namespace bc::cli {
+
+const char* const kBatchUsage =
+    "usage: barcode-cli batch --sequence START --qty N --out DIR [options]\n"
+    "       barcode-cli batch --xlsx FILE --out DIR [options]\n"
+    "       barcode-cli batch --xls FILE --out DIR [options]\n"
+    "       barcode-cli batch --txt FILE [--titles FILE] [--numbered] --out DIR [options]\n"
+    "\n"
+    "One label picture per record, with the label design of a settings database.\n"
+    "\n"
+    "Records (exactly one source):\n"
+    "  --sequence START  codes counting up from START; its trailing digits (at\n"
+    "                    most seven) count, so X99 is followed by X100\n"
+    "  --qty N           how many codes the sequence makes (1 or more)\n"
+    "  --xlsx FILE       a workbook (.xlsx or .xls; --xls is the same option):\n"
+    "  --xls FILE        row 1 a header, then column 1 the data, column 2 the\n"
+    "                    picture name, column 3 the title\n"
+    "  --txt FILE        a text file, one record per line\n"
+    "  --titles FILE     with --txt: a text file of titles, line by line\n"
+    "  --numbered        with --txt: name the pictures 1, 2, 3 ... instead of\n"
+    "                    after their data\n"
+    "\n"
+    "Output:\n"
+    "  --out DIR         folder for the pictures; it is created when it does not\n"
+    "                    exist. Pictures of the same name are overwritten.\n"
+    "  --format F        png, jpg, bmp, gif, eps, svg or pcx (default: the picture\n"
+    "                    type stored in the settings); eps, svg and pcx need the\n"
+    "                    zint program beside barcode-cli\n"
+    "  --settings [DB]   settings database with the label design: code type,\n"
+    "                    size, margins, fonts, title, picture type (default DB:\n"
+    "                    config.mdb beside barcode-cli); the bar colour comes from\n"
+    "                    color.dll beside DB when there is one\n"
+    "  --ean13-long cut|code128\n"
+    "                    data longer than 13 characters while EAN-13 is the code\n"
+    "                    type: cut (the default) keeps the first 13 characters;\n"
+    "                    code128 switches the rest of the run to CODE-128\n"
+    "\n"
+    "Standard error shows the progress (a bar on a terminal, otherwise a line now\n"
+    "and then), the run's own messages, the first record whose data breaks the\n"
+    "code type's rules (later ones are not checked), every record the encoder or\n"
+    "zint refuses, and a summary naming how the run ended and its first problem.\n"
+    "Ctrl-C stops the run before the next record; the pictures written so far\n"
+    "stay; a second Ctrl-C ends it at once.\n"
+    "\n"
+    "exit status:\n"
+    "  0    every record was written\n"
+    "  1    some data was refused by the encoder or breaks the code type's rules\n"
+    "       (EAN-13 data that turned the run into CODE-128 too); all labels were\n"
+    "       still written, except those zint refused\n"
+    "  2    bad arguments, or a settings database that cannot be used\n"
+    "  3    a picture could not be written or the run failed; earlier pictures stay,\n"
+    "       none behind the failed one is written\n"
+    "  4    the input file could not be read or has no records\n"
+    "  5    a record's picture name holds one of \\ / : * ? \" < > |; the run\n"
+    "       stopped there, earlier pictures stay\n"
+    "  130  interrupted by Ctrl-C; the pictures written so far stay\n";
 
 namespace {
 

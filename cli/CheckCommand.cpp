@@ -3,7 +3,12 @@
 // batch check, which applies the run's own rules; this file turns options
 // into its input and its findings into lines or JSON. It writes no file.
 
-#include "CliCommon.h"
+#include "CliBatchDesign.h"
+#include "CliCommands.h"
+#include "CliExitCodes.h"
+#include "CliOutput.h"
+#include "CliRunOptions.h"
+#include "CliSettings.h"
 
 #include "BatchCheck.h"
 #include "ImageWriter.h"

@@ -1,6 +1,11 @@
 // barcode-cli render: one label picture, from options or a stored design.
 
-#include "CliCommon.h"
+#include "CliBatchDesign.h"
+#include "CliCommands.h"
+#include "CliExitCodes.h"
+#include "CliOutput.h"
+#include "CliRunOptions.h"
+#include "CliSettings.h"
 
 #include "CodeType.h"
 #include "Composer.h"
@@ -16,6 +21,24 @@
 #include <optional>
 
 namespace bc::cli {
+
+const char* const kRenderUsage =
+    "usage: barcode-cli render --type INDEX --data TEXT [--title TEXT] [--size WxH] -o FILE\n"
+    "       barcode-cli render --settings [DB] [--type INDEX] [--data TEXT] [--title TEXT]\n"
+    "                          [--size WxH] -o FILE\n"
+    "\n"
+    "  --type INDEX   code type, 0-18, in the order of the program's code-type list\n"
+    "                 (7 = EAN-13, 4 = CODE-128, 16 = PDF417, ...)\n"
+    "  --data TEXT    data to encode\n"
+    "  --title TEXT   title line (default: the design's sample title)\n"
+    "  --size WxH     label size in pixels (default 1200x720)\n"
+    "  -o FILE        output file; .png, .jpg, .bmp or .gif\n"
+    "  --settings DB  take the design, code type, data and size from a settings\n"
+    "                 database (default DB: config.mdb beside barcode-cli); the\n"
+    "                 options above still override it\n"
+    "\n"
+    "exit status: 0 written, 1 data rejected by the encoder, 2 bad arguments,\n"
+    "3 the file could not be written\n";
 
 namespace {
 
@@ -99,6 +122,22 @@ std::optional<QString> parseRender(const QStringList& args, RenderArgs& out)
 
 int usage(const QString& why) { return usageError(why, kRenderUsage); }
 
+// The label into the file -o names; false after saying why it could not be.
+bool writeLabel(const QImage& label, const QString& output)
+{
+    const int picType = rasterPicTypeForFile(output);
+    const QFileInfo out(output);
+    const QString base = out.path() + QLatin1Char('/') + out.completeBaseName();
+    QString writeError;
+    // The writer appends the canonical extension; ".jpeg" is written as given.
+    const bool written = out.suffix().toLower() == QLatin1String("jpeg")
+        ? writeJpeg(label, output, &writeError)
+        : writeRasterImage(label, base, picType, &writeError);
+    if (!written)
+        printErr(QStringLiteral("barcode-cli: cannot write %1: %2").arg(output, writeError));
+    return written;
+}
+
 } // namespace
 
 int runRender(const QStringList& args)
@@ -148,8 +187,7 @@ int runRender(const QStringList& args)
     case ComposeResult::Status::Ok:
         break;
     case ComposeResult::Status::BadSize:
-        return usage(QStringLiteral("label size %1x%2 is out of range (at most %3 pixels a side, %4 pixels in all)")
-                         .arg(w).arg(h).arg(kMaxLabelSide).arg(kMaxLabelPixels));
+        return usage(labelSizeRefusal(w, h).value_or(QString()));
     case ComposeResult::Status::BadNumber:
         return usage(QStringLiteral("the design field %1 is not a whole number").arg(r.badField));
     case ComposeResult::Status::NoSymbol:
@@ -157,18 +195,8 @@ int runRender(const QStringList& args)
         return kRejected;
     }
 
-    const int picType = rasterPicTypeForFile(ra.output);
-    const QFileInfo out(ra.output);
-    const QString base = out.path() + QLatin1Char('/') + out.completeBaseName();
-    QString writeError;
-    // The writer appends the canonical extension; ".jpeg" is written as given.
-    const bool written = out.suffix().toLower() == QLatin1String("jpeg")
-        ? writeJpeg(composer.label(), ra.output, &writeError)
-        : writeRasterImage(composer.label(), base, picType, &writeError);
-    if (!written) {
-        printErr(QStringLiteral("barcode-cli: cannot write %1: %2").arg(ra.output, writeError));
+    if (!writeLabel(composer.label(), ra.output))
         return kWriteFailed;
-    }
     if (r.encodeFailed) {
         printErr(r.errorLine + QStringLiteral(": ") + r.libraryMessage);
         printErr(r.previewHint);

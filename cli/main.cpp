@@ -2,7 +2,9 @@
 // run and printing, for scripts, tests and benchmarks. Each subcommand
 // parses its own options.
 
-#include "CliCommon.h"
+#include "CliCommands.h"
+#include "CliExitCodes.h"
+#include "CliOutput.h"
 
 #include <QGuiApplication>
 #include <QStringList>

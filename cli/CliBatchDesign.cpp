@@ -1,0 +1,77 @@
+#include "CliBatchDesign.h"
+
+#include "BatchTexts.h"
+#include "CliOutput.h"
+#include "CliRunOptions.h"
+#include "CliSettings.h"
+#include "CodeType.h"
+#include "Composer.h"
+#include "ImageWriter.h"
+#include "SymbologyTable.h"
+#include "TextUtil.h"
+
+namespace bc::cli {
+
+std::optional<QString> labelSizeRefusal(int width, int height)
+{
+    if (width >= 1 && height >= 1 && width <= kMaxLabelSide && height <= kMaxLabelSide
+        && qint64(width) * height <= kMaxLabelPixels)
+        return std::nullopt;
+    return QStringLiteral("label size %1x%2 is out of range (at most %3 pixels a side, %4 pixels in all)")
+        .arg(width).arg(height).arg(kMaxLabelSide).arg(kMaxLabelPixels);
+}
+
+std::optional<QString> settleLabelSize(LabelSettings& design, BatchRunSetup& setup)
+{
+    setup.widthText = trimControl(design.edt_w).isEmpty() ? QString::fromLatin1(kImageWidthWhenEmpty) : design.edt_w;
+    setup.heightText = trimControl(design.edt_h).isEmpty() ? QString::fromLatin1(kImageHeightWhenEmpty) : design.edt_h;
+    design.edt_w = setup.widthText;
+    design.edt_h = setup.heightText;
+    int w = 0, h = 0;
+    if (!parseWholeNumber(setup.widthText, &w) || !parseWholeNumber(setup.heightText, &h))
+        return QStringLiteral("the stored image size is not a whole number");
+    if (const auto outOfRange = labelSizeRefusal(w, h))
+        return QStringLiteral("the ") + *outOfRange;
+    return std::nullopt;
+}
+
+void placeSequenceStart(LabelSettings& design, BatchRunSetup& setup)
+{
+    QString& start = setup.source.startCode;
+    if (symbologyAt(design.cb_codetype).symbology == kSymEan13 && start.size() > 12 && isDigitText(start)) {
+        start = start.left(12);
+        printErr(QString::fromUtf8(batch_text::kEan13StartTooLong));
+    }
+    design.memo1 = start;
+}
+
+std::optional<BatchDesignRefusal> prepareBatchDesign(const QString& database, std::optional<int> picType,
+                                                     const SourceChoice& source, const QString& inputFile,
+                                                     LabelSettings& design, BatchRunSetup& setup)
+{
+    auto refuse = [](const QString& why) { return BatchDesignRefusal{why, false}; };
+    QString error;
+    if (!loadDesign(database, &design, &error))
+        return refuse(error);
+    applyStoredBarColor(design, database);
+    if (!validCodeIndex(design.cb_codetype))
+        return refuse(QStringLiteral("the stored code type is not one of 0 to 18"));
+    if (picType)
+        design.cb_pic_type = *picType;
+    if (design.cb_pic_type < 0 || design.cb_pic_type >= kPicTypeCount)
+        return refuse(
+            QStringLiteral("the stored picture type is not one of the seven formats; choose one with --format"));
+    setup.source = source;
+    if (const auto sizeError = settleLabelSize(design, setup))
+        return refuse(*sizeError);
+    if (source.autoadd) {
+        placeSequenceStart(design, setup);
+    } else {
+        design.memo1.clear();
+        if (!inputFilesReadable({inputFile, source.titlePath}))
+            return BatchDesignRefusal{{}, true};
+    }
+    return std::nullopt;
+}
+
+} // namespace bc::cli
