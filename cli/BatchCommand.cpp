@@ -11,6 +11,7 @@
 #include "CliOutput.h"
 #include "CliRunOptions.h"
 #include "CliSettings.h"
+#include "CliTexts.h"
 
 #include "BatchRun.h"
 #include "Composer.h"
@@ -129,16 +130,16 @@ std::optional<QString> parseBatch(const QStringList& args, BatchArgs& out)
     if (!p.parse(QStringList{QStringLiteral("barcode-cli batch")} + withSettingsDatabase(args, valueOptions)))
         return p.errorText();
     if (!p.positionalArguments().isEmpty())
-        return QStringLiteral("unknown argument: ") + p.positionalArguments().constFirst();
+        return u(cli_text::kUnknownArgument) + p.positionalArguments().constFirst();
 
     if (sources.chosen(p) != 1)
-        return QStringLiteral("choose exactly one source: --sequence, --xlsx, --xls or --txt");
+        return u(cli_text::kChooseOneSource);
     if (const auto err = sources.read(p, out.source, out.inputFile))
         return err;
 
     out.outDir = p.value(outDir);
     if (out.outDir.isEmpty())
-        return QStringLiteral("--out DIR is required");
+        return u(cli_text::kOutRequired);
     if (const auto err = readPicTypeOption(p, format, out.picType))
         return err;
     out.database = p.isSet(settings) ? p.value(settings) : programConfigDatabase();
@@ -165,12 +166,12 @@ int runBatch(const QStringList& args)
 
     const QString folder = QDir::cleanPath(QFileInfo(ba.outDir).absoluteFilePath());
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-        printErr(QStringLiteral("barcode-cli: cannot create the folder %1").arg(folder));
+        printErr(u(cli_text::kCannotCreateFolder).arg(folder));
         return kWriteFailed;
     }
     const ProgramFolder programFolder = ProgramFolder::ofRunningProgram();
     if (isVectorPicType(design.cb_pic_type) && !QFileInfo(programFolder.zintProgram()).isExecutable()) {
-        printErr(QStringLiteral("barcode-cli: cannot write %1 pictures: the zint program is not beside barcode-cli (%2)")
+        printErr(u(cli_text::kVectorNeedsZint)
                      .arg(QString::fromLatin1(kPicTypeEntries[design.cb_pic_type]), programFolder.zintProgram()));
         return kWriteFailed;
     }
@@ -205,18 +206,17 @@ int runBatch(const QStringList& args)
     if (host.stopped && code != kInterrupted) {
         code = kWriteFailed;
         if (summary.message.isEmpty())
-            host.line(QStringLiteral("barcode-cli: the zint program beside barcode-cli could not be started"));
+            host.line(u(cli_text::kZintDidNotStart));
     }
 
     // Raster pictures are written behind the run; the run counts those on
     // disk. Vector pictures are on disk when the label is done.
     const int written = isVectorPicType(design.cb_pic_type) ? host.written : summary.done;
     QString outcome = runOutcomeText(summary);
-    if (code != kOk && outcome == QLatin1String("no problems"))
-        outcome = host.nothingDrawn ? QStringLiteral("a label the barcode library could not draw was not written")
-                                    : QStringLiteral("the zint program beside barcode-cli could not be started");
-    host.line(QStringLiteral("barcode-cli: %1 of %2 done, %3 written to %4, %5")
-                  .arg(summary.done)
+    if (code != kOk && outcome == u(cli_text::kNoProblems))
+        outcome = host.nothingDrawn ? u(cli_text::kOutcomeLabelNotDrawn)
+                                    : u(cli_text::kOutcomeZintDidNotStart);
+    host.line(u(cli_text::kBatchSummary).arg(summary.done)
                   .arg(plural(summary.announced, "record", "records"), plural(written, "label", "labels"),
                        QDir::toNativeSeparators(folder + QLatin1Char('/')), outcome));
     return code;

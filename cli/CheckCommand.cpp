@@ -9,10 +9,12 @@
 #include "CliOutput.h"
 #include "CliRunOptions.h"
 #include "CliSettings.h"
+#include "CliTexts.h"
 
 #include "BatchCheck.h"
 #include "ImageWriter.h"
 #include "SymbologyTable.h"
+#include "TextUtil.h"
 
 #include <QCommandLineParser>
 
@@ -99,9 +101,9 @@ std::optional<QString> parseCheck(const QStringList& args, CheckArgs& out)
     if (!p.parse(QStringList{QStringLiteral("barcode-cli check")} + withSettingsDatabase(args, valueOptions)))
         return p.errorText();
     if (!p.positionalArguments().isEmpty())
-        return QStringLiteral("unknown argument: ") + p.positionalArguments().constFirst();
+        return u(cli_text::kUnknownArgument) + p.positionalArguments().constFirst();
     if (sources.chosen(p) != 1)
-        return QStringLiteral("choose exactly one source: --sequence, --xlsx, --xls or --txt");
+        return u(cli_text::kChooseOneSource);
     if (const auto err = sources.read(p, out.source, out.inputFile))
         return err;
     if (const auto err = readPicTypeOption(p, format, out.picType))
@@ -177,7 +179,7 @@ int runCheck(const QStringList& args)
     if (!result.codeTypeNotice.isEmpty())
         printErr(result.codeTypeNotice);
     if (result.end != BatchCheckResult::End::Checked) {
-        printErr(QStringLiteral("barcode-cli: ") + ca.inputFile + QStringLiteral(": ") + result.message);
+        printErr(u(cli_text::kProgramPrefix) + ca.inputFile + QStringLiteral(": ") + result.message);
         return kInputUnreadable;
     }
     if (ca.json) {

@@ -4,6 +4,7 @@
 #include "CliOutput.h"
 #include "CliRunOptions.h"
 #include "CliSettings.h"
+#include "CliTexts.h"
 #include "CodeType.h"
 #include "Composer.h"
 #include "ImageWriter.h"
@@ -12,13 +13,12 @@
 
 namespace bc::cli {
 
-std::optional<QString> labelSizeRefusal(int width, int height)
+std::optional<QString> labelSizeRefusal(int width, int height, const char* text)
 {
     if (width >= 1 && height >= 1 && width <= kMaxLabelSide && height <= kMaxLabelSide
         && qint64(width) * height <= kMaxLabelPixels)
         return std::nullopt;
-    return QStringLiteral("label size %1x%2 is out of range (at most %3 pixels a side, %4 pixels in all)")
-        .arg(width).arg(height).arg(kMaxLabelSide).arg(kMaxLabelPixels);
+    return u(text).arg(width).arg(height).arg(kMaxLabelSide).arg(kMaxLabelPixels);
 }
 
 std::optional<QString> settleLabelSize(LabelSettings& design, BatchRunSetup& setup)
@@ -29,9 +29,9 @@ std::optional<QString> settleLabelSize(LabelSettings& design, BatchRunSetup& set
     design.edt_h = setup.heightText;
     int w = 0, h = 0;
     if (!parseWholeNumber(setup.widthText, &w) || !parseWholeNumber(setup.heightText, &h))
-        return QStringLiteral("the stored image size is not a whole number");
-    if (const auto outOfRange = labelSizeRefusal(w, h))
-        return QStringLiteral("the ") + *outOfRange;
+        return u(cli_text::kStoredSizeNotANumber);
+    if (const auto outOfRange = labelSizeRefusal(w, h, cli_text::kStoredLabelSizeOutOfRange))
+        return outOfRange;
     return std::nullopt;
 }
 
@@ -40,7 +40,7 @@ void placeSequenceStart(LabelSettings& design, BatchRunSetup& setup)
     QString& start = setup.source.startCode;
     if (symbologyAt(design.cb_codetype).symbology == kSymEan13 && start.size() > 12 && isDigitText(start)) {
         start = start.left(12);
-        printErr(QString::fromUtf8(batch_text::kEan13StartTooLong));
+        printErr(u(batch_text::kEan13StartTooLong));
     }
     design.memo1 = start;
 }
@@ -55,12 +55,11 @@ std::optional<BatchDesignRefusal> prepareBatchDesign(const QString& database, st
         return refuse(error);
     applyStoredBarColor(design, database);
     if (!validCodeIndex(design.cb_codetype))
-        return refuse(QStringLiteral("the stored code type is not one of 0 to 18"));
+        return refuse(u(cli_text::kStoredCodeTypeInvalid));
     if (picType)
         design.cb_pic_type = *picType;
     if (design.cb_pic_type < 0 || design.cb_pic_type >= kPicTypeCount)
-        return refuse(
-            QStringLiteral("the stored picture type is not one of the seven formats; choose one with --format"));
+        return refuse(u(cli_text::kStoredPicTypeInvalid));
     setup.source = source;
     if (const auto sizeError = settleLabelSize(design, setup))
         return refuse(*sizeError);

@@ -11,9 +11,10 @@
 
 namespace bc::cli {
 
-// The words for a label size the composer does not draw, "label size WxH is
-// out of range (...)"; nothing when the size is in its range.
-std::optional<QString> labelSizeRefusal(int width, int height);
+// Whether the composer draws a label of this size: nothing when it does,
+// otherwise `text` (cli_text::kLabelSizeOutOfRange or its stored-size form)
+// with the size and the composer's limits filled in.
+std::optional<QString> labelSizeRefusal(int width, int height, const char* text);
 
 // The label size of a run from the design's size fields (empty ones get the
 // window's defaults, written back into both); a message when it is no whole

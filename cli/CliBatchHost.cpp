@@ -4,6 +4,7 @@
 #include "CliExitCodes.h"
 #include "CliInterrupt.h"
 #include "CliOutput.h"
+#include "CliTexts.h"
 #include "CodeType.h"
 #include "TextUtil.h"
 
@@ -38,7 +39,7 @@ QString CliBatchHost::which(const QString& data) const
 {
     if (record_ < 0)
         return quoted(data);
-    return QStringLiteral("record %1 %2").arg(record_ + 1).arg(quoted(data));
+    return u(cli_text::kWhichRecord).arg(record_ + 1).arg(quoted(data));
 }
 
 void CliBatchHost::applyCodeType()
@@ -57,17 +58,13 @@ QString CliBatchHost::placeData(const QString& data)
     const int codeTypeBefore = design().cb_codetype;
     placedData_ = HeadlessBatchHost::placeData(data);
     if (design().cb_codetype != codeTypeBefore)
-        line(QStringLiteral("barcode-cli: record %1: data longer than 13 characters; "
-                            "the run goes on as CODE-128")
-                 .arg(record_ + 1));
+        line(u(cli_text::kRecordSwitchedToCode128).arg(record_ + 1));
     return placedData_;
 }
 
 void CliBatchHost::dataChanged(int record, const QString& given, const QString& placed)
 {
-    line(QStringLiteral("barcode-cli: record %1: %2 cut to %3 (EAN-13 takes 13 characters; "
-                        "--ean13-long code128 switches to CODE-128 instead)")
-             .arg(record + 1)
+    line(u(cli_text::kRecordCut).arg(record + 1)
              .arg(quoted(given), quoted(placed)));
 }
 
@@ -75,7 +72,7 @@ bool CliBatchHost::validate(const QString& trimmedData)
 {
     if (!HeadlessBatchHost::validate(trimmedData))
         return false;
-    const QString text = QStringLiteral("barcode-cli: %1: %2").arg(which(trimmedData), errorLines.constLast());
+    const QString text = u(cli_text::kLabelProblem).arg(which(trimmedData), errorLines.constLast());
     // Copies of one label break the same rule each time; once is enough.
     if (record_ < 0 && reported_.contains(text))
         return true;
@@ -94,24 +91,21 @@ void CliBatchHost::reflect(const LabelOutcome& outcome, const LabelSettings& set
         printFailed = true;
     if (outcome.status == LabelOutcome::Status::NothingDrawn) {
         nothingDrawn = true;
-        line(QStringLiteral("barcode-cli: %1: the barcode library could not start; nothing was written")
-                 .arg(which(data)));
+        line(u(cli_text::kLabelLibraryDidNotStart).arg(which(data)));
     }
     if (state_.stop_run)
         stopped = true;
     else if (outcome.status == LabelOutcome::Status::Done && outcome.zintRefusal.isEmpty())
         ++written;
     if (outcome.composed.fellBackToCode128)
-        line(QStringLiteral("barcode-cli: %1: EAN-13 cannot carry this data; the run goes on as CODE-128")
-                 .arg(which(data)));
+        line(u(cli_text::kLabelFellBackToCode128).arg(which(data)));
     if (!outcome.zintRefusal.isEmpty()) {
-        line(QStringLiteral("barcode-cli: %1: zint refused the data, no picture written: %2")
-                 .arg(which(data), outcome.zintRefusal));
+        line(u(cli_text::kLabelZintRefused).arg(which(data), outcome.zintRefusal));
     } else if (outcome.composed.encodeFailed) {
         QString why = outcome.composed.errorLine;
         if (!outcome.composed.libraryMessage.isEmpty())
             why += QStringLiteral(": ") + outcome.composed.libraryMessage;
-        line(QStringLiteral("barcode-cli: %1: %2").arg(which(data), why));
+        line(u(cli_text::kLabelProblem).arg(which(data), why));
     }
 }
 
@@ -136,7 +130,7 @@ void CliBatchHost::progress(int done, const QString& text)
         // Pictures are counted as they reach the disk: the count can stand
         // still or jump, so a line is due once it has moved a step on.
         lastPrinted_ = done;
-        printErr(QStringLiteral("barcode-cli: progress ") + text);
+        printErr(u(cli_text::kProgress) + text);
     }
 }
 
@@ -172,7 +166,7 @@ int exitCodeForRun(const BatchRun::Summary& summary, CliBatchHost& host, const Q
     case BatchRun::End::NoSource:
     case BatchRun::End::SourceRefused:
         if (summary.message.isEmpty())
-            host.line(QStringLiteral("barcode-cli: %1 has no records").arg(inputFile));
+            host.line(u(cli_text::kNoRecords).arg(inputFile));
         return kInputUnreadable;
     case BatchRun::End::BadName:
         return kBadName;
@@ -188,11 +182,11 @@ int exitCodeForRun(const BatchRun::Summary& summary, CliBatchHost& host, const Q
 QString runOutcomeText(const BatchRun::Summary& summary)
 {
     QStringList parts;
-    const QString at = summary.stoppedAt >= 0 ? QStringLiteral(" at record %1").arg(summary.stoppedAt + 1) : QString();
+    const QString at = summary.stoppedAt >= 0 ? u(cli_text::kAtRecord).arg(summary.stoppedAt + 1) : QString();
     // The run's own message, on one line, without the window's "出错了"
     // before a reason.
     QString why = summary.message;
-    const QString generic = QString::fromUtf8(batch_text::kGenericFailure) + QLatin1Char('\n');
+    const QString generic = u(batch_text::kGenericFailure) + QLatin1Char('\n');
     if (why.startsWith(generic))
         why = why.mid(generic.size());
     why.replace(QLatin1Char('\n'), QStringLiteral(" — "));
@@ -200,10 +194,10 @@ QString runOutcomeText(const BatchRun::Summary& summary)
     case BatchRun::End::Completed:
         break;
     case BatchRun::End::Cancelled:
-        parts << QStringLiteral("interrupted");
+        parts << u(cli_text::kOutcomeInterrupted);
         break;
     case BatchRun::End::BadName:
-        parts << QStringLiteral("stopped%1: the picture name holds one of \\ / : * ? \" < > |").arg(at);
+        parts << u(cli_text::kOutcomeBadName).arg(at);
         break;
     case BatchRun::End::Stopped:
     case BatchRun::End::Failed:
@@ -211,19 +205,20 @@ QString runOutcomeText(const BatchRun::Summary& summary)
     case BatchRun::End::SourceRefused:
     case BatchRun::End::FolderCancelled:
     case BatchRun::End::FolderMissing:
-        parts << (why.isEmpty() ? QStringLiteral("stopped%1").arg(at) : QStringLiteral("stopped%1: %2").arg(at, why));
+        parts << (why.isEmpty() ? u(cli_text::kOutcomeStopped).arg(at)
+                                : u(cli_text::kOutcomeStoppedBecause).arg(at, why));
         break;
     }
     if (!summary.problems.empty()) {
         const BatchRun::Problem& first = summary.problems.front();
         QString text = plural(int(summary.problems.size()), "problem", "problems");
-        text += QStringLiteral(", %1 at record %2 %3: %4")
-                    .arg(summary.problems.size() == 1 ? QStringLiteral("it is") : QStringLiteral("the first"))
+        text += u(cli_text::kOutcomeProblems)
+                    .arg(summary.problems.size() == 1 ? u(cli_text::kOnlyProblem) : u(cli_text::kFirstProblem))
                     .arg(first.record + 1)
                     .arg(quoted(first.name), first.reason);
         parts << text;
     }
-    return parts.isEmpty() ? QStringLiteral("no problems") : parts.join(QStringLiteral("; "));
+    return parts.isEmpty() ? u(cli_text::kNoProblems) : parts.join(QStringLiteral("; "));
 }
 
 } // namespace bc::cli

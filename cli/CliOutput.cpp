@@ -1,6 +1,8 @@
 #include "CliOutput.h"
 
 #include "CliExitCodes.h"
+#include "CliTexts.h"
+#include "TextUtil.h"
 
 #include <cstdio>
 
@@ -19,7 +21,7 @@ void printOut(const char* text)
 
 int usageError(const QString& why, const char* usage)
 {
-    printErr(QStringLiteral("barcode-cli: ") + why);
+    printErr(u(cli_text::kProgramPrefix) + why);
     std::fputs(usage, stderr);
     return kBadArguments;
 }
@@ -34,8 +36,8 @@ QString plural(int n, const char* one, const char* many)
 QString resolutionText(int dpiX, int dpiY)
 {
     if (dpiX <= 0 || dpiY <= 0)
-        return QStringLiteral("resolution unknown");
-    return QStringLiteral("%1x%2 dpi").arg(dpiX).arg(dpiY);
+        return u(cli_text::kResolutionUnknown);
+    return u(cli_text::kResolution).arg(dpiX).arg(dpiY);
 }
 
 } // namespace bc::cli

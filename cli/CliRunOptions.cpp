@@ -1,9 +1,11 @@
 #include "CliRunOptions.h"
 
 #include "CliOutput.h"
+#include "CliTexts.h"
 #include "ImageWriter.h"
 #include "LabelSettings.h"
 #include "SequenceSource.h"
+#include "TextUtil.h"
 
 #include <QFileInfo>
 
@@ -31,7 +33,7 @@ std::optional<QString> readPicTypeOption(const QCommandLineParser& p, const QCom
         return std::nullopt;
     const int t = picTypeForSuffix(p.value(format));
     if (t < 0)
-        return QStringLiteral("--format takes png, jpg, bmp, gif, eps, svg or pcx");
+        return u(cli_text::kFormatValues);
     picType = t;
     return std::nullopt;
 }
@@ -43,7 +45,7 @@ std::optional<QString> readEan13LongOption(const QCommandLineParser& p, const QC
         return std::nullopt;
     const QString v = p.value(option);
     if (v != QLatin1String("cut") && v != QLatin1String("code128"))
-        return QStringLiteral("--ean13-long takes cut or code128");
+        return u(cli_text::kEan13LongValues);
     switchToCode128 = v == QLatin1String("code128");
     return std::nullopt;
 }
@@ -78,20 +80,20 @@ int SourceOptions::chosen(const QCommandLineParser& p) const
 std::optional<QString> SourceOptions::read(const QCommandLineParser& p, SourceChoice& source, QString& inputFile) const
 {
     if (p.isSet(qty) != p.isSet(sequence))
-        return QStringLiteral("--sequence and --qty go together");
+        return u(cli_text::kSequenceNeedsQty);
     if ((p.isSet(titles) || p.isSet(numbered)) && !p.isSet(txt))
-        return QStringLiteral("--titles and --numbered go with --txt");
+        return u(cli_text::kTitlesNeedTxt);
 
     if (p.isSet(sequence)) {
         const QString start = p.value(sequence);
         const int tail = sequenceTailWidth(start);
         qint64 base = 0;
         if (tail == 0 || !convertBatchInteger(start.right(tail), &base))
-            return QStringLiteral("--sequence takes a start code that ends in digits, for example ABC001");
+            return u(cli_text::kSequenceStartForm);
         const QString n = p.value(qty);
         qint64 count = 0;
         if (!convertBatchInteger(n, &count) || count < 1 || count > std::numeric_limits<int>::max())
-            return QStringLiteral("--qty takes a whole number from 1 up");
+            return u(cli_text::kQtyRange);
         source.autoadd = true;
         source.startCode = start;
         source.quantity = QString::number(count);
@@ -101,12 +103,12 @@ std::optional<QString> SourceOptions::read(const QCommandLineParser& p, SourceCh
         source.titlePath = p.value(titles);
         source.nameFromData = !p.isSet(numbered);
         if (inputFile.isEmpty() || (p.isSet(titles) && source.titlePath.isEmpty()))
-            return QStringLiteral("--txt and --titles need a file name");
+            return u(cli_text::kTxtNeedsName);
     } else if (p.isSet(xlsx) || p.isSet(xls)) {
         inputFile = p.value(p.isSet(xlsx) ? xlsx : xls);
         const QString suffix = QFileInfo(inputFile).suffix().toLower();
         if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("xls"))
-            return QStringLiteral("--xlsx and --xls take a workbook ending in .xlsx or .xls");
+            return u(cli_text::kWorkbookSuffix);
         source.workbookPath = inputFile;
     }
     return std::nullopt;
@@ -117,8 +119,8 @@ bool inputFilesReadable(const QStringList& files)
     for (const QString& file : files) {
         const QFileInfo info(file);
         if (!file.isEmpty() && !info.isFile()) {
-            printErr(QStringLiteral("barcode-cli: cannot read %1: %2")
-                         .arg(file, info.exists() ? QStringLiteral("not a file") : QStringLiteral("no such file")));
+            printErr(u(cli_text::kCannotReadInput)
+                         .arg(file, info.exists() ? u(cli_text::kNotAFile) : u(cli_text::kNoSuchFile)));
             return false;
         }
     }

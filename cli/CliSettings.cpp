@@ -1,9 +1,11 @@
 #include "CliSettings.h"
+#include "CliTexts.h"
 
 #include "ColorFile.h"
 #include "LabelSettingsRow.h"
 #include "ProgramFolder.h"
 #include "SettingsStore.h"
+#include "TextUtil.h"
 
 #include <QFileInfo>
 
@@ -41,7 +43,7 @@ bool loadSettingsRow(const QString& database, SettingsRow* row, QString* error)
 {
     const LoadResult loaded = loadSettings(database);
     if (loaded.outcome != LoadOutcome::Read) {
-        *error = QStringLiteral("cannot read the settings in ") + database;
+        *error = u(cli_text::kCannotReadSettings) + database;
         return false;
     }
     *row = loaded.values;

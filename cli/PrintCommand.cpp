@@ -13,6 +13,7 @@
 #include "CliOutput.h"
 #include "CliRunOptions.h"
 #include "CliSettings.h"
+#include "CliTexts.h"
 
 #include "BatchRun.h"
 #include "CupsPrinterBackend.h"
@@ -197,51 +198,51 @@ std::optional<QString> parsePrint(const QStringList& args, PrintArgs& out)
     if (!p.parse(QStringList{QStringLiteral("barcode-cli print")} + withSettingsDatabase(args, valueOptions)))
         return p.errorText();
     if (!p.positionalArguments().isEmpty())
-        return QStringLiteral("unknown argument: ") + p.positionalArguments().constFirst();
+        return u(cli_text::kUnknownArgument) + p.positionalArguments().constFirst();
 
     if (sources.chosen(p) + int(p.isSet(copies)) != 1)
-        return QStringLiteral("choose exactly one of --copies, --sequence, --xlsx, --xls or --txt");
+        return u(cli_text::kChooseOnePrintSource);
     if (const auto err = sources.read(p, out.source, out.inputFile))
         return err;
     if (p.isSet(copies)) {
         int n = 0;
         if (!positiveNumber(p.value(copies), kMaxCopies, &n))
-            return QStringLiteral("--copies takes a whole number from 1 to %1").arg(kMaxCopies);
+            return u(cli_text::kCopiesRange).arg(kMaxCopies);
         out.copies = n;
     }
     if (p.isSet(data)) {
         if (!p.isSet(copies))
-            return QStringLiteral("--data goes with --copies; a batch takes its data from its records");
+            return u(cli_text::kDataNeedsCopies);
         out.data = p.value(data);
     }
     if (p.isSet(printer)) {
         out.printer = p.value(printer);
         if (out.printer->isEmpty())
-            return QStringLiteral("--printer needs a name");
+            return u(cli_text::kPrinterNeedsName);
     }
     if (p.isSet(pdf)) {
         out.pdf = p.value(pdf);
         if (out.pdf.isEmpty() || pdfTarget(out.pdf).stem.isEmpty())
-            return QStringLiteral("--pdf needs a file name, for example out/label.pdf");
+            return u(cli_text::kPdfNeedsName);
     }
     if (p.isSet(pdfPerJob)) {
         if (!p.isSet(pdf))
-            return QStringLiteral("--pdf-per-job goes with --pdf");
+            return u(cli_text::kPdfPerJobNeedsPdf);
         out.pdfPerJob = true;
     }
     if (p.isSet(dpi)) {
         if (!p.isSet(pdf))
-            return QStringLiteral("--dpi goes with --pdf; a printer tells its own resolution");
+            return u(cli_text::kDpiNeedsPdf);
         out.dpi = parseDpi(p.value(dpi));
         if (!out.dpi)
-            return QStringLiteral("--dpi takes N or NxM dots per inch, 1 to %1").arg(kMaxDpi);
+            return u(cli_text::kDpiRange).arg(kMaxDpi);
     }
     for (const auto& [option, target] : {std::pair{&startRow, &out.startRow}, std::pair{&startCol, &out.startCol}}) {
         if (!p.isSet(*option))
             continue;
         int n = 0;
         if (!positiveNumber(p.value(*option), kSheetGridMax, &n))
-            return QStringLiteral("--%1 takes a whole number from 1 to %2").arg(option->names().constFirst()).arg(kSheetGridMax);
+            return u(cli_text::kStartCellRange).arg(option->names().constFirst()).arg(kSheetGridMax);
         *target = n;
     }
     out.database = p.isSet(settings) ? p.value(settings) : programConfigDatabase();
@@ -279,8 +280,7 @@ std::optional<QString> confirmPaper(PrintSettings& s)
 
     const PaperDerivation paper = derivePaper(s);
     auto notANumber = [](const QString& field, const QString& text) {
-        return QStringLiteral("the stored print settings: %1 (%2) \"%3\" is not a number")
-            .arg(fieldCaption(field), field, text);
+        return u(cli_text::kPrintFieldNotANumber).arg(fieldCaption(field), field, text);
     };
     if (!paper.ok)
         return notANumber(paper.badField, paper.badText);
@@ -296,8 +296,7 @@ std::optional<QString> confirmPaper(PrintSettings& s)
         }
     }
     if (!(s.label_w_mm > 0.0f) || !(s.label_h_mm > 0.0f))
-        return QStringLiteral("the stored print settings give a label of %1 x %2 mm; nothing can be printed on it")
-            .arg(double(s.label_w_mm))
+        return u(cli_text::kNoLabelOnPaper).arg(double(s.label_w_mm))
             .arg(double(s.label_h_mm));
     return std::nullopt;
 }
@@ -359,7 +358,7 @@ std::optional<int> loadPrintSettings(const PrintArgs& pa, LabelSettings& design,
     design = labelSettingsFromRow(row);
     applyStoredBarColor(design, pa.database);
     if (!validCodeIndex(design.cb_codetype))
-        return usage(QStringLiteral("the stored code type is not one of 0 to 18"));
+        return usage(u(cli_text::kStoredCodeTypeInvalid));
     print = printSettingsFromRow(row);
     if (pa.printer)
         print.cb_printers = *pa.printer;
@@ -368,10 +367,9 @@ std::optional<int> loadPrintSettings(const PrintArgs& pa, LabelSettings& design,
 
     if (pa.startRow || pa.startCol) {
         if (!print.a4_mode)
-            return usage(QStringLiteral("--start-row and --start-col are for A4 sheets; the stored print settings are for a label printer"));
+            return usage(u(cli_text::kStartCellNeedsSheets));
         if (pa.startRow.value_or(1) > print.sheet_rows || pa.startCol.value_or(1) > print.sheet_cols)
-            return usage(QStringLiteral("the sheet has %1 rows and %2 columns; start at row %3, column %4 is not on it")
-                             .arg(print.sheet_rows)
+            return usage(u(cli_text::kStartCellOffSheet).arg(print.sheet_rows)
                              .arg(print.sheet_cols)
                              .arg(pa.startRow.value_or(1))
                              .arg(pa.startCol.value_or(1)));
@@ -401,7 +399,7 @@ std::optional<int> choosePdfPrinter(const PrintArgs& pa, PrintSettings& print, C
         dpi = kPdfFallbackDpi;
     const PdfTarget target = pdfTarget(pa.pdf);
     if (!QDir().mkpath(target.folder) || !QFileInfo(target.folder).isDir()) {
-        printErr(QStringLiteral("barcode-cli: cannot create the folder %1").arg(target.folder));
+        printErr(u(cli_text::kCannotCreateFolder).arg(target.folder));
         return kPrintFailed;
     }
     auto backend = pa.pdfPerJob ? std::make_unique<PdfPrinterBackend>(target.folder, dpi, target.stem)
@@ -411,7 +409,7 @@ std::optional<int> choosePdfPrinter(const PrintArgs& pa, PrintSettings& print, C
     // The print steps select the printer of the settings by name.
     print.cb_printers = target.stem;
     chosen.shown = pa.pdfPerJob ? QDir::toNativeSeparators(target.folder + QLatin1Char('/') + target.stem)
-            + QStringLiteral("-NNNN.pdf")
+            + u(cli_text::kPdfPerJobFiles)
                                 : QDir::toNativeSeparators(target.file);
     return std::nullopt;
 }
@@ -451,7 +449,7 @@ std::optional<int> choosePrinter(const PrintArgs& pa, LabelSettings& design, Pri
         return kNoPrinter;
     case PrinterAnswer::NotInstalled:
         printErr(u(print_text::kPrinterGone).arg(print.cb_printers));
-        printErr(QStringLiteral("barcode-cli: `barcode-cli printers` lists the installed printers; choose one with --printer"));
+        printErr(u(cli_text::kChooseInstalledPrinter));
         return kNoPrinter;
     case PrinterAnswer::Answered:
         break;
@@ -516,7 +514,7 @@ JobEnd printCopiesJob(int copies, CliBatchHost& host, LabelOutput& output, Batch
     // A copy counts once its strip or sheet went out.
     end.handedOver = r.handedOver;
     end.doneText = [copies](int n) {
-        return QStringLiteral("%1 of %2 done").arg(n).arg(plural(copies, "copy", "copies"));
+        return u(cli_text::kCopiesDone).arg(n).arg(plural(copies, "copy", "copies"));
     };
     return end;
 }
@@ -528,8 +526,7 @@ JobEnd printBatchJob(const QString& inputFile, CliBatchHost& host, LabelOutput& 
     end.code = exitCodeForRun(summary, host, inputFile);
     end.handedOver = summary.done;
     end.doneText = [summary](int n) {
-        return QStringLiteral("%1 of %2 done, %3")
-            .arg(n)
+        return u(cli_text::kRecordsDone).arg(n)
             .arg(plural(summary.announced, "record", "records"), plural(summary.labels, "label", "labels"));
     };
     return end;
@@ -555,13 +552,11 @@ int finishPdf(PdfPrinterBackend& pdf, const QString& printerName, JobEnd& end)
 QString summaryLine(const JobEnd& end, int documents, const ChosenPrinter& chosen, const PrintSettings& print,
                     const LabelSettings& design)
 {
-    return QStringLiteral("barcode-cli: %1, %2 %3 %4 (%5, %6)")
-        .arg(end.doneText(end.handedOver), plural(documents, "document", "documents"),
-             chosen.pdf ? QStringLiteral("written as") : QStringLiteral("sent to"), chosen.shown,
-             print.a4_mode ? QStringLiteral("A4 sheets of %1 x %2").arg(print.sheet_rows).arg(print.sheet_cols)
-                           : QStringLiteral("%1 a strip").arg(plural(print.strip_columns, "label", "labels")),
-             QStringLiteral("labels of %1x%2 pixels at %3")
-                 .arg(design.edt_w, design.edt_h, resolutionText(print.dpi_x, print.dpi_y)));
+    return u(cli_text::kPrintSummary).arg(end.doneText(end.handedOver), plural(documents, "document", "documents"),
+             chosen.pdf ? u(cli_text::kWrittenAs) : u(cli_text::kSentTo), chosen.shown,
+             print.a4_mode ? u(cli_text::kA4Sheets).arg(print.sheet_rows).arg(print.sheet_cols)
+                           : u(cli_text::kLabelsAStrip).arg(plural(print.strip_columns, "label", "labels")),
+             u(cli_text::kLabelsOfSize).arg(design.edt_w, design.edt_h, resolutionText(print.dpi_x, print.dpi_y)));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "CliCommands.h"
 #include "CliExitCodes.h"
 #include "CliOutput.h"
+#include "CliTexts.h"
 
 #include "CupsPrinterBackend.h"
 #include "PrintTexts.h"
@@ -27,7 +28,7 @@ const char* const kPrintersUsage =
 int runPrinters(const QStringList& args)
 {
     if (!args.isEmpty())
-        return usageError(QStringLiteral("unknown argument: ") + args.constFirst(), kPrintersUsage);
+        return usageError(u(cli_text::kUnknownArgument) + args.constFirst(), kPrintersUsage);
     CupsPrinterBackend printers;
     const QStringList names = printers.printers();
     // An empty list from a spooler that did not answer says nothing about
@@ -47,8 +48,8 @@ int runPrinters(const QStringList& args)
         if (!answered && !printers.spoolerProblem().isEmpty())
             return unreachable();
         const PrinterResolution dpi = answered ? printers.resolution() : PrinterResolution{};
-        std::fputs((name + QLatin1Char('\t') + resolutionText(dpi.x, dpi.y) + QLatin1Char('\n')).toLocal8Bit().constData(),
-                   stdout);
+        const QString line = name + QLatin1Char('\t') + resolutionText(dpi.x, dpi.y) + QLatin1Char('\n');
+        std::fputs(line.toLocal8Bit().constData(), stdout);
     }
     return kOk;
 }
