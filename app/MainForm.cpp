@@ -2,6 +2,7 @@
 
 #include "LabelSettings.h"
 #include "SymbologyTable.h"
+#include "TextUtil.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -8,6 +8,7 @@
 #include "MainTexts.h"
 #include "QtShellServices.h"
 #include "SymbologyTable.h"
+#include "TextUtil.h"
 #include "Tfrm_color.h"
 #include "TfrmAbout.h"
 #include "QtUserPrompts.h"

@@ -6,6 +6,7 @@
 #include "TfrmMain.h"
 
 #include "BatchCheck.h"
+#include "TextUtil.h"
 #include "TfrmBatchCheck.h"
 #include "UserPrompts.h"
 

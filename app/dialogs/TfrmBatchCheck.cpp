@@ -1,5 +1,7 @@
 #include "TfrmBatchCheck.h"
 
+#include "TextUtil.h"
+
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QClipboard>
