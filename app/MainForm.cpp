@@ -2,6 +2,7 @@
 
 #include "LabelSettings.h"
 #include "SymbologyTable.h"
+#include "TextUtil.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,8 +28,6 @@
 namespace bc {
 
 namespace {
-
-QString u(const char* s) { return QString::fromUtf8(s); }
 
 template <class W>
 W* place(QWidget* parent, const char* name, int x, int y, int w, int h)

@@ -8,6 +8,7 @@
 #include "MainTexts.h"
 #include "QtShellServices.h"
 #include "SymbologyTable.h"
+#include "TextUtil.h"
 #include "Tfrm_color.h"
 #include "TfrmAbout.h"
 #include "QtUserPrompts.h"
@@ -45,8 +46,6 @@
 namespace bc {
 
 namespace {
-
-QString u(const char* s) { return QString::fromUtf8(s); }
 
 // The design's client area is 974 pixels wide; the batch group's design top
 // is 408, and once the client area is taller than 650 pixels the group keeps

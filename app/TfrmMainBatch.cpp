@@ -33,7 +33,6 @@
 namespace bc {
 
 namespace {
-QString u(const char* s) { return QString::fromUtf8(s); }
 
 constexpr char kWorkbookQuestion[] =
     "只有按照模板制作的Excel才能成功导入，是否继续？\n【是】继续导入，【否】打开模板。";

@@ -6,6 +6,7 @@
 #include "TfrmMain.h"
 
 #include "BatchCheck.h"
+#include "TextUtil.h"
 #include "TfrmBatchCheck.h"
 #include "UserPrompts.h"
 
@@ -18,8 +19,6 @@
 namespace bc {
 
 namespace {
-
-QString u(const char* s) { return QString::fromUtf8(s); }
 
 // What was checked, in the batch group's own words.
 QString sourceCaption(const SourceChoice& choice)

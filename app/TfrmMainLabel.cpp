@@ -29,8 +29,6 @@ namespace bc {
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
-
 constexpr int kNoMaxLength = 32767;   // QLineEdit's "no limit"
 
 // The brackets box speaks for the selected code type only: left checked from

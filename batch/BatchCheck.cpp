@@ -15,8 +15,6 @@ namespace bc {
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
-
 constexpr char kCarried[] = "；标签上将是 ";
 constexpr char kLongAsk[] = "超过13位：制作时会询问是否切换成 CODE-128，选“否”只保留前13位 ";
 constexpr char kLongCut[] = "超过13位：制作时只保留前13位 ";

@@ -15,7 +15,6 @@
 namespace bc {
 
 namespace {
-QString u(const char* s) { return QString::fromUtf8(s); }
 
 // The run ends here on every way out after the source started.
 struct SourceRelease {

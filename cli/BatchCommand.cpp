@@ -3,7 +3,15 @@
 // the core's; this file turns options into its setup, shows progress on
 // standard error and maps how the run ended to an exit status.
 
-#include "CliCommon.h"
+#include "CliBatchDesign.h"
+#include "CliBatchHost.h"
+#include "CliCommands.h"
+#include "CliExitCodes.h"
+#include "CliInterrupt.h"
+#include "CliOutput.h"
+#include "CliRunOptions.h"
+#include "CliSettings.h"
+#include "CliTexts.h"
 
 #include "BatchRun.h"
 #include "Composer.h"
@@ -22,6 +30,61 @@
 #include <optional>
 
 namespace bc::cli {
+
+const char* const kBatchUsage =
+    "usage: barcode-cli batch --sequence START --qty N --out DIR [options]\n"
+    "       barcode-cli batch --xlsx FILE --out DIR [options]\n"
+    "       barcode-cli batch --xls FILE --out DIR [options]\n"
+    "       barcode-cli batch --txt FILE [--titles FILE] [--numbered] --out DIR [options]\n"
+    "\n"
+    "One label picture per record, with the label design of a settings database.\n"
+    "\n"
+    "Records (exactly one source):\n"
+    "  --sequence START  codes counting up from START; its trailing digits (at\n"
+    "                    most seven) count, so X99 is followed by X100\n"
+    "  --qty N           how many codes the sequence makes (1 or more)\n"
+    "  --xlsx FILE       a workbook (.xlsx or .xls; --xls is the same option):\n"
+    "  --xls FILE        row 1 a header, then column 1 the data, column 2 the\n"
+    "                    picture name, column 3 the title\n"
+    "  --txt FILE        a text file, one record per line\n"
+    "  --titles FILE     with --txt: a text file of titles, line by line\n"
+    "  --numbered        with --txt: name the pictures 1, 2, 3 ... instead of\n"
+    "                    after their data\n"
+    "\n"
+    "Output:\n"
+    "  --out DIR         folder for the pictures; it is created when it does not\n"
+    "                    exist. Pictures of the same name are overwritten.\n"
+    "  --format F        png, jpg, bmp, gif, eps, svg or pcx (default: the picture\n"
+    "                    type stored in the settings); eps, svg and pcx need the\n"
+    "                    zint program beside barcode-cli\n"
+    "  --settings [DB]   settings database with the label design: code type,\n"
+    "                    size, margins, fonts, title, picture type (default DB:\n"
+    "                    config.mdb beside barcode-cli); the bar colour comes from\n"
+    "                    color.dll beside DB when there is one\n"
+    "  --ean13-long cut|code128\n"
+    "                    data longer than 13 characters while EAN-13 is the code\n"
+    "                    type: cut (the default) keeps the first 13 characters;\n"
+    "                    code128 switches the rest of the run to CODE-128\n"
+    "\n"
+    "Standard error shows the progress (a bar on a terminal, otherwise a line now\n"
+    "and then), the run's own messages, the first record whose data breaks the\n"
+    "code type's rules (later ones are not checked), every record the encoder or\n"
+    "zint refuses, and a summary naming how the run ended and its first problem.\n"
+    "Ctrl-C stops the run before the next record; the pictures written so far\n"
+    "stay; a second Ctrl-C ends it at once.\n"
+    "\n"
+    "exit status:\n"
+    "  0    every record was written\n"
+    "  1    some data was refused by the encoder or breaks the code type's rules\n"
+    "       (EAN-13 data that turned the run into CODE-128 too); all labels were\n"
+    "       still written, except those zint refused\n"
+    "  2    bad arguments, or a settings database that cannot be used\n"
+    "  3    a picture could not be written or the run failed; earlier pictures stay,\n"
+    "       none behind the failed one is written\n"
+    "  4    the input file could not be read or has no records\n"
+    "  5    a record's picture name holds one of \\ / : * ? \" < > |; the run\n"
+    "       stopped there, earlier pictures stay\n"
+    "  130  interrupted by Ctrl-C; the pictures written so far stay\n";
 
 namespace {
 
@@ -65,16 +128,16 @@ std::optional<QString> parseBatch(const QStringList& args, BatchArgs& out)
     if (!p.parse(QStringList{QStringLiteral("barcode-cli batch")} + withSettingsDatabase(args, valueOptions)))
         return p.errorText();
     if (!p.positionalArguments().isEmpty())
-        return QStringLiteral("unknown argument: ") + p.positionalArguments().constFirst();
+        return u(cli_text::kUnknownArgument) + p.positionalArguments().constFirst();
 
     if (sources.chosen(p) != 1)
-        return QStringLiteral("choose exactly one source: --sequence, --xlsx, --xls or --txt");
+        return u(cli_text::kChooseOneSource);
     if (const auto err = sources.read(p, out.source, out.inputFile))
         return err;
 
     out.outDir = p.value(outDir);
     if (out.outDir.isEmpty())
-        return QStringLiteral("--out DIR is required");
+        return u(cli_text::kOutRequired);
     if (const auto err = readPicTypeOption(p, format, out.picType))
         return err;
     out.database = p.isSet(settings) ? p.value(settings) : programConfigDatabase();
@@ -101,12 +164,12 @@ int runBatch(const QStringList& args)
 
     const QString folder = QDir::cleanPath(QFileInfo(ba.outDir).absoluteFilePath());
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-        printErr(QStringLiteral("barcode-cli: cannot create the folder %1").arg(folder));
+        printErr(u(cli_text::kCannotCreateFolder).arg(folder));
         return kWriteFailed;
     }
     const ProgramFolder programFolder = ProgramFolder::ofRunningProgram();
     if (isVectorPicType(design.cb_pic_type) && !QFileInfo(programFolder.zintProgram()).isExecutable()) {
-        printErr(QStringLiteral("barcode-cli: cannot write %1 pictures: the zint program is not beside barcode-cli (%2)")
+        printErr(u(cli_text::kVectorNeedsZint)
                      .arg(QString::fromLatin1(kPicTypeEntries[design.cb_pic_type]), programFolder.zintProgram()));
         return kWriteFailed;
     }
@@ -139,18 +202,17 @@ int runBatch(const QStringList& args)
     if (host.stopped && code != kInterrupted) {
         code = kWriteFailed;
         if (summary.message.isEmpty())
-            host.line(QStringLiteral("barcode-cli: the zint program beside barcode-cli could not be started"));
+            host.line(u(cli_text::kZintDidNotStart));
     }
 
     // Raster pictures are written behind the run; the run counts those on
     // disk. Vector pictures are on disk when the label is done.
     const int written = isVectorPicType(design.cb_pic_type) ? host.written : summary.done;
     QString outcome = runOutcomeText(summary);
-    if (code != kOk && outcome == QLatin1String("no problems"))
-        outcome = host.nothingDrawn ? QStringLiteral("a label the barcode library could not draw was not written")
-                                    : QStringLiteral("the zint program beside barcode-cli could not be started");
-    host.line(QStringLiteral("barcode-cli: %1 of %2 done, %3 written to %4, %5")
-                  .arg(summary.done)
+    if (code != kOk && outcome == u(cli_text::kNoProblems))
+        outcome = host.nothingDrawn ? u(cli_text::kOutcomeLabelNotDrawn)
+                                    : u(cli_text::kOutcomeZintDidNotStart);
+    host.line(u(cli_text::kBatchSummary).arg(summary.done)
                   .arg(plural(summary.announced, "record", "records"), plural(written, "label", "labels"),
                        QDir::toNativeSeparators(folder + QLatin1Char('/')), outcome));
     return code;

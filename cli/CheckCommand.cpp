@@ -3,11 +3,18 @@
 // batch check, which applies the run's own rules; this file turns options
 // into its input and its findings into lines or JSON. It writes no file.
 
-#include "CliCommon.h"
+#include "CliBatchDesign.h"
+#include "CliCommands.h"
+#include "CliExitCodes.h"
+#include "CliOutput.h"
+#include "CliRunOptions.h"
+#include "CliSettings.h"
+#include "CliTexts.h"
 
 #include "BatchCheck.h"
 #include "ImageWriter.h"
 #include "SymbologyTable.h"
+#include "TextUtil.h"
 
 #include <QCommandLineParser>
 
@@ -94,9 +101,9 @@ std::optional<QString> parseCheck(const QStringList& args, CheckArgs& out)
     if (!p.parse(QStringList{QStringLiteral("barcode-cli check")} + withSettingsDatabase(args, valueOptions)))
         return p.errorText();
     if (!p.positionalArguments().isEmpty())
-        return QStringLiteral("unknown argument: ") + p.positionalArguments().constFirst();
+        return u(cli_text::kUnknownArgument) + p.positionalArguments().constFirst();
     if (sources.chosen(p) != 1)
-        return QStringLiteral("choose exactly one source: --sequence, --xlsx, --xls or --txt");
+        return u(cli_text::kChooseOneSource);
     if (const auto err = sources.read(p, out.source, out.inputFile))
         return err;
     if (const auto err = readPicTypeOption(p, format, out.picType))
@@ -172,7 +179,7 @@ int runCheck(const QStringList& args)
     if (!result.codeTypeNotice.isEmpty())
         printErr(result.codeTypeNotice);
     if (result.end != BatchCheckResult::End::Checked) {
-        printErr(QStringLiteral("barcode-cli: ") + ca.inputFile + QStringLiteral(": ") + result.message);
+        printErr(u(cli_text::kProgramPrefix) + ca.inputFile + QStringLiteral(": ") + result.message);
         return kInputUnreadable;
     }
     if (ca.json) {

@@ -1,6 +1,12 @@
 // barcode-cli render: one label picture, from options or a stored design.
 
-#include "CliCommon.h"
+#include "CliBatchDesign.h"
+#include "CliCommands.h"
+#include "CliExitCodes.h"
+#include "CliOutput.h"
+#include "CliRunOptions.h"
+#include "CliSettings.h"
+#include "CliTexts.h"
 
 #include "CodeType.h"
 #include "Composer.h"
@@ -16,6 +22,24 @@
 #include <optional>
 
 namespace bc::cli {
+
+const char* const kRenderUsage =
+    "usage: barcode-cli render --type INDEX --data TEXT [--title TEXT] [--size WxH] -o FILE\n"
+    "       barcode-cli render --settings [DB] [--type INDEX] [--data TEXT] [--title TEXT]\n"
+    "                          [--size WxH] -o FILE\n"
+    "\n"
+    "  --type INDEX   code type, 0-18, in the order of the program's code-type list\n"
+    "                 (7 = EAN-13, 4 = CODE-128, 16 = PDF417, ...)\n"
+    "  --data TEXT    data to encode\n"
+    "  --title TEXT   title line (default: the design's sample title)\n"
+    "  --size WxH     label size in pixels (default 1200x720)\n"
+    "  -o FILE        output file; .png, .jpg, .bmp or .gif\n"
+    "  --settings DB  take the design, code type, data and size from a settings\n"
+    "                 database (default DB: config.mdb beside barcode-cli); the\n"
+    "                 options above still override it\n"
+    "\n"
+    "exit status: 0 written, 1 data rejected by the encoder, 2 bad arguments,\n"
+    "3 the file could not be written\n";
 
 namespace {
 
@@ -55,13 +79,13 @@ std::optional<QString> parseRender(const QStringList& args, RenderArgs& out)
     if (!p.parse(QStringList{QStringLiteral("barcode-cli render")} + withDb))
         return p.errorText();
     if (!p.positionalArguments().isEmpty())
-        return QStringLiteral("unknown argument: ") + p.positionalArguments().constFirst();
+        return u(cli_text::kUnknownArgument) + p.positionalArguments().constFirst();
 
     if (p.isSet(type)) {
         bool ok = false;
         const int t = p.value(type).toInt(&ok);
         if (!ok || !validCodeIndex(t))
-            return QStringLiteral("--type takes a code type index from 0 to 18");
+            return u(cli_text::kTypeIndexRange);
         out.type = t;
         out.typeGiven = true;
     }
@@ -75,7 +99,7 @@ std::optional<QString> parseRender(const QStringList& args, RenderArgs& out)
         static const QRegularExpression re(QStringLiteral("^(\\d{1,9})[xX](\\d{1,9})$"));
         const QRegularExpressionMatch m = re.match(p.value(size));
         if (!m.hasMatch())
-            return QStringLiteral("--size takes WIDTHxHEIGHT in pixels, for example 1200x720");
+            return u(cli_text::kSizeForm);
         out.size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
     }
     if (p.isSet(settings))
@@ -83,21 +107,37 @@ std::optional<QString> parseRender(const QStringList& args, RenderArgs& out)
     if (p.isSet(output)) {
         out.output = p.value(output);
         if (out.output.isEmpty())
-            return QStringLiteral("-o needs a file name");
+            return u(cli_text::kOutputNeedsName);
     }
 
     if (!out.typeGiven && !out.settings)
-        return QStringLiteral("--type is required");
+        return u(cli_text::kTypeRequired);
     if (!out.dataGiven && !out.settings)
-        return QStringLiteral("--data is required");
+        return u(cli_text::kDataRequired);
     if (out.output.isEmpty())
-        return QStringLiteral("-o FILE is required");
+        return u(cli_text::kOutputRequired);
     if (rasterPicTypeForFile(out.output) < 0)
-        return QStringLiteral("the output file must end in .png, .jpg, .bmp or .gif");
+        return u(cli_text::kOutputRasterOnly);
     return std::nullopt;
 }
 
 int usage(const QString& why) { return usageError(why, kRenderUsage); }
+
+// The label into the file -o names; false after saying why it could not be.
+bool writeLabel(const QImage& label, const QString& output)
+{
+    const int picType = rasterPicTypeForFile(output);
+    const QFileInfo out(output);
+    const QString base = out.path() + QLatin1Char('/') + out.completeBaseName();
+    QString writeError;
+    // The writer appends the canonical extension; ".jpeg" is written as given.
+    const bool written = out.suffix().toLower() == QLatin1String("jpeg")
+        ? writeJpeg(label, output, &writeError)
+        : writeRasterImage(label, base, picType, &writeError);
+    if (!written)
+        printErr(u(cli_text::kCannotWriteFile).arg(output, writeError));
+    return written;
+}
 
 } // namespace
 
@@ -115,7 +155,7 @@ int runRender(const QStringList& args)
         if (!ra.typeGiven)
             ra.type = s.cb_codetype;
         if (!validCodeIndex(ra.type))
-            return usage(QStringLiteral("the stored code type is not one of 0 to 18"));
+            return usage(u(cli_text::kStoredCodeTypeInvalid));
         if (!ra.dataGiven)
             ra.data = s.memo1;
         // Empty sizes get the defaults the window's render commands give them.
@@ -128,7 +168,7 @@ int runRender(const QStringList& args)
     // Every rendering applies the code type first, as the window does.
     const CodeTypeApplication applied = applyCodeType(ra.type, ra.data);
     if (!applied.message.isEmpty())
-        printErr(QStringLiteral("barcode-cli: ") + applied.message);
+        printErr(u(cli_text::kProgramPrefix) + applied.message);
     s.cb_codetype = applied.selectedIndex;
     s.memo1 = applied.data;
     if (ra.title)
@@ -139,7 +179,7 @@ int runRender(const QStringList& args)
         w = ra.size->width();
         h = ra.size->height();
     } else if (!parseWholeNumber(s.edt_w, &w) || !parseWholeNumber(s.edt_h, &h)) {
-        return usage(QStringLiteral("the stored image size is not a whole number"));
+        return usage(u(cli_text::kStoredSizeNotANumber));
     }
 
     Composer composer;
@@ -148,34 +188,23 @@ int runRender(const QStringList& args)
     case ComposeResult::Status::Ok:
         break;
     case ComposeResult::Status::BadSize:
-        return usage(QStringLiteral("label size %1x%2 is out of range (at most %3 pixels a side, %4 pixels in all)")
-                         .arg(w).arg(h).arg(kMaxLabelSide).arg(kMaxLabelPixels));
+        return usage(labelSizeRefusal(w, h, cli_text::kLabelSizeOutOfRange).value_or(QString()));
     case ComposeResult::Status::BadNumber:
-        return usage(QStringLiteral("the design field %1 is not a whole number").arg(r.badField));
+        return usage(u(cli_text::kDesignFieldNotANumber).arg(r.badField));
     case ComposeResult::Status::NoSymbol:
-        printErr(QStringLiteral("barcode-cli: the barcode library could not start"));
+        printErr(u(cli_text::kLibraryDidNotStart));
         return kRejected;
     }
 
-    const int picType = rasterPicTypeForFile(ra.output);
-    const QFileInfo out(ra.output);
-    const QString base = out.path() + QLatin1Char('/') + out.completeBaseName();
-    QString writeError;
-    // The writer appends the canonical extension; ".jpeg" is written as given.
-    const bool written = out.suffix().toLower() == QLatin1String("jpeg")
-        ? writeJpeg(composer.label(), ra.output, &writeError)
-        : writeRasterImage(composer.label(), base, picType, &writeError);
-    if (!written) {
-        printErr(QStringLiteral("barcode-cli: cannot write %1: %2").arg(ra.output, writeError));
+    if (!writeLabel(composer.label(), ra.output))
         return kWriteFailed;
-    }
     if (r.encodeFailed) {
         printErr(r.errorLine + QStringLiteral(": ") + r.libraryMessage);
         printErr(r.previewHint);
         return kRejected;
     }
     if (!r.libraryMessage.isEmpty())
-        printErr(QStringLiteral("barcode-cli: ") + r.libraryMessage);
+        printErr(u(cli_text::kProgramPrefix) + r.libraryMessage);
     return kOk;
 }
 

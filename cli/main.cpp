@@ -2,7 +2,11 @@
 // run and printing, for scripts, tests and benchmarks. Each subcommand
 // parses its own options.
 
-#include "CliCommon.h"
+#include "CliCommands.h"
+#include "CliExitCodes.h"
+#include "CliOutput.h"
+#include "CliTexts.h"
+#include "TextUtil.h"
 
 #include <QGuiApplication>
 #include <QStringList>
@@ -88,7 +92,7 @@ int main(int argc, char** argv)
         }
         return s.run(args);
     }
-    bc::cli::printErr(QStringLiteral("barcode-cli: unknown command: ") + command);
+    bc::cli::printErr(bc::u(bc::cli_text::kUnknownCommand) + command);
     printUsage(stderr);
     return bc::cli::kBadArguments;
 }

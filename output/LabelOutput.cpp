@@ -17,8 +17,6 @@ namespace bc {
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
-
 constexpr char kWriteFailedPrefix[] = "无法保存图片文件 ";
 constexpr char kNotAnInteger[] = "” 不是有效的整数";
 constexpr char kBadSizePrefix[] = "图片尺寸 ";

@@ -1,5 +1,7 @@
 #include "TfrmBatchCheck.h"
 
+#include "TextUtil.h"
+
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QClipboard>
@@ -19,8 +21,6 @@
 namespace bc {
 
 namespace {
-
-QString u(const char* s) { return QString::fromUtf8(s); }
 
 const char* const kHeaders[] = {"记录", "行", "数据", "图片名", "问题"};
 constexpr int kColumns = 5;

@@ -6,6 +6,9 @@
 
 namespace bc {
 
+// The program's own texts are written as UTF-8 literals.
+inline QString u(const char* s) { return QString::fromUtf8(s); }
+
 // Removes leading and trailing characters with codes 0 to 32.
 QString trimControl(const QString& s);
 
