@@ -8,6 +8,7 @@
 #include "CodeType.h"
 #include "Composer.h"
 #include "ImageWriter.h"
+#include "LabelSize.h"
 #include "SymbologyTable.h"
 #include "TextUtil.h"
 
@@ -15,8 +16,7 @@ namespace bc::cli {
 
 std::optional<QString> labelSizeRefusal(int width, int height, const char* text)
 {
-    if (width >= 1 && height >= 1 && width <= kMaxLabelSide && height <= kMaxLabelSide
-        && qint64(width) * height <= kMaxLabelPixels)
+    if (checkLabelSize(width, height) == LabelSizeFault::None)
         return std::nullopt;
     return u(text).arg(width).arg(height).arg(kMaxLabelSide).arg(kMaxLabelPixels);
 }
