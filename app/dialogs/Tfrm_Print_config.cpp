@@ -135,8 +135,16 @@ void Tfrm_Print_config::buildForm()
     setWindowTitle(QStringLiteral("打印设置"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    buildPaperRow();
+    buildRollPrinterGroup();
+    buildSheetGroup();
+    buildPrinterRow();
+    connectHandlers();
+}
 
-    // Paper kind and sheet size, across the top.
+// Paper kind and sheet size, across the top.
+void Tfrm_Print_config::buildPaperRow()
+{
     // The line reads as one sentence, so each piece follows the width the
     // font gives the one before it.
     auto* kind = caption(this, "Label_paper_kind", QStringLiteral("标签尺寸（毫米），选择打印纸类型  ==>>"), 8, 12);
@@ -147,8 +155,10 @@ void Tfrm_Print_config::buildForm()
     auto* pageH = caption(this, "Label_page_h", QStringLiteral("高"), edt_page_w->geometry().right() + 8, 12);
     edt_page_h = millimetreField(this, "edt_page_h", "297", pageH->geometry().right() + 4, 8, 44);
     caption(this, "Label_page_mm", QStringLiteral("毫米"), edt_page_h->geometry().right() + 6, 12);
+}
 
-    // Roll label printer.
+void Tfrm_Print_config::buildRollPrinterGroup()
+{
     gb_not_a4 = place<QGroupBox>(this, "gb_not_a4", 8, 34, 302, 300, QStringLiteral("标签打印机（支持常见的热敏打印机）"));
     cb_cols = fixedList(gb_not_a4, "cb_cols", 10, 22, 282, entries(kStripColumnEntries));
     cb_cols->setCurrentIndex(0);
@@ -184,8 +194,11 @@ void Tfrm_Print_config::buildForm()
     caption(gb_not_a4, "Label_edge_hint", QStringLiteral("如打印的条码出现锯齿毛边，可以微调打印纸边距或留白边距"), 12, 252)->hide();
 
     Lb_help = place<LinkLabel>(gb_not_a4, "Lb_help", 12, 272, 160, 16, QStringLiteral("小标签打印机设置教程"));
+}
 
-    // A4 sheet, in the same place; only one of the two groups shows.
+// The A4 sheet, in the roll printer's place; only one of the two groups shows.
+void Tfrm_Print_config::buildSheetGroup()
+{
     gb_a4 = place<QGroupBox>(this, "gb_a4", 8, 34, 302, 300, QStringLiteral("A4版打印机（A4 整版排版 ）"));
     QStringList oneToFifty;
     for (int i = 1; i <= kSheetGridMax; ++i)
@@ -225,8 +238,12 @@ void Tfrm_Print_config::buildForm()
 
     Button1 = place<QPushButton>(gb_a4, "Button1", 10, 176, 75, 25, QStringLiteral("预览图"));
     Label1 = place<LinkLabel>(gb_a4, "Label1", 12, 272, 160, 16, QStringLiteral("A4 版打印设置教程"));
+}
 
-    // Illustrations of the two modes; FormCreate puts both in one place.
+// The illustrations of the two modes, the printer and the confirmation.
+void Tfrm_Print_config::buildPrinterRow()
+{
+    // FormCreate puts both illustrations in one place.
     Image_noa4 = place<QLabel>(this, "Image_noa4", 0, 0, kIllustrationSide, kIllustrationSide);
     Image_noa4->setPixmap(rollPrinterIllustration(kIllustrationSide));
     Image_a4 = place<QLabel>(this, "Image_a4", 0, 0, kIllustrationSide, kIllustrationSide);
@@ -245,8 +262,10 @@ void Tfrm_Print_config::buildForm()
     Timer_configload->setObjectName(QStringLiteral("Timer_configload"));
     Timer_configload->setInterval(kConfigLoadDelayMs);
     Timer_configload->setSingleShot(true);
+}
 
-    // Handlers.
+void Tfrm_Print_config::connectHandlers()
+{
     connect(btn_OK, &QPushButton::clicked, this, &Tfrm_Print_config::btn_OKClick);
     connect(Button1, &QPushButton::clicked, this, &Tfrm_Print_config::Button1Click);
     connect(cb_a4, &QCheckBox::toggled, this, &Tfrm_Print_config::cb_a4Click);

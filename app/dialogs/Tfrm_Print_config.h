@@ -168,6 +168,11 @@ public:
 
 private:
     void buildForm();
+    void buildPaperRow();
+    void buildRollPrinterGroup();
+    void buildSheetGroup();
+    void buildPrinterRow();
+    void connectHandlers();
     void FormCreate();
     void fillPrinters();
     void filterMillimetres(QLineEdit* field);

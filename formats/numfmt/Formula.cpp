@@ -207,6 +207,35 @@ bool resolve(const Reference& ref, int sheet, int dr, int dc, Area* out)
     return out->row >= 1 && out->lastRow <= kMaxRow && out->column >= 1 && out->lastColumn <= kMaxColumn;
 }
 
+// -a, +a and a%: the plus gives the value as it is.
+Value unary(Op::Kind kind, const Value& v)
+{
+    if (kind == Op::Kind::Plus)
+        return v;
+    const Value n = toNumber(v);
+    return n.isError() ? n : Value::num(kind == Op::Kind::Negate ? -n.number : n.number / 100);
+}
+
+// a:b, the smallest area holding both, on one sheet.
+Item range(Item a, const Item& b)
+{
+    if (!a.isArea || !b.isArea || a.area.sheet != b.area.sheet)
+        return Item{false, {}, Value::err(a.value.isError() ? a.value.error : Error::Value)};
+    a.area.row = std::min(a.area.row, b.area.row);
+    a.area.column = std::min(a.area.column, b.area.column);
+    a.area.lastRow = std::max(a.area.lastRow, b.area.lastRow);
+    a.area.lastColumn = std::max(a.area.lastColumn, b.area.lastColumn);
+    return a;
+}
+
+// ROW(A5) and COLUMN(A5) ask for the reference, not its value.
+Value call(Function f, std::vector<Item>& args, Machine& machine)
+{
+    if ((f == Function::Row || f == Function::Column) && args.size() == 1 && args[0].isArea)
+        return Value::num(f == Function::Row ? args[0].area.row : args[0].area.column);
+    return callFunction(f, args, machine);
+}
+
 } // namespace
 
 } // namespace detail
@@ -249,15 +278,7 @@ Value evaluate(const Program& program, int sheet, int row, int column, Context& 
         case Op::Kind::Percent: {
             if (stack.empty())
                 return Value::err(Error::Value);
-            const Item a = pop();
-            const Value v = machine.value(a);
-            if (op.kind == Op::Kind::Plus) {
-                stack.push_back(Item{false, {}, v});
-                break;
-            }
-            const Value n = toNumber(v);
-            const Value r = n.isError() ? n : Value::num(op.kind == Op::Kind::Negate ? -n.number : n.number / 100);
-            stack.push_back(Item{false, {}, r});
+            stack.push_back(Item{false, {}, unary(op.kind, machine.value(pop()))});
             break;
         }
         case Op::Kind::Range: {
@@ -265,15 +286,7 @@ Value evaluate(const Program& program, int sheet, int row, int column, Context& 
                 return Value::err(Error::Value);
             const Item b = pop();
             Item a = pop();
-            if (!a.isArea || !b.isArea || a.area.sheet != b.area.sheet) {
-                stack.push_back(Item{false, {}, Value::err(a.value.isError() ? a.value.error : Error::Value)});
-                break;
-            }
-            a.area.row = std::min(a.area.row, b.area.row);
-            a.area.column = std::min(a.area.column, b.area.column);
-            a.area.lastRow = std::max(a.area.lastRow, b.area.lastRow);
-            a.area.lastColumn = std::max(a.area.lastColumn, b.area.lastColumn);
-            stack.push_back(a);
+            stack.push_back(range(std::move(a), b));
             break;
         }
         case Op::Kind::Call: {
@@ -281,13 +294,7 @@ Value evaluate(const Program& program, int sheet, int row, int column, Context& 
                 return Value::err(Error::Value);
             std::vector<Item> args(std::make_move_iterator(stack.end() - op.argc), std::make_move_iterator(stack.end()));
             stack.resize(stack.size() - op.argc);
-            Item r;
-            if ((op.function == Function::Row || op.function == Function::Column) && args.size() == 1 && args[0].isArea) {
-                r.value = Value::num(op.function == Function::Row ? args[0].area.row : args[0].area.column);
-            } else {
-                r.value = callFunction(op.function, args, machine);
-            }
-            stack.push_back(std::move(r));
+            stack.push_back(Item{false, {}, call(op.function, args, machine)});
             break;
         }
         default: {

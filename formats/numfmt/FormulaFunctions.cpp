@@ -365,6 +365,56 @@ Value numeric(Function f, Call& c)
     }
 }
 
+Value concatenate(Call& c)
+{
+    Value fail;
+    QString s, out;
+    for (size_t i = 0; i < c.count(); ++i) {
+        if (!c.text(i, &s, &fail))
+            return fail;
+        out += s;
+        if (out.size() > kMaxText)
+            return Value::err(Error::Value);
+    }
+    return Value::str(out);
+}
+
+Value rept(Call& c)
+{
+    Value fail;
+    QString s;
+    double n = 0;
+    if (c.count() != 2 || !c.text(0, &s, &fail) || !c.number(1, &n, &fail))
+        return c.count() != 2 ? Value::err(Error::Value) : fail;
+    n = std::trunc(n);
+    if (n < 0 || double(s.size()) * n > kMaxText)
+        return Value::err(Error::Value);
+    return Value::str(s.repeated(qsizetype(n)));
+}
+
+Value ifFunction(Call& c)
+{
+    if (c.count() < 1 || c.count() > 3)
+        return Value::err(Error::Value);
+    const Value b = toBoolean(c.value(0));
+    if (b.isError())
+        return b;
+    const size_t pick = b.boolean ? 1 : 2;
+    if (pick >= c.count())
+        return Value::boolean_(false);
+    const Value v = c.value(pick);
+    return v.type == Value::Type::Empty ? Value::num(0) : v;
+}
+
+Value ifError(Call& c)
+{
+    if (c.count() != 2)
+        return Value::err(Error::Value);
+    const Value v = c.value(0);
+    const Value r = v.isError() ? c.value(1) : v;
+    return r.type == Value::Type::Empty ? Value::num(0) : r;
+}
+
 } // namespace
 
 Value callFunction(Function f, std::vector<Item>& args, Machine& machine)
@@ -379,17 +429,8 @@ Value callFunction(Function f, std::vector<Item>& args, Machine& machine)
         return Value::num(machine.column());
     case Function::Concat:
         return joinAll(c);
-    case Function::Concatenate: {
-        QString out;
-        for (size_t i = 0; i < c.count(); ++i) {
-            if (!c.text(i, &s, &fail))
-                return fail;
-            out += s;
-            if (out.size() > kMaxText)
-                return Value::err(Error::Value);
-        }
-        return Value::str(out);
-    }
+    case Function::Concatenate:
+        return concatenate(c);
     case Function::Text:
         return textFunction(c);
     case Function::Left:
@@ -408,40 +449,18 @@ Value callFunction(Function f, std::vector<Item>& args, Machine& machine)
         return c.text(0, &s, &fail) ? trim(s) : fail;
     case Function::Substitute:
         return substitute(c);
-    case Function::Rept: {
-        double n = 0;
-        if (c.count() != 2 || !c.text(0, &s, &fail) || !c.number(1, &n, &fail))
-            return c.count() != 2 ? Value::err(Error::Value) : fail;
-        n = std::trunc(n);
-        if (n < 0 || double(s.size()) * n > kMaxText)
-            return Value::err(Error::Value);
-        return Value::str(s.repeated(qsizetype(n)));
-    }
+    case Function::Rept:
+        return rept(c);
     case Function::Value: {
         const Value v = c.value(0);
         if (v.type == Value::Type::Boolean)
             return Value::err(Error::Value);
         return toNumber(v);
     }
-    case Function::If: {
-        if (c.count() < 1 || c.count() > 3)
-            return Value::err(Error::Value);
-        const Value b = toBoolean(c.value(0));
-        if (b.isError())
-            return b;
-        const size_t pick = b.boolean ? 1 : 2;
-        if (pick >= c.count())
-            return Value::boolean_(false);
-        const Value v = c.value(pick);
-        return v.type == Value::Type::Empty ? Value::num(0) : v;
-    }
-    case Function::IfError: {
-        if (c.count() != 2)
-            return Value::err(Error::Value);
-        const Value v = c.value(0);
-        const Value r = v.isError() ? c.value(1) : v;
-        return r.type == Value::Type::Empty ? Value::num(0) : r;
-    }
+    case Function::If:
+        return ifFunction(c);
+    case Function::IfError:
+        return ifError(c);
     case Function::And:
     case Function::Or:
         return logical(f, c);

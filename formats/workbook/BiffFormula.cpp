@@ -274,6 +274,18 @@ private:
             op(binary[ptg - 0x03]);
             return true;
         }
+        if (ptg < 0x20)
+            return operatorOrConstant(ptg);
+        if (ptg > 0x7F) {
+            unsupported(QStringLiteral("无法识别的公式"));
+            return true;
+        }
+        return operand(ptg);
+    }
+
+    // The tokens below 0x20: unary operators, constants and attributes.
+    bool operatorOrConstant(uint8_t ptg)
+    {
         switch (ptg) {
         case 0x11: op(Op::Kind::Range); return true;
         case 0x12: op(Op::Kind::Plus); return true;
@@ -319,12 +331,15 @@ private:
             unsupported(QStringLiteral("共享公式"));
             return true;
         default:
-            break;
-        }
-        if (ptg < 0x20 || ptg > 0x7F) {
             unsupported(QStringLiteral("无法识别的公式"));
             return true;
         }
+    }
+
+    // The tokens of 0x20 to 0x7F, in any of their three classes: functions
+    // and references.
+    bool operand(uint8_t ptg)
+    {
         switch ((ptg & 0x1F) | 0x20) {
         case 0x21: // PtgFunc: a function with a fixed count of arguments
             if (!need(2))

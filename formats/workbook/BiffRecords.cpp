@@ -204,6 +204,173 @@ double rkNumber(uint32_t rk)
     return (rk & 1) ? v / 100 : v;
 }
 
+// The cell records of one sheet, one at a time, into cells.
+class SheetCells {
+public:
+    using Cell = BiffRecords::Cell;
+
+    SheetCells(const BiffRecords& book, RecordReader& reader, int maxColumn, std::vector<Cell>* out,
+               std::vector<BiffRecords::SharedFormula>* shared)
+        : book_(book), reader_(reader), maxColumn_(maxColumn), out_(out), shared_(shared)
+    {
+    }
+
+    // False for a damaged record.
+    bool take(const Record& r)
+    {
+        const char* d = r.data;
+        switch (r.type) {
+        case 0x0203: // NUMBER
+            if (r.length < 14)
+                return false;
+            if (Cell* c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Number))
+                std::memcpy(&c->number, d + 6, 8);
+            return true;
+        case 0x027E: // RK
+            if (r.length < 10)
+                return false;
+            if (Cell* c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Number))
+                c->number = rkNumber(u32(d + 6));
+            return true;
+        case 0x00BD: return multipleRk(d, r.length);
+        case 0x0006: return formula(d, r.length);
+        case 0x04BC: return sharedFormula(d, r.length);
+        case 0x0207: // STRING: the text result of the formula before it
+            if (pending_) {
+                pending_ = false;
+                return text(std::string_view(d, r.length), &(*out_)[pendingIndex_]);
+            }
+            return true;
+        case 0x0205: { // BOOLERR
+            if (r.length < 8)
+                return false;
+            const bool isError = d[7] != 0;
+            if (Cell* c = place(d, u16(d + 2), u16(d + 4), isError ? Cell::Kind::Error : Cell::Kind::Boolean))
+                c->text = isError ? errorText(uint8_t(d[6])) : (d[6] ? "TRUE" : "FALSE");
+            return true;
+        }
+        case 0x00FD: // LABELSST
+            if (r.length < 10)
+                return false;
+            if (Cell* c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Shared)) {
+                c->shared = u32(d + 6);
+                if (c->shared >= book_.sharedCount())
+                    return false;
+            }
+            return true;
+        case 0x0204: // LABEL
+        case 0x00D6: // RSTRING: a label with formatting runs after it
+            if (r.length < (book_.biff8() ? 9 : 8))
+                return false;
+            if (Cell* c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Text))
+                return text(std::string_view(d + 6, r.length - 6u), c);
+            return true;
+        default:
+            return true;
+        }
+    }
+
+private:
+    // A cell at the row and column of the record's first four bytes, unless
+    // it lies beyond the columns kept.
+    Cell* place(const char* d, uint16_t column, uint16_t xf, Cell::Kind kind)
+    {
+        if (column + 1 > maxColumn_)
+            return nullptr;
+        Cell c;
+        c.row = u16(d) + 1;
+        c.column = column + 1;
+        c.xf = xf;
+        c.kind = kind;
+        out_->push_back(c);
+        return &out_->back();
+    }
+
+    bool text(std::string_view first, Cell* c)
+    {
+        std::vector<std::string_view> parts{first};
+        reader_.continuations(&parts);
+        if (!book_.biff8()) { // a count of bytes in the code page
+            if (first.size() < 2 || 2u + u16(first.data()) > first.size())
+                return false;
+            c->text = book_.decode(first.substr(2, u16(first.data()))).toStdString();
+            return true;
+        }
+        Segments s(std::move(parts));
+        return readUnicodeString(s, false, &c->text);
+    }
+
+    // MULRK: RK cells side by side in one row.
+    bool multipleRk(const char* d, uint16_t length)
+    {
+        if (length < 6)
+            return false;
+        const int count = (length - 6) / 6;
+        for (int k = 0; k < count; ++k) {
+            const char* e = d + 4 + 6 * k;
+            if (Cell* c = place(d, uint16_t(u16(d + 2) + k), u16(e), Cell::Kind::Number))
+                c->number = rkNumber(u32(e + 2));
+        }
+        return true;
+    }
+
+    // FORMULA: the cached result, and the tokens.
+    bool formula(const char* d, uint16_t length)
+    {
+        if (length < 20)
+            return false;
+        const char* v = d + 6;
+        pending_ = false;
+        Cell* c = nullptr;
+        if (uint8_t(v[6]) != 0xFF || uint8_t(v[7]) != 0xFF) {
+            if ((c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Number)))
+                std::memcpy(&c->number, v, 8);
+        } else if (v[0] == 0) { // a text, in the STRING record that follows
+            pending_ = (c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Text)) != nullptr;
+            pendingIndex_ = out_->size() - 1;
+        } else if (v[0] == 1) {
+            if ((c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Boolean)))
+                c->text = v[2] ? "TRUE" : "FALSE";
+        } else if (v[0] == 2) {
+            if ((c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Error)))
+                c->text = errorText(uint8_t(v[2]));
+        } else { // 3: an empty text
+            c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Text);
+        }
+        if (c) {
+            c->formula = true;
+            if (length >= 22)
+                c->tokens.assign(d + 22, std::min<size_t>(u16(d + 20), length - 22u));
+        }
+        return true;
+    }
+
+    // SHRFMLA: the tokens of the formulas of a range.
+    bool sharedFormula(const char* d, uint16_t length)
+    {
+        if (length < 10)
+            return false;
+        if (shared_) {
+            BiffRecords::SharedFormula f;
+            f.firstRow = u16(d) + 1;
+            f.lastRow = u16(d + 2) + 1;
+            f.firstColumn = uint8_t(d[4]) + 1;
+            f.lastColumn = uint8_t(d[5]) + 1;
+            f.tokens.assign(d + 10, std::min<size_t>(u16(d + 8), length - 10u));
+            shared_->push_back(std::move(f));
+        }
+        return true;
+    }
+
+    const BiffRecords& book_;
+    RecordReader& reader_;
+    const int maxColumn_;
+    std::vector<Cell>* out_;
+    std::vector<BiffRecords::SharedFormula>* shared_;
+    bool pending_ = false; // (*out_)[pendingIndex_] is a formula whose text comes next
+    size_t pendingIndex_ = 0;
+};
+
 } // namespace
 
 BiffRecords::Result BiffRecords::read(const QByteArray& file)
@@ -229,6 +396,7 @@ BiffRecords::Result BiffRecords::read(const QByteArray& file)
     std::vector<bool> supbookInternal;
     while (reader.next(&r) && r.type != kEof) {
         const char* d = r.data;
+        Result result = Result::Ok;
         switch (r.type) {
         case 0x002F: // FILEPASS: everything after it is encrypted
             return Result::Encrypted;
@@ -248,15 +416,8 @@ BiffRecords::Result BiffRecords::read(const QByteArray& file)
             supbookInternal.push_back(r.length >= 4 && u16(d + 2) == 0x0401);
             break;
         case 0x0017: // EXTERNSHEET (BIFF8): the sheets of 3-D references
-            if (biff8_ && r.length >= 2) {
-                const size_t count = std::min<size_t>(u16(d), (r.length - 2u) / 6);
-                for (size_t i = 0; i < count; ++i) {
-                    const char* e = d + 2 + 6 * i;
-                    const uint16_t book = u16(e), first = u16(e + 2), last = u16(e + 4);
-                    const bool internal = book < supbookInternal.size() && supbookInternal[book] && first < 0xFFFE;
-                    externs_.emplace_back(internal ? int(first) : -1, internal ? int(last) : -1);
-                }
-            }
+            if (biff8_ && r.length >= 2)
+                readExternSheets(d, r.length, supbookInternal);
             break;
         case 0x003D: // WINDOW1: itabCur is the selected tab
             if (r.length >= 12 && !windowSeen) {
@@ -264,44 +425,12 @@ BiffRecords::Result BiffRecords::read(const QByteArray& file)
                 windowSeen = true;
             }
             break;
-        case 0x0085: { // BOUNDSHEET8: stream offset, visibility, type, name
-            if (r.length < 8)
-                return Result::Damaged;
-            Sheet s;
-            s.offset = u32(d);
-            s.type = uint8_t(d[5]);
-            const size_t count = uint8_t(d[6]);
-            if (!biff8_) {
-                if (7 + count > r.length)
-                    return Result::Damaged;
-                s.name = decode(std::string_view(d + 7, count));
-                sheets_.push_back(s);
-                break;
-            }
-            const bool wide = d[7] & 1;
-            if (8 + count * (wide ? 2 : 1) > r.length)
-                return Result::Damaged;
-            for (size_t i = 0; i < count; ++i)
-                s.name += wide ? QChar(u16(d + 8 + 2 * i)) : QChar(uchar(d[8 + i]));
-            sheets_.push_back(s);
+        case 0x0085: // BOUNDSHEET8: stream offset, visibility, type, name
+            result = readBoundSheet(d, r.length);
             break;
-        }
-        case 0x041E: { // FORMAT: id and code
-            if (!biff8_) {
-                if (r.length < 3 || 3u + uint8_t(d[2]) > r.length)
-                    return Result::Damaged;
-                formats_.emplace_back(u16(d), decode(std::string_view(d + 3, uint8_t(d[2]))));
-                break;
-            }
-            if (r.length < 5)
-                return Result::Damaged;
-            Segments s({std::string_view(d + 2, r.length - 2u)});
-            std::string code;
-            if (!readUnicodeString(s, false, &code))
-                return Result::Damaged;
-            formats_.emplace_back(u16(d), QString::fromStdString(code));
+        case 0x041E: // FORMAT: id and code
+            result = readFormat(d, r.length);
             break;
-        }
         case 0x00E0: // XF: the format id is the second field
             if (r.length >= 4)
                 xfFormat_.push_back(u16(d + 2));
@@ -311,28 +440,88 @@ BiffRecords::Result BiffRecords::read(const QByteArray& file)
                 return Result::Damaged;
             std::vector<std::string_view> parts{std::string_view(d + 8, r.length - 8u)};
             reader.continuations(&parts);
-            const uint32_t unique = u32(d + 4);
-            size_t bytes = 0;
-            for (std::string_view p : parts)
-                bytes += p.size();
-            // Each string takes at least 3 bytes: the count is no more than a hint.
-            shared_.reserve(std::min<size_t>(unique, bytes / 3));
-            Segments s(std::move(parts));
-            std::string text;
-            for (uint32_t i = 0; i < unique && !s.done(); ++i) {
-                if (!readUnicodeString(s, true, &text))
-                    return Result::Damaged;
-                shared_.add(text);
-            }
-            sharedCount_ = shared_.size();
+            result = readSharedStrings(u32(d + 4), std::move(parts));
             break;
         }
         default:
             break;
         }
+        if (result != Result::Ok)
+            return result;
     }
     if (r.type != kEof)
         return Result::Damaged;
+    return Result::Ok;
+}
+
+void BiffRecords::readExternSheets(const char* d, uint16_t length, const std::vector<bool>& supbookInternal)
+{
+    const size_t count = std::min<size_t>(u16(d), (length - 2u) / 6);
+    for (size_t i = 0; i < count; ++i) {
+        const char* e = d + 2 + 6 * i;
+        const uint16_t book = u16(e), first = u16(e + 2), last = u16(e + 4);
+        const bool internal = book < supbookInternal.size() && supbookInternal[book] && first < 0xFFFE;
+        externs_.emplace_back(internal ? int(first) : -1, internal ? int(last) : -1);
+    }
+}
+
+BiffRecords::Result BiffRecords::readBoundSheet(const char* d, uint16_t length)
+{
+    if (length < 8)
+        return Result::Damaged;
+    Sheet s;
+    s.offset = u32(d);
+    s.type = uint8_t(d[5]);
+    const size_t count = uint8_t(d[6]);
+    if (!biff8_) {
+        if (7 + count > length)
+            return Result::Damaged;
+        s.name = decode(std::string_view(d + 7, count));
+        sheets_.push_back(s);
+        return Result::Ok;
+    }
+    const bool wide = d[7] & 1;
+    if (8 + count * (wide ? 2 : 1) > length)
+        return Result::Damaged;
+    for (size_t i = 0; i < count; ++i)
+        s.name += wide ? QChar(u16(d + 8 + 2 * i)) : QChar(uchar(d[8 + i]));
+    sheets_.push_back(s);
+    return Result::Ok;
+}
+
+BiffRecords::Result BiffRecords::readFormat(const char* d, uint16_t length)
+{
+    if (!biff8_) {
+        if (length < 3 || 3u + uint8_t(d[2]) > length)
+            return Result::Damaged;
+        formats_.emplace_back(u16(d), decode(std::string_view(d + 3, uint8_t(d[2]))));
+        return Result::Ok;
+    }
+    if (length < 5)
+        return Result::Damaged;
+    Segments s({std::string_view(d + 2, length - 2u)});
+    std::string code;
+    if (!readUnicodeString(s, false, &code))
+        return Result::Damaged;
+    formats_.emplace_back(u16(d), QString::fromStdString(code));
+    return Result::Ok;
+}
+
+BiffRecords::Result BiffRecords::readSharedStrings(uint32_t unique, std::vector<std::string_view> parts)
+{
+    size_t bytes = 0;
+    for (std::string_view p : parts)
+        bytes += p.size();
+    // Each string takes at least 3 bytes: the count is no more than a hint.
+    shared_.reserve(std::min<size_t>(unique, bytes / 3));
+    Segments s(std::move(parts));
+    std::string text;
+    for (uint32_t i = 0; i < unique && !s.done(); ++i) {
+        if (!readUnicodeString(s, true, &text))
+            return Result::Damaged;
+        shared_.add(text);
+    }
+    sharedCount_ = shared_.size();
     return Result::Ok;
 }
 
@@ -375,37 +564,10 @@ bool BiffRecords::cells(int index, int maxColumn, std::vector<Cell>* out, std::v
     if (index < 0 || size_t(index) >= sheets_.size() || sheets_[size_t(index)].offset >= stream_.size())
         return false;
     RecordReader reader(stream_, sheets_[size_t(index)].offset);
+    SheetCells sheet(*this, reader, maxColumn, out, shared);
     Record r;
     int depth = 0;
-    bool pending = false; // out->at(pendingIndex) is a formula whose text comes next
-    size_t pendingIndex = 0;
-    // A cell at the row and column of the record's first four bytes, unless
-    // it lies beyond the columns kept.
-    auto place = [&](const char* d, uint16_t column, uint16_t xf, Cell::Kind kind) -> Cell* {
-        if (column + 1 > maxColumn)
-            return nullptr;
-        Cell c;
-        c.row = u16(d) + 1;
-        c.column = column + 1;
-        c.xf = xf;
-        c.kind = kind;
-        out->push_back(c);
-        return &out->back();
-    };
-    auto text = [&](std::string_view first, Cell* c) {
-        std::vector<std::string_view> parts{first};
-        reader.continuations(&parts);
-        if (!biff8_) { // a count of bytes in the code page
-            if (first.size() < 2 || 2u + u16(first.data()) > first.size())
-                return false;
-            c->text = decode(first.substr(2, u16(first.data()))).toStdString();
-            return true;
-        }
-        Segments s(std::move(parts));
-        return readUnicodeString(s, false, &c->text);
-    };
     while (reader.next(&r)) {
-        const char* d = r.data;
         if (r.type == kBof) {
             ++depth;
             continue;
@@ -417,109 +579,8 @@ bool BiffRecords::cells(int index, int maxColumn, std::vector<Cell>* out, std::v
         }
         if (depth != 1) // an embedded chart's records
             continue;
-        switch (r.type) {
-        case 0x0203: // NUMBER
-            if (r.length < 14)
-                return false;
-            if (Cell* c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Number))
-                std::memcpy(&c->number, d + 6, 8);
-            break;
-        case 0x027E: // RK
-            if (r.length < 10)
-                return false;
-            if (Cell* c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Number))
-                c->number = rkNumber(u32(d + 6));
-            break;
-        case 0x00BD: { // MULRK: RK cells side by side in one row
-            if (r.length < 6)
-                return false;
-            const int count = (r.length - 6) / 6;
-            for (int k = 0; k < count; ++k) {
-                const char* e = d + 4 + 6 * k;
-                if (Cell* c = place(d, uint16_t(u16(d + 2) + k), u16(e), Cell::Kind::Number))
-                    c->number = rkNumber(u32(e + 2));
-            }
-            break;
-        }
-        case 0x0006: { // FORMULA: the cached result
-            if (r.length < 20)
-                return false;
-            const char* v = d + 6;
-            pending = false;
-            Cell* c = nullptr;
-            if (uint8_t(v[6]) != 0xFF || uint8_t(v[7]) != 0xFF) {
-                if ((c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Number)))
-                    std::memcpy(&c->number, v, 8);
-            } else if (v[0] == 0) { // a text, in the STRING record that follows
-                pending = (c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Text)) != nullptr;
-                pendingIndex = out->size() - 1;
-            } else if (v[0] == 1) {
-                if ((c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Boolean)))
-                    c->text = v[2] ? "TRUE" : "FALSE";
-            } else if (v[0] == 2) {
-                if ((c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Error)))
-                    c->text = errorText(uint8_t(v[2]));
-            } else { // 3: an empty text
-                c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Text);
-            }
-            if (c) {
-                c->formula = true;
-                if (r.length >= 22)
-                    c->tokens.assign(d + 22, std::min<size_t>(u16(d + 20), r.length - 22u));
-            }
-            break;
-        }
-        case 0x04BC: { // SHRFMLA: the tokens of the formulas of a range
-            if (r.length < 10)
-                return false;
-            if (shared) {
-                SharedFormula f;
-                f.firstRow = u16(d) + 1;
-                f.lastRow = u16(d + 2) + 1;
-                f.firstColumn = uint8_t(d[4]) + 1;
-                f.lastColumn = uint8_t(d[5]) + 1;
-                f.tokens.assign(d + 10, std::min<size_t>(u16(d + 8), r.length - 10u));
-                shared->push_back(std::move(f));
-            }
-            break;
-        }
-        case 0x0207: // STRING: the text result of the formula before it
-            if (pending) {
-                pending = false;
-                Cell& c = (*out)[pendingIndex];
-                if (!text(std::string_view(d, r.length), &c))
-                    return false;
-            }
-            break;
-        case 0x0205: { // BOOLERR
-            if (r.length < 8)
-                return false;
-            const bool isError = d[7] != 0;
-            if (Cell* c = place(d, u16(d + 2), u16(d + 4), isError ? Cell::Kind::Error : Cell::Kind::Boolean))
-                c->text = isError ? errorText(uint8_t(d[6])) : (d[6] ? "TRUE" : "FALSE");
-            break;
-        }
-        case 0x00FD: // LABELSST
-            if (r.length < 10)
-                return false;
-            if (Cell* c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Shared)) {
-                c->shared = u32(d + 6);
-                if (c->shared >= sharedCount_)
-                    return false;
-            }
-            break;
-        case 0x0204: // LABEL
-        case 0x00D6: // RSTRING: a label with formatting runs after it
-            if (r.length < (biff8_ ? 9 : 8))
-                return false;
-            if (Cell* c = place(d, u16(d + 2), u16(d + 4), Cell::Kind::Text)) {
-                if (!text(std::string_view(d + 6, r.length - 6u), c))
-                    return false;
-            }
-            break;
-        default:
-            break;
-        }
+        if (!sheet.take(r))
+            return false;
     }
     return false; // the sheet's EOF never came
 }

@@ -88,7 +88,11 @@ public:
     bool cells(int index, int maxColumn, std::vector<Cell>* out, std::vector<SharedFormula>* shared = nullptr) const;
 
 private:
-    bool readGlobals();
+    // The workbook globals that take more than a field or two.
+    void readExternSheets(const char* d, uint16_t length, const std::vector<bool>& supbookInternal);
+    Result readBoundSheet(const char* d, uint16_t length);
+    Result readFormat(const char* d, uint16_t length);
+    Result readSharedStrings(uint32_t unique, std::vector<std::string_view> parts);
 
     std::string stream_; // the Workbook stream
     bool biff8_ = true;

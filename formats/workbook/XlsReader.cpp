@@ -138,6 +138,109 @@ private:
     std::vector<std::map<uint64_t, uint32_t>> programs_;
 };
 
+// The whole file, when it is there, readable, small enough and an OLE
+// compound file; else the message that says why not.
+bool readCompoundFile(const QString& path, QByteArray* bytes, QString* message)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        *message = reader_text::workbookMissing(path);
+        return false;
+    }
+    QFile file(path);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+        *message = reader_text::workbookUnreadable(path);
+        return false;
+    }
+    const QString limit = reader_text::sizeLimitText(XlsReader::kMaxFileBytes);
+    if (file.size() > XlsReader::kMaxFileBytes) {
+        *message = reader_text::workbookTooLarge(path, limit);
+        return false;
+    }
+    *bytes = file.readAll();
+    file.close();
+    if (bytes->size() > XlsReader::kMaxFileBytes)
+        *message = reader_text::workbookTooLarge(path, limit);
+    else if (bytes->startsWith("PK"))
+        *message = reader_text::xlsIsXlsx(path);
+    else if (!bytes->startsWith(QByteArray(kOleMagic, 8)))
+        *message = reader_text::xlsNotAWorkbook(path);
+    else
+        return true;
+    return false;
+}
+
+// Why the workbook globals could not be read; empty when they could.
+QString globalsMessage(BiffRecords::Result result, const QString& path)
+{
+    switch (result) {
+    case BiffRecords::Result::Ok: return QString();
+    case BiffRecords::Result::Encrypted: return reader_text::workbookPasswordProtected(path);
+    case BiffRecords::Result::OldFormat: return reader_text::xlsOldFormat(path);
+    case BiffRecords::Result::Damaged: return reader_text::workbookDamaged(path);
+    }
+    return reader_text::workbookDamaged(path);
+}
+
+// The number format of each XF, parsed the first time a cell uses it.
+class FormatsByXf {
+public:
+    explicit FormatsByXf(const BiffRecords& biff) : biff_(biff) {}
+
+    const NumberFormat& of(uint16_t xf)
+    {
+        auto it = formats_.find(xf);
+        if (it == formats_.end())
+            it = formats_.emplace(xf, NumberFormat(biff_.formatCode(xf))).first;
+        return it->second;
+    }
+
+private:
+    const BiffRecords& biff_;
+    std::map<uint16_t, NumberFormat> formats_;
+};
+
+// A cell as the file stores it, shown through its number format.
+void addStoredCell(CellTable* cells, const BiffRecords::Cell& c, const NumberFormat& format, DateSystem dates)
+{
+    switch (c.kind) {
+    case BiffRecords::Cell::Kind::Number:
+        cells->add(c.row, c.column, numberValueText(c.number).toStdString(),
+                   format.format(c.number, dates).toStdString());
+        break;
+    case BiffRecords::Cell::Kind::Shared:
+        if (format.changesText()) {
+            const std::string_view s = cells->sharedString(c.shared);
+            cells->add(c.row, c.column, s,
+                       format.formatText(QString::fromUtf8(s.data(), qsizetype(s.size()))).toStdString());
+        } else {
+            cells->addShared(c.row, c.column, c.shared);
+        }
+        break;
+    case BiffRecords::Cell::Kind::Text:
+        cells->add(c.row, c.column, c.text,
+                   format.changesText() ? format.formatText(QString::fromStdString(c.text)).toStdString() : c.text);
+        break;
+    case BiffRecords::Cell::Kind::Boolean:
+    case BiffRecords::Cell::Kind::Error:
+        cells->add(c.row, c.column, c.text, c.text);
+        break;
+    }
+}
+
+// A formula's result as this reader calculated it.
+void addFormulaResult(CellTable* cells, const BiffRecords::Cell& c, const formula::Value& v,
+                      const NumberFormat& format, DateSystem dates)
+{
+    if (v.type == formula::Value::Type::Number) {
+        cells->add(c.row, c.column, numberValueText(v.number).toStdString(), format.format(v.number, dates).toStdString());
+        return;
+    }
+    const QString text = formula::valueText(v);
+    const QString shown = v.type == formula::Value::Type::Text && format.changesText() ? format.formatText(text) : text;
+    cells->add(c.row, c.column, text.toStdString(), shown.toStdString());
+}
+
 } // namespace
 
 bool XlsReader::open(const QString& path, int maxColumn, QString* error)
@@ -149,37 +252,15 @@ bool XlsReader::open(const QString& path, int maxColumn, QString* error)
             *error = message;
         return false;
     };
-    const QFileInfo info(path);
-    if (!info.exists())
-        return fail(reader_text::workbookMissing(path));
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
-        return fail(reader_text::workbookUnreadable(path));
-    const QString limit = reader_text::sizeLimitText(kMaxFileBytes);
-    if (file.size() > kMaxFileBytes)
-        return fail(reader_text::workbookTooLarge(path, limit));
-    QByteArray bytes = file.readAll();
-    file.close();
-    if (bytes.size() > kMaxFileBytes)
-        return fail(reader_text::workbookTooLarge(path, limit));
-    if (bytes.startsWith("PK"))
-        return fail(reader_text::xlsIsXlsx(path));
-    if (!bytes.startsWith(QByteArray(kOleMagic, 8)))
-        return fail(reader_text::xlsNotAWorkbook(path));
-
+    QString message;
+    QByteArray bytes;
+    if (!readCompoundFile(path, &bytes, &message))
+        return fail(message);
     BiffRecords biff;
-    const BiffRecords::Result result = biff.read(bytes);
+    message = globalsMessage(biff.read(bytes), path);
     bytes = QByteArray();
-    switch (result) {
-    case BiffRecords::Result::Ok:
-        break;
-    case BiffRecords::Result::Encrypted:
-        return fail(reader_text::workbookPasswordProtected(path));
-    case BiffRecords::Result::OldFormat:
-        return fail(reader_text::xlsOldFormat(path));
-    case BiffRecords::Result::Damaged:
-        return fail(reader_text::workbookDamaged(path));
-    }
+    if (!message.isEmpty())
+        return fail(message);
     const int tab = activeWorksheet(biff);
     if (tab < 0)
         return fail(reader_text::xlsNoSheet(path));
@@ -190,58 +271,23 @@ bool XlsReader::open(const QString& path, int maxColumn, QString* error)
 
     cells_.setSharedStrings(biff.takeSharedStrings());
     const DateSystem dates = biff.date1904() ? DateSystem::Days1904 : DateSystem::Days1900;
-    std::map<uint16_t, NumberFormat> formats;
-    auto formatOf = [&](uint16_t xf) -> const NumberFormat& {
-        auto it = formats.find(xf);
-        if (it == formats.end())
-            it = formats.emplace(xf, NumberFormat(biff.formatCode(xf))).first;
-        return it->second;
-    };
+    FormatsByXf formats(biff);
     XlsFormulas formulas(path, biff, tab, cells_);
     std::vector<BiffRecords::Cell> held; // formulas evaluated after the other cells
     for (BiffRecords::Cell& c : records) {
-        const NumberFormat& format = formatOf(c.xf);
+        const NumberFormat& format = formats.of(c.xf);
         if (c.formula && biff.recalculate()) {
             formulas.add(tab, c, sharedFormulas);
             held.push_back(std::move(c));
             continue;
         }
-        switch (c.kind) {
-        case BiffRecords::Cell::Kind::Number:
-            cells_.add(c.row, c.column, numberValueText(c.number).toStdString(),
-                       format.format(c.number, dates).toStdString());
-            break;
-        case BiffRecords::Cell::Kind::Shared:
-            if (format.changesText()) {
-                const std::string_view s = cells_.sharedString(c.shared);
-                cells_.add(c.row, c.column, s,
-                           format.formatText(QString::fromUtf8(s.data(), qsizetype(s.size()))).toStdString());
-            } else {
-                cells_.addShared(c.row, c.column, c.shared);
-            }
-            break;
-        case BiffRecords::Cell::Kind::Text:
-            cells_.add(c.row, c.column, c.text,
-                       format.changesText() ? format.formatText(QString::fromStdString(c.text)).toStdString() : c.text);
-            break;
-        case BiffRecords::Cell::Kind::Boolean:
-        case BiffRecords::Cell::Kind::Error:
-            cells_.add(c.row, c.column, c.text, c.text);
-            break;
-        }
+        addStoredCell(&cells_, c, format, dates);
     }
     for (const BiffRecords::Cell& c : held) {
         formula::Value v;
         if (!formulas.book().result(tab, c.row, c.column, &v))
             return fail(formulas.book().error());
-        const NumberFormat& format = formatOf(c.xf);
-        if (v.type == formula::Value::Type::Number) {
-            cells_.add(c.row, c.column, numberValueText(v.number).toStdString(), format.format(v.number, dates).toStdString());
-        } else {
-            const QString text = formula::valueText(v);
-            const QString shown = v.type == formula::Value::Type::Text && format.changesText() ? format.formatText(text) : text;
-            cells_.add(c.row, c.column, text.toStdString(), shown.toStdString());
-        }
+        addFormulaResult(&cells_, c, v, formats.of(c.xf), dates);
     }
     cells_.finish();
     return true;

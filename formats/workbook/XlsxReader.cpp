@@ -187,6 +187,7 @@ private:
     bool loadStyles(const std::string& part);
     bool scanPart(const std::string& name, qint64 limit, bool required, const std::function<bool(XmlScanner&)>& walk);
     bool loadSharedStrings(const std::string& part);
+    bool loadStylesAndStrings(const Relationships& rels);
     bool loadSheet(const std::string& part, XlsxFormulas* formulas);
     bool walkSheet(const std::string& part, int maxColumn, const std::function<bool(const XlsxCell&)>& onCell);
     bool addCell(const XlsxCell& cell);
@@ -578,6 +579,32 @@ bool Load::openPackage()
     return fail(reader_text::workbookDamaged(path_));
 }
 
+bool Load::loadStylesAndStrings(const Relationships& rels)
+{
+    std::string stylesPart, sharedPart;
+    for (const auto& [id, rel] : rels) {
+        if (endsWith(rel.type, "/styles"))
+            stylesPart = rel.target;
+        else if (endsWith(rel.type, "/sharedStrings"))
+            sharedPart = rel.target;
+    }
+    if (!stylesPart.empty() && !loadStyles(stylesPart))
+        return false;
+    return sharedPart.empty() || loadSharedStrings(sharedPart);
+}
+
+// The tab that opens: the active one when it is a worksheet (not a chart
+// sheet), else the first worksheet; -1 when there is none.
+int openingTab(long long activeTab, const std::vector<std::string>& worksheetOfTab)
+{
+    if (activeTab >= 0 && size_t(activeTab) < worksheetOfTab.size() && !worksheetOfTab[size_t(activeTab)].empty())
+        return int(activeTab);
+    for (size_t i = 0; i < worksheetOfTab.size(); ++i)
+        if (!worksheetOfTab[i].empty())
+            return int(i);
+    return -1;
+}
+
 bool Load::load()
 {
     if (!openPackage())
@@ -619,28 +646,11 @@ bool Load::load()
         const bool worksheet = rel != rels.end() && endsWith(rel->second.type, "/worksheet");
         worksheetOfTab.push_back(worksheet ? rel->second.target : std::string());
     });
-    std::string sheetPart;
-    int sheetTab = -1;
-    if (activeTab >= 0 && size_t(activeTab) < worksheetOfTab.size() && !worksheetOfTab[size_t(activeTab)].empty())
-        sheetTab = int(activeTab);
-    for (size_t i = 0; sheetTab < 0 && i < worksheetOfTab.size(); ++i)
-        if (!worksheetOfTab[i].empty())
-            sheetTab = int(i);
-    if (sheetTab >= 0)
-        sheetPart = worksheetOfTab[size_t(sheetTab)];
+    const int sheetTab = openingTab(activeTab, worksheetOfTab);
+    const std::string sheetPart = sheetTab >= 0 ? worksheetOfTab[size_t(sheetTab)] : std::string();
     if (sheetPart.empty())
         return fail(reader_text::xlsNoSheet(path_));
-
-    std::string stylesPart, sharedPart;
-    for (const auto& [id, rel] : rels) {
-        if (endsWith(rel.type, "/styles"))
-            stylesPart = rel.target;
-        else if (endsWith(rel.type, "/sharedStrings"))
-            sharedPart = rel.target;
-    }
-    if (!stylesPart.empty() && !loadStyles(stylesPart))
-        return false;
-    if (!sharedPart.empty() && !loadSharedStrings(sharedPart))
+    if (!loadStylesAndStrings(rels))
         return false;
     // Formulas are evaluated when the file has no result for them, or all of
     // them when it asks to be recalculated on opening.

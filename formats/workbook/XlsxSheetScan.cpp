@@ -97,138 +97,208 @@ QString xlsxColumnLetters(int column)
     return s;
 }
 
+namespace {
+
+// One pass over a sheet's XML: the rows and cells of sheetData, each cell
+// handed on when it ends. Every step returns false with `error` set when the
+// sheet is malformed, or when the receiver of the cells asks to stop.
+class SheetScan {
+public:
+    SheetScan(XmlScanner& scanner, int maxColumn, const QString& path,
+              const std::function<bool(const XlsxCell&)>& onCell, QString* error)
+        : scanner_(scanner), maxColumn_(maxColumn), path_(path), onCell_(onCell), error_(error)
+    {
+    }
+
+    bool run(const QString& part)
+    {
+        for (;;) {
+            const XmlScanner::Token tok = scanner_.next();
+            if (tok == XmlScanner::Token::End)
+                return true;
+            if (tok == XmlScanner::Token::Error)
+                return fail(reader_text::xlsxPartMalformed(path_, part, qint64(scanner_.errorOffset()),
+                                                           QString::fromStdString(scanner_.error())));
+            const std::string_view name = scanner_.name();
+            bool ok = true;
+            if (tok == XmlScanner::Token::StartElement) {
+                ok = startElement(name);
+            } else if (tok == XmlScanner::Token::EndElement) {
+                // The rest of the sheet (merged cells, page setup) is not needed.
+                if (!inCell_ && inSheetData_ && name == "sheetData")
+                    return true;
+                ok = endElement(name);
+            } else if (tok == XmlScanner::Token::Text && collect_ != Collect::None) {
+                ok = text();
+            }
+            if (!ok)
+                return false;
+        }
+    }
+
+private:
+    enum class Collect { None, Value, InlineText, Formula };
+
+    bool fail(const QString& message)
+    {
+        *error_ = message;
+        return false;
+    }
+
+    bool startElement(std::string_view name)
+    {
+        if (!inSheetData_) {
+            inSheetData_ = name == "sheetData";
+            return true;
+        }
+        if (!inRow_)
+            return name == "row" ? startRow() : true;
+        if (!inCell_)
+            return name == "c" ? startCell() : true;
+        if (name == "f" && inInline_ == 0)
+            startFormula();
+        else if (cell_.kept)
+            startInCell(name);
+        return true;
+    }
+
+    bool startRow()
+    {
+        inRow_ = true;
+        const std::string_view r = scanner_.attribute("r");
+        if (r.data()) {
+            const auto n = wholeNumber(r);
+            if (!n || *n < 1 || *n > kMaxRow)
+                return fail(reader_text::xlsxBadRowNumber(path_, utf8Text(r)));
+            rowNumber_ = int(*n);
+        } else {
+            // Rows without a number follow the one before.
+            if (rowNumber_ >= kMaxRow)
+                return fail(reader_text::xlsxBadRowNumber(path_, QString::number(rowNumber_ + 1)));
+            ++rowNumber_;
+        }
+        column_ = 0;
+        return true;
+    }
+
+    bool startCell()
+    {
+        inCell_ = true;
+        const std::string_view r = scanner_.attribute("r");
+        if (r.data()) {
+            if (!parseCellReference(r, &cell_.row, &column_))
+                return fail(reader_text::xlsxBadCellReference(path_, utf8Text(r)));
+        } else {
+            // Cells without a reference follow the one before in their row.
+            if (column_ >= kMaxColumn)
+                return fail(reader_text::xlsxBadCellReference(
+                    path_, xlsxColumnLetters(kMaxColumn + 1) + QString::number(rowNumber_)));
+            cell_.row = rowNumber_;
+            ++column_;
+        }
+        cell_.column = column_;
+        cell_.kept = column_ <= maxColumn_;
+        cell_.type = cellType(scanner_.attribute("t"));
+        const std::string_view s = scanner_.attribute("s");
+        cell_.style = s.data() ? wholeNumber(s).value_or(-1) : 0;
+        cell_.text.clear();
+        cell_.formula.clear();
+        cell_.hasValue = cell_.hasInline = cell_.hasFormula = cell_.sharedMaster = false;
+        cell_.sharedIndex.reset();
+        formulaType_.clear();
+        cell_.formulaType = formulaType_;
+        inInline_ = phonetic_ = 0;
+        collect_ = Collect::None;
+        return true;
+    }
+
+    void startFormula()
+    {
+        formulaType_ = std::string(scanner_.attribute("t"));
+        cell_.formulaType = formulaType_;
+        const std::string_view si = scanner_.attribute("si");
+        if (si.data())
+            cell_.sharedIndex = wholeNumber(si);
+        cell_.sharedMaster = formulaType_ == "shared" && scanner_.attribute("ref").data() != nullptr;
+        // Outside the kept columns only a shared formula's master matters.
+        if (cell_.kept || cell_.sharedMaster) {
+            cell_.hasFormula = true;
+            collect_ = Collect::Formula;
+        }
+    }
+
+    void startInCell(std::string_view name)
+    {
+        if (name == "v" && inInline_ == 0) {
+            collect_ = Collect::Value;
+            cell_.hasValue = true;
+            cell_.text.clear();
+        } else if (name == "is") {
+            ++inInline_;
+            cell_.hasInline = true;
+            cell_.text.clear();
+        } else if (name == "rPh") {
+            ++phonetic_;
+        } else if (name == "t" && inInline_ > 0 && phonetic_ == 0) {
+            collect_ = Collect::InlineText;
+        }
+    }
+
+    bool endElement(std::string_view name)
+    {
+        if (!inCell_) {
+            if (inRow_ && name == "row")
+                inRow_ = false;
+            return true;
+        }
+        if (name == "c") {
+            inCell_ = false;
+            if (cell_.kept || cell_.sharedMaster) {
+                if (cell_.hasInline)
+                    resolveOoxmlEscapes(&cell_.text);
+                return onCell_(cell_);
+            }
+        } else if (name == "v" || name == "t" || name == "f") {
+            collect_ = Collect::None;
+        } else if (name == "is") {
+            --inInline_;
+        } else if (name == "rPh") {
+            --phonetic_;
+        }
+        return true;
+    }
+
+    bool text()
+    {
+        std::string* into = collect_ == Collect::Formula ? &cell_.formula : &cell_.text;
+        if (scanner_.cdata())
+            into->append(scanner_.text());
+        else if (!appendXmlText(scanner_.text(), into))
+            return fail(reader_text::xlsxBadCellValue(
+                path_, xlsxColumnLetters(cell_.column) + QString::number(cell_.row), utf8Text(scanner_.text())));
+        return true;
+    }
+
+    XmlScanner& scanner_;
+    const int maxColumn_;
+    const QString& path_;
+    const std::function<bool(const XlsxCell&)>& onCell_;
+    QString* error_;
+
+    Collect collect_ = Collect::None;
+    bool inSheetData_ = false, inRow_ = false, inCell_ = false;
+    int inInline_ = 0, phonetic_ = 0;
+    int rowNumber_ = 0, column_ = 0;
+    std::string formulaType_; // owned here: the view in the cell points into it
+    XlsxCell cell_;
+};
+
+} // namespace
+
 bool scanXlsxSheet(XmlScanner& scanner, int maxColumn, const QString& path, const QString& part,
                    const std::function<bool(const XlsxCell&)>& onCell, QString* error)
 {
-    auto fail = [&](const QString& message) {
-        *error = message;
-        return false;
-    };
-    enum class Collect { None, Value, InlineText, Formula };
-    Collect collect = Collect::None;
-    bool inSheetData = false, inRow = false, inCell = false;
-    int inInline = 0, phonetic = 0;
-    int rowNumber = 0, column = 0;
-    std::string formulaType; // owned here: the view in the cell points into it
-    XlsxCell cell;
-
-    auto cellRef = [&] { return xlsxColumnLetters(cell.column) + QString::number(cell.row); };
-
-    for (;;) {
-        const XmlScanner::Token tok = scanner.next();
-        if (tok == XmlScanner::Token::End)
-            return true;
-        if (tok == XmlScanner::Token::Error)
-            return fail(reader_text::xlsxPartMalformed(path, part, qint64(scanner.errorOffset()),
-                                                       QString::fromStdString(scanner.error())));
-        const std::string_view name = scanner.name();
-        if (tok == XmlScanner::Token::StartElement) {
-            if (!inSheetData) {
-                inSheetData = name == "sheetData";
-            } else if (!inRow) {
-                if (name != "row")
-                    continue;
-                inRow = true;
-                const std::string_view r = scanner.attribute("r");
-                if (r.data()) {
-                    const auto n = wholeNumber(r);
-                    if (!n || *n < 1 || *n > kMaxRow)
-                        return fail(reader_text::xlsxBadRowNumber(path, utf8Text(r)));
-                    rowNumber = int(*n);
-                } else {
-                    // Rows without a number follow the one before.
-                    if (rowNumber >= kMaxRow)
-                        return fail(reader_text::xlsxBadRowNumber(path, QString::number(rowNumber + 1)));
-                    ++rowNumber;
-                }
-                column = 0;
-            } else if (!inCell) {
-                if (name != "c")
-                    continue;
-                inCell = true;
-                const std::string_view r = scanner.attribute("r");
-                if (r.data()) {
-                    if (!parseCellReference(r, &cell.row, &column))
-                        return fail(reader_text::xlsxBadCellReference(path, utf8Text(r)));
-                } else {
-                    // Cells without a reference follow the one before in their row.
-                    if (column >= kMaxColumn)
-                        return fail(reader_text::xlsxBadCellReference(
-                            path, xlsxColumnLetters(kMaxColumn + 1) + QString::number(rowNumber)));
-                    cell.row = rowNumber;
-                    ++column;
-                }
-                cell.column = column;
-                cell.kept = column <= maxColumn;
-                cell.type = cellType(scanner.attribute("t"));
-                const std::string_view s = scanner.attribute("s");
-                cell.style = s.data() ? wholeNumber(s).value_or(-1) : 0;
-                cell.text.clear();
-                cell.formula.clear();
-                cell.hasValue = cell.hasInline = cell.hasFormula = cell.sharedMaster = false;
-                cell.sharedIndex.reset();
-                formulaType.clear();
-                cell.formulaType = formulaType;
-                inInline = phonetic = 0;
-                collect = Collect::None;
-            } else if (name == "f" && inInline == 0) {
-                formulaType = std::string(scanner.attribute("t"));
-                cell.formulaType = formulaType;
-                const std::string_view si = scanner.attribute("si");
-                if (si.data())
-                    cell.sharedIndex = wholeNumber(si);
-                cell.sharedMaster = formulaType == "shared" && scanner.attribute("ref").data() != nullptr;
-                // Outside the kept columns only a shared formula's master matters.
-                if (cell.kept || cell.sharedMaster) {
-                    cell.hasFormula = true;
-                    collect = Collect::Formula;
-                }
-            } else if (cell.kept) {
-                if (name == "v" && inInline == 0) {
-                    collect = Collect::Value;
-                    cell.hasValue = true;
-                    cell.text.clear();
-                } else if (name == "is") {
-                    ++inInline;
-                    cell.hasInline = true;
-                    cell.text.clear();
-                } else if (name == "rPh") {
-                    ++phonetic;
-                } else if (name == "t" && inInline > 0 && phonetic == 0) {
-                    collect = Collect::InlineText;
-                }
-            }
-        } else if (tok == XmlScanner::Token::EndElement) {
-            if (inCell) {
-                if (name == "c") {
-                    inCell = false;
-                    if (cell.kept || cell.sharedMaster) {
-                        if (cell.hasInline)
-                            resolveOoxmlEscapes(&cell.text);
-                        if (!onCell(cell))
-                            return false;
-                    }
-                } else if (name == "v" || name == "t" || name == "f") {
-                    collect = Collect::None;
-                } else if (name == "is") {
-                    --inInline;
-                } else if (name == "rPh") {
-                    --phonetic;
-                }
-            } else if (inRow && name == "row") {
-                inRow = false;
-            } else if (inSheetData && name == "sheetData") {
-                // The rest of the sheet (merged cells, page setup) is not needed.
-                return true;
-            }
-        } else if (tok == XmlScanner::Token::Text && collect != Collect::None) {
-            std::string* into = collect == Collect::Formula ? &cell.formula : &cell.text;
-            if (scanner.cdata())
-                into->append(scanner.text());
-            else if (!appendXmlText(scanner.text(), into))
-                return fail(reader_text::xlsxBadCellValue(path, cellRef(), utf8Text(scanner.text())));
-        }
-    }
+    return SheetScan(scanner, maxColumn, path, onCell, error).run(part);
 }
 
 } // namespace bc

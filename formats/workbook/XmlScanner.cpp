@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <optional>
 
 namespace bc {
 
@@ -229,40 +230,8 @@ XmlScanner::Step XmlScanner::startTag(Token* token)
             selfClosing = true;
             break;
         }
-        const size_t attrStart = p;
-        while (p < d.size() && !isNameEnd(d[p]))
-            ++p;
-        if (p >= d.size())
-            return cut("标签没有结束", at);
-        if (p == attrStart)
-            return fail("属性不完整", p, token);
-        const std::string_view attrName = d.substr(attrStart, p - attrStart);
-        while (p < d.size() && isSpace(d[p]))
-            ++p;
-        if (p >= d.size())
-            return cut("标签没有结束", at);
-        if (d[p] != '=')
-            return fail("属性缺少等号", p, token);
-        ++p;
-        while (p < d.size() && isSpace(d[p]))
-            ++p;
-        if (p >= d.size())
-            return cut("标签没有结束", at);
-        if (d[p] != '"' && d[p] != '\'')
-            return fail("属性值缺少引号", p, token);
-        const char quote = d[p++];
-        const size_t valueEnd = d.find(quote, p);
-        if (valueEnd == std::string_view::npos)
-            return cut("属性值没有结束", p);
-        const std::string_view value = d.substr(p, valueEnd - p);
-        if (value.find('<') != std::string_view::npos)
-            return fail("属性值中有“<”", p, token);
-        attributes_.emplace_back(attrName, value);
-        p = valueEnd + 1;
-        if (p >= d.size())
-            return cut("标签没有结束", at);
-        if (!isSpace(d[p]) && d[p] != '>' && d[p] != '/')
-            return fail("属性之间缺少空格", p, token);
+        if (const std::optional<Step> stop = attribute(at, &p, token))
+            return *stop;
     }
     pos_ = p;
     rootSeen_ = true;
@@ -271,6 +240,48 @@ XmlScanner::Step XmlScanner::startTag(Token* token)
     name_ = localName(qualified);
     *token = Token::StartElement;
     return Step::Produced;
+}
+
+std::optional<XmlScanner::Step> XmlScanner::attribute(size_t tagAt, size_t* position, Token* token)
+{
+    const std::string_view d = data_;
+    size_t& p = *position;
+    auto cut = [&](const char* what, size_t where) { return ended_ ? fail(what, where, token) : Step::NeedMore; };
+    const size_t attrStart = p;
+    while (p < d.size() && !isNameEnd(d[p]))
+        ++p;
+    if (p >= d.size())
+        return cut("标签没有结束", tagAt);
+    if (p == attrStart)
+        return fail("属性不完整", p, token);
+    const std::string_view attrName = d.substr(attrStart, p - attrStart);
+    while (p < d.size() && isSpace(d[p]))
+        ++p;
+    if (p >= d.size())
+        return cut("标签没有结束", tagAt);
+    if (d[p] != '=')
+        return fail("属性缺少等号", p, token);
+    ++p;
+    while (p < d.size() && isSpace(d[p]))
+        ++p;
+    if (p >= d.size())
+        return cut("标签没有结束", tagAt);
+    if (d[p] != '"' && d[p] != '\'')
+        return fail("属性值缺少引号", p, token);
+    const char quote = d[p++];
+    const size_t valueEnd = d.find(quote, p);
+    if (valueEnd == std::string_view::npos)
+        return cut("属性值没有结束", p);
+    const std::string_view value = d.substr(p, valueEnd - p);
+    if (value.find('<') != std::string_view::npos)
+        return fail("属性值中有“<”", p, token);
+    attributes_.emplace_back(attrName, value);
+    p = valueEnd + 1;
+    if (p >= d.size())
+        return cut("标签没有结束", tagAt);
+    if (!isSpace(d[p]) && d[p] != '>' && d[p] != '/')
+        return fail("属性之间缺少空格", p, token);
+    return std::nullopt;
 }
 
 XmlScanner::Step XmlScanner::endTag(Token* token)

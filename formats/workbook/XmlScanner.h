@@ -13,6 +13,7 @@
 // skipped costs nothing.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,9 @@ private:
 
     Step attempt(Token* token);
     Step startTag(Token* token);
+    // One attribute of a start tag at *p, kept in attributes_ and *p moved
+    // past it; when the tag cannot go on, the step it ends in.
+    std::optional<Step> attribute(size_t tagAt, size_t* p, Token* token);
     Step endTag(Token* token);
     Step fail(const char* what, size_t at, Token* token);
     bool more();
