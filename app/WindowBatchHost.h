@@ -40,19 +40,13 @@ public:
         w_.reflectLabel(outcome, settings);
     }
 
-    void plain(const QString& text) override { w_.prompts_->plain(text); }
-    void information(const QString& text) override { w_.prompts_->information(text); }
-    void warning(const QString& text) override { w_.prompts_->warning(text); }
-    void error(const QString& text) override { w_.prompts_->error(text); }
-    bool askYesNoInformation(const QString& text) override { return w_.prompts_->askYesNoInformation(text); }
-
-    QString chooseFolder(const QString& caption) override { return w_.shell_->chooseFolder(caption); }
+    UserPrompts& prompts() override { return w_.prompts(); }
+    ShellServices& shell() override { return w_.shell(); }
     void openDefaultFolderDialog() override
     {
         if (w_.folder_)
             w_.folder_->exec();
     }
-    void showFolder(const QString& folder) override { openOrTellWhere(*w_.shell_, *w_.prompts_, folder, true); }
 
     void progressStart(int maximum) override
     {
