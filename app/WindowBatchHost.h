@@ -40,19 +40,13 @@ public:
         w_.reflectLabel(outcome, settings);
     }
 
-    void plain(const QString& text) override { w_.prompts().plain(text); }
-    void information(const QString& text) override { w_.prompts().information(text); }
-    void warning(const QString& text) override { w_.prompts().warning(text); }
-    void error(const QString& text) override { w_.prompts().error(text); }
-    bool askYesNoInformation(const QString& text) override { return w_.prompts().askYesNoInformation(text); }
-
-    QString chooseFolder(const QString& caption) override { return w_.shell().chooseFolder(caption); }
+    UserPrompts& prompts() override { return w_.prompts(); }
+    ShellServices& shell() override { return w_.shell(); }
     void openDefaultFolderDialog() override
     {
         if (TfrmFolder* folder = w_.folderDialog())
             folder->exec();
     }
-    void showFolder(const QString& folder) override { openOrTellWhere(w_.shell(), w_.prompts(), folder, true); }
 
     void progressStart(int maximum) override
     {

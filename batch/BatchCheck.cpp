@@ -82,9 +82,9 @@ QString copiesText(CopiesCellProblem p, const QString& cell)
 // Judges one record after another, remembering the names seen so far.
 class Judge {
 public:
-    Judge(const LabelSettings& design, const BatchCheckOptions& options, int codeIndex, BatchSource::Kind kind,
+    Judge(const LabelSettings& design, const BatchCheckOptions& options, int codeIndex, SourceTraits traits,
           std::vector<BatchCheckProblem>& out)
-        : design_(design), options_(options), codeIndex_(codeIndex), kind_(kind), out_(out)
+        : design_(design), options_(options), codeIndex_(codeIndex), traits_(traits), out_(out)
     {
     }
 
@@ -93,8 +93,7 @@ public:
         using K = BatchCheckProblem::Kind;
         current_ = {};
         current_.record = j + 1;
-        current_.row = kind_ == BatchSource::Kind::Workbook ? j + 2
-                       : kind_ == BatchSource::Kind::TextLines ? j + 1 : 0;
+        current_.row = traits_.rowOf(j);
 
         // The data as the data field holds it once placed.
         QString placed = record.data;
@@ -119,7 +118,7 @@ public:
 
         judgeData(codeIndex, trimControl(placed));
         judgeName(record, placed);
-        if (kind_ == BatchSource::Kind::Workbook) {
+        if (traits_.carriesCopies) {
             const CopiesCellProblem p = copiesFromCell(record.copiesCell).problem;
             if (p != CopiesCellProblem::None)
                 add(K::CopiesCell, copiesText(p, record.copiesCell));
@@ -187,7 +186,7 @@ private:
     const LabelSettings& design_;
     const BatchCheckOptions& options_;
     const int codeIndex_;
-    const BatchSource::Kind kind_;
+    const SourceTraits traits_;
     std::vector<BatchCheckProblem>& out_;
     BatchCheckProblem current_;
     QHash<QString, int> lastWithName_;   // the latest record of each name
@@ -224,7 +223,7 @@ BatchCheckResult checkBatchSource(BatchSource& source, const LabelSettings& desi
     }
     result.total = started.count;
 
-    Judge judge(design, options, applied.selectedIndex, source.kind(), result.problems);
+    Judge judge(design, options, applied.selectedIndex, source.traits(), result.problems);
     for (int j = 0; j < result.total; ++j) {
         if (options.progress && j % kProgressEvery == 0 && !options.progress(j, result.total)) {
             result.end = BatchCheckResult::End::Stopped;

@@ -15,6 +15,13 @@ LabelOutcome produceForHost(BatchHost& host, LabelOutput& output, LabelRequest r
     return outcome;
 }
 
+void BatchHost::allDone(const QString& question, const QString& statement, const QString& folder)
+{
+    (void)statement;
+    if (prompts().askYesNoInformation(question))
+        openOrTellWhere(shell(), prompts(), folder, true);
+}
+
 bool readLabelSize(const BatchRunSetup& setup, int* width, int* height, QString* error)
 {
     if (!parseWholeNumber(setup.widthText, width)) {

@@ -5,6 +5,8 @@
 
 #include "BatchSource.h"
 #include "LabelSettings.h"
+#include "ShellServices.h"
+#include "UserPrompts.h"
 
 #include <QString>
 
@@ -66,25 +68,16 @@ public:
     // composer's own report. `settings` is the design as composed.
     virtual void reflect(const LabelOutcome& outcome, const LabelSettings& settings) = 0;
 
-    virtual void plain(const QString& text) = 0;
-    virtual void information(const QString& text) = 0;
-    virtual void warning(const QString& text) = 0;
-    virtual void error(const QString& text) = 0;
-    virtual bool askYesNoInformation(const QString& text) = 0;
+    // The boxes the run and the print jobs show, and the shell they choose
+    // and open folders with: the host's own, so they come in one order with
+    // whatever else the host shows.
+    virtual UserPrompts& prompts() = 0;
+    virtual ShellServices& shell() = 0;
     // A run of pictures is complete: the window asks `question` and opens
     // the folder on Yes; a host nobody answers says `statement` instead.
-    virtual void allDone(const QString& question, const QString& statement, const QString& folder)
-    {
-        (void)statement;
-        if (askYesNoInformation(question))
-            showFolder(folder);
-    }
-
-    // The folder chooser; the empty text when cancelled.
-    virtual QString chooseFolder(const QString& caption) = 0;
+    virtual void allDone(const QString& question, const QString& statement, const QString& folder);
     // The default-folder dialog, modal.
     virtual void openDefaultFolderDialog() = 0;
-    virtual void showFolder(const QString& folder) = 0;
 
     virtual void progressStart(int maximum) = 0;
     virtual void progress(int done, const QString& text) = 0;

@@ -40,20 +40,16 @@ QString BatchRun::progressText(int done, int n, bool rows) const
     return text;
 }
 
-void BatchRun::fail(BatchSource& source, Summary& summary, const QString& detail)
+void BatchRun::fail(const SourceTraits& traits, Summary& summary, const QString& detail)
 {
     summary.end = End::Failed;
-    // A sequence says only that something went wrong (the reason follows on
-    // a line of its own when there is one); the file sources show the
-    // failure's own description.
-    if (source.kind() == BatchSource::Kind::Sequence) {
-        summary.message = detail.isEmpty() || detail == u(batch_text::kGenericFailure)
-                              ? u(batch_text::kGenericFailure)
-                              : u(batch_text::kGenericFailure) + QLatin1Char('\n') + detail;
-        host_.plain(summary.message);
+    const QString generic = u(batch_text::kGenericFailure);
+    if (traits.failsPlainly) {
+        summary.message = detail.isEmpty() || detail == generic ? generic : generic + QLatin1Char('\n') + detail;
+        host_.prompts().plain(summary.message);
     } else {
-        summary.message = detail.isEmpty() ? u(batch_text::kGenericFailure) : detail;
-        host_.error(summary.message);
+        summary.message = detail.isEmpty() ? generic : detail;
+        host_.prompts().error(summary.message);
     }
 }
 
@@ -65,7 +61,7 @@ bool BatchRun::settleFolder(Summary& summary)
     }
     const BatchRunSetup setup = host_.readSetup();
     if (setup.folderOption == 0) {
-        QString chosen = host_.chooseFolder(u(batch_text::kChooseFolderCaption));
+        QString chosen = host_.shell().chooseFolder(u(batch_text::kChooseFolderCaption));
         if (chosen.isEmpty()) {
             summary.end = End::FolderCancelled;
             return false;
@@ -83,7 +79,7 @@ bool BatchRun::settleFolder(Summary& summary)
     }
     summary.end = End::FolderMissing;
     summary.message = u(batch_text::kDefaultFolderMissing);
-    host_.warning(summary.message);
+    host_.prompts().warning(summary.message);
     host_.openDefaultFolderDialog();
     return false;
 }
@@ -94,19 +90,19 @@ bool BatchRun::settleFolder(Summary& summary)
 struct BatchRun::RecordLoop {
     BatchRun& run;
     BatchSource& source;
+    const SourceTraits traits;
     Summary& summary;
     const BatchRunSetup& setup;
     int barW = 0;
     int barH = 0;
     bool toSink = false;
-    bool isSheet = false;
 
     bool cancelled = false;
 
     RecordLoop(BatchRun& run, BatchSource& source, Summary& summary, const BatchRunSetup& setup, int barW, int barH,
-               bool toSink, bool isSheet)
-        : run(run), source(source), summary(summary), setup(setup), barW(barW), barH(barH), toSink(toSink),
-          isSheet(isSheet)
+               bool toSink)
+        : run(run), source(source), traits(source.traits()), summary(summary), setup(setup), barW(barW), barH(barH),
+          toSink(toSink)
     {
     }
     RecordLoop(const RecordLoop&) = delete;
@@ -167,7 +163,7 @@ void BatchRun::RecordLoop::countHandedOver()
         int(std::upper_bound(placedThrough_.begin(), placedThrough_.end(), handedOver) - placedThrough_.begin());
     if (done != summary.done) {
         summary.done = done;
-        host().progress(done, run.progressText(done, n(), isSheet));
+        host().progress(done, run.progressText(done, n(), traits.countsRows));
     }
 }
 
@@ -175,12 +171,12 @@ void BatchRun::RecordLoop::countHandedOver()
 void BatchRun::RecordLoop::reportWritten(int composedRecords)
 {
     summary.done = queue_ ? queue_->written() : composedRecords;
-    host().progress(summary.done, run.progressText(summary.done, n(), isSheet));
+    host().progress(summary.done, run.progressText(summary.done, n(), traits.countsRows));
 }
 
 void BatchRun::RecordLoop::failWith(const QString& detail)
 {
-    run.fail(source, summary, detail);
+    run.fail(traits, summary, detail);
 }
 
 // A picture that failed ends the run with its message; those queued behind
@@ -292,7 +288,7 @@ bool BatchRun::RecordLoop::oneRecord(int j)
         summary.end = End::BadName;
         summary.stoppedAt = j;
         summary.message = badNameWarning(name);
-        host().warning(summary.message);
+        host().prompts().warning(summary.message);
         return false;
     }
     const QString fullPath = summary.folder + name;
@@ -328,7 +324,7 @@ bool BatchRun::RecordLoop::oneRecord(int j)
 bool BatchRun::RecordLoop::copiesOf(int j, const BatchRecord& record, const QString& name, const QString& fullPath,
                                     const QString& data)
 {
-    const int copies = (isSheet && toSink) ? record.copies : 1;
+    const int copies = (traits.carriesCopies && toSink) ? record.copies : 1;
     const bool lastRecord = j == n() - 1;
     if (j == 0)
         state().job.a4_sheet_name = fullPath + QStringLiteral("_A4");
@@ -374,106 +370,135 @@ bool BatchRun::RecordLoop::copiesOf(int j, const BatchRecord& record, const QStr
     return true;
 }
 
-BatchRun::Summary BatchRun::run()
+// The flags this run owns. A cancel of the print buttons left from an
+// earlier job must not stop this one.
+void BatchRun::claimFlags()
 {
-    Summary summary;
-
-    // 1. The flags this run owns. A cancel of the print buttons left from an
-    // earlier job must not stop this one.
     state_.cancel_requested = false;
     state_.print_cancel_requested = false;
     state_.last_label = false;
     state_.stop_run = false;
+}
 
-    // 2. The label size for the whole run.
+// Labels that go to a strip or a sheet need the printing core; its strip or
+// sheet starts white once the run is under way.
+bool BatchRun::printingAvailable(bool toSink, Summary& summary)
+{
+    if (!toSink || output_.hasPrintSink())
+        return true;
+    summary.end = End::Failed;
+    summary.message = u(batch_text::kPrintingNotAvailable);
+    host_.prompts().information(summary.message);
+    return false;
+}
+
+// Starts the source and says what its refusal says; false when the run ends
+// here.
+bool BatchRun::startSource(BatchSource& source, Summary& summary)
+{
+    const SourceStart started = source.start();
+    const QString filledIn = source.filledInQuantity();
+    if (!filledIn.isEmpty())
+        host_.quantityNormalised(filledIn);
+    if (started.outcome == SourceStart::Outcome::Ready) {
+        summary.announced = started.count;
+        return true;
+    }
+    summary.end = End::SourceRefused;
+    summary.message = started.message;
+    if (started.outcome == SourceStart::Outcome::Silent)
+        return false;
+    UserPrompts& prompts = host_.prompts();
+    if (source.traits().failsPlainly) {
+        summary.end = End::Failed;
+        prompts.plain(started.message);
+    } else if (started.kind == SourceStart::MessageKind::Error) {
+        prompts.error(started.message);
+    } else if (started.kind == SourceStart::MessageKind::Plain) {
+        prompts.plain(started.message);
+    } else {
+        prompts.information(started.message);
+    }
+    return false;
+}
+
+// Progress and folder, in the order the source asks for. A progress text
+// left from the last run would be wrong from here on.
+bool BatchRun::startProgressAndFolder(const SourceTraits& traits, Summary& summary)
+{
+    const auto startProgress = [&] {
+        host_.progressStart(summary.announced);
+        host_.progress(0, progressText(0, summary.announced, traits.countsRows));
+    };
+    if (traits.progressBeforeFolder)
+        startProgress();
+    if (!settleFolder(summary))
+        return false;
+    if (!traits.progressBeforeFolder)
+        startProgress();
+    return true;
+}
+
+// The message of a run that went through its records, or was cancelled on
+// the way.
+void BatchRun::finish(bool cancelled, Summary& summary)
+{
+    UserPrompts& prompts = host_.prompts();
+    if (cancelled) {
+        summary.end = End::Cancelled;
+        summary.message = u(batch_text::kCancelled);
+        prompts.plain(summary.message);
+    } else if (state_.print_mode) {
+        summary.message = u(batch_text::kPrintDone);
+        prompts.plain(summary.message);
+    } else {
+        const QString count = QString::number(summary.announced);
+        summary.message = count + u(batch_text::kAllDoneQuestion);
+        host_.allDone(summary.message, count + u(batch_text::kAllDoneStatement), summary.folder);
+    }
+}
+
+BatchRun::Summary BatchRun::run()
+{
+    Summary summary;
+    claimFlags();
+
+    // The label size for the whole run.
     const BatchRunSetup setup = host_.readSetup();
     int barW = 0, barH = 0;
     QString sizeError;
     const bool sizeOk = readLabelSize(setup, &barW, &barH, &sizeError);
 
-    // 3. Labels that go to a strip or a sheet need the printing core; its
-    // strip or sheet starts white once the run is under way.
     const bool toSink = state_.print_mode || setup.a4Mode;
-    if (toSink && !output_.hasPrintSink()) {
-        summary.end = End::Failed;
-        summary.message = u(batch_text::kPrintingNotAvailable);
-        host_.information(summary.message);
+    if (!printingAvailable(toSink, summary))
         return summary;
-    }
-
-    // 4. The code type, for the whole run.
+    // The code type, for the whole run.
     host_.applyCodeType();
 
-    // 5. The source.
     std::unique_ptr<BatchSource> source = chooseBatchSource(setup.source);
     if (!source) {
         summary.end = End::NoSource;
         summary.message = u(batch_text::kNoSourceChosen);
-        host_.information(summary.message);
+        host_.prompts().information(summary.message);
         return summary;
     }
     SourceRelease release{source.get()};
-    const SourceStart started = source->start();
-    if (source->kind() == BatchSource::Kind::Sequence && setup.source.quantity.isEmpty())
-        host_.quantityNormalised(QStringLiteral("10"));
-    if (started.outcome != SourceStart::Outcome::Ready) {
-        summary.end = End::SourceRefused;
-        summary.message = started.message;
-        if (started.outcome == SourceStart::Outcome::Refused) {
-            if (source->kind() == BatchSource::Kind::Sequence) {
-                summary.end = End::Failed;
-                host_.plain(started.message);
-            } else if (started.kind == SourceStart::MessageKind::Error) {
-                host_.error(started.message);
-            } else if (started.kind == SourceStart::MessageKind::Plain) {
-                host_.plain(started.message);
-            } else {
-                host_.information(started.message);
-            }
-        }
+    if (!startSource(*source, summary))
         return summary;
-    }
-    const int n = started.count;
-    summary.announced = n;
-    const bool isSheet = source->kind() == BatchSource::Kind::Workbook;
-
     // A size that is no number is the run's failure, found once the source
     // is known (so it is reported the source's way).
     if (!sizeOk) {
-        fail(*source, summary, sizeError);
+        fail(source->traits(), summary, sizeError);
         return summary;
     }
-
-    // 6-7. Progress and folder: the sequence shows its range before asking.
-    // A progress text left from the last run would be wrong from here on.
-    auto startProgress = [&] {
-        host_.progressStart(n);
-        host_.progress(0, progressText(0, n, isSheet));
-    };
-    if (source->kind() == BatchSource::Kind::Sequence)
-        startProgress();
-    if (!settleFolder(summary))
+    if (!startProgressAndFolder(source->traits(), summary))
         return summary;
-    if (source->kind() != BatchSource::Kind::Sequence)
-        startProgress();
     output_.beginJob(barW, barH, setup.a4Mode);
 
-    RecordLoop loop(*this, *source, summary, setup, barW, barH, toSink, isSheet);
+    RecordLoop loop(*this, *source, summary, setup, barW, barH, toSink);
     loop.go();
-    if (summary.end != End::Completed)
-        return summary;
-
-    if (loop.cancelled) {
-        summary.end = End::Cancelled;
-        summary.message = u(batch_text::kCancelled);
-        host_.plain(summary.message);
-    } else if (state_.print_mode) {
-        summary.message = u(batch_text::kPrintDone);
-        host_.plain(summary.message);
-    } else {
-        summary.message = QString::number(n) + u(batch_text::kAllDoneQuestion);
-        host_.allDone(summary.message, QString::number(n) + u(batch_text::kAllDoneStatement), summary.folder);
-    }
+    if (summary.end == End::Completed)
+        finish(loop.cancelled, summary);
     return summary;
 }
 

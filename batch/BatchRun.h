@@ -63,8 +63,13 @@ public:
 private:
     struct RecordLoop;
 
+    void claimFlags();
+    bool printingAvailable(bool toSink, Summary& summary);
+    bool startSource(BatchSource& source, Summary& summary);
+    bool startProgressAndFolder(const SourceTraits& traits, Summary& summary);
     bool settleFolder(Summary& summary);
-    void fail(BatchSource& source, Summary& summary, const QString& detail);
+    void finish(bool cancelled, Summary& summary);
+    void fail(const SourceTraits& traits, Summary& summary, const QString& detail);
     QString progressText(int done, int n, bool rows) const;
 
     BatchHost& host_;

@@ -29,12 +29,37 @@ struct SourceStart {
     static SourceStart silent() { return {Outcome::Silent, 0, MessageKind::Information, {}}; }
 };
 
+// How the run and the check treat the records of a source; fixed for each
+// kind of source, so they ask these instead of asking which kind it is.
+struct SourceTraits {
+    // The progress text counts rows: "3 / 100 行".
+    bool countsRows = false;
+    // Records carry a copies cell: labels collected on strips or sheets are
+    // repeated that often.
+    bool carriesCopies = false;
+    // The row or line of its file that record 0 comes from; 0 when records
+    // come from no file.
+    int firstRow = 0;
+    // The progress shows the run's range before the folder is asked for.
+    bool progressBeforeFolder = false;
+    // Failures only say that something went wrong ("出错了" in a plain box,
+    // the reason on a line of its own), and a refusal at the start fails the
+    // run. Otherwise a failure shows its own description in an error box and
+    // a refusal is shown the way the source asks.
+    bool failsPlainly = false;
+
+    // The row or line of record `j` (0-based); 0 when there is none.
+    int rowOf(int j) const { return firstRow > 0 ? firstRow + j : 0; }
+};
+
 class BatchSource {
 public:
     enum class Kind { Sequence, Workbook, TextLines };
 
     virtual ~BatchSource() = default;
+    // Which source this is, for reports; rules go by traits().
     virtual Kind kind() const = 0;
+    virtual SourceTraits traits() const = 0;
 
     virtual SourceStart start() = 0;
     // Record `j`; false with the failure's description when it cannot be
@@ -42,6 +67,9 @@ public:
     virtual bool record(int j, BatchRecord* out, QString* error) = 0;
     // Lets go of whatever start() took; safe to call more than once.
     virtual void release() {}
+    // The quantity start() counted with in place of an empty one, which the
+    // host shows in its field; empty when nothing was filled in.
+    virtual QString filledInQuantity() const { return {}; }
 };
 
 // What the batch group holds when a run starts: the source is chosen from it

@@ -57,15 +57,21 @@ void HeadlessBatchHost::reflect(const LabelOutcome& outcome, const LabelSettings
         errorLines << outcome.composed.errorLine;
 }
 
-bool HeadlessBatchHost::askYesNoInformation(const QString& text)
+bool HeadlessBatchHost::Prompts::askYesNoInformation(const QString& text)
 {
-    say(Message::Kind::Question, text);
-    return openFolderAnswer;
+    host_.say(Message::Kind::Question, text);
+    return host_.openFolderAnswer;
 }
 
-QString HeadlessBatchHost::chooseFolder(const QString& /*caption*/)
+QString HeadlessBatchHost::Shell::chooseFolder(const QString& /*caption*/, const QString& /*startFolder*/)
 {
-    return chosenFolder;
+    return host_.chosenFolder;
+}
+
+bool HeadlessBatchHost::Shell::showFolder(const QString& folder)
+{
+    host_.shownFolders << folder;
+    return true;
 }
 
 void HeadlessBatchHost::progressStart(int maximum)

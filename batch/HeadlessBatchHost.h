@@ -5,6 +5,8 @@
 // override what they want to show or script.
 
 #include "BatchHost.h"
+#include "RecordingShellServices.h"
+#include "ScriptedUserPrompts.h"
 
 #include <QStringList>
 
@@ -25,6 +27,8 @@ public:
     };
 
     HeadlessBatchHost(LabelSettings design, BatchRunSetup setup);
+    HeadlessBatchHost(const HeadlessBatchHost&) = delete;
+    HeadlessBatchHost& operator=(const HeadlessBatchHost&) = delete;
 
     // Folder the chooser "returns"; empty means the user cancelled.
     QString chosenFolder;
@@ -60,15 +64,9 @@ public:
     bool validate(const QString& trimmedData) override;
     void reflect(const LabelOutcome& outcome, const LabelSettings& settings) override;
 
-    void plain(const QString& text) override { say(Message::Kind::Plain, text); }
-    void information(const QString& text) override { say(Message::Kind::Information, text); }
-    void warning(const QString& text) override { say(Message::Kind::Warning, text); }
-    void error(const QString& text) override { say(Message::Kind::Error, text); }
-    bool askYesNoInformation(const QString& text) override;
-
-    QString chooseFolder(const QString& caption) override;
+    UserPrompts& prompts() override { return prompts_; }
+    ShellServices& shell() override { return shell_; }
     void openDefaultFolderDialog() override { ++defaultFolderDialogs; }
-    void showFolder(const QString& folder) override { shownFolders << folder; }
 
     void progressStart(int maximum) override;
     void progress(int done, const QString& text) override;
@@ -79,6 +77,36 @@ protected:
     virtual void say(Message::Kind kind, const QString& text) { messages.push_back({kind, text}); }
 
 private:
+    // Boxes become messages (through say()); the completion question is
+    // answered with openFolderAnswer. The dialogs no run opens answer as
+    // cancelled.
+    class Prompts : public ScriptedUserPrompts {
+    public:
+        explicit Prompts(HeadlessBatchHost& host) : host_(host) {}
+        void plain(const QString& text) override { host_.say(Message::Kind::Plain, text); }
+        void information(const QString& text) override { host_.say(Message::Kind::Information, text); }
+        void warning(const QString& text) override { host_.say(Message::Kind::Warning, text); }
+        void error(const QString& text) override { host_.say(Message::Kind::Error, text); }
+        bool askYesNoInformation(const QString& text) override;
+
+    private:
+        HeadlessBatchHost& host_;
+    };
+
+    // The folder chooser answers chosenFolder; folders shown are noted in
+    // shownFolders. Nothing is opened or started.
+    class Shell : public RecordingShellServices {
+    public:
+        explicit Shell(HeadlessBatchHost& host) : host_(host) {}
+        QString chooseFolder(const QString& caption, const QString& startFolder = {}) override;
+        bool showFolder(const QString& folder) override;
+
+    private:
+        HeadlessBatchHost& host_;
+    };
+
+    Prompts prompts_{*this};
+    Shell shell_{*this};
     LabelSettings design_;
     BatchRunSetup setup_;
     int symbology_ = 0;

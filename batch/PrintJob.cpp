@@ -42,7 +42,7 @@ JobStart startJob(BatchHost& host, LabelOutput& output, BatchRunState& state, bo
     JobStart start;
     if (!readLabelSize(setup, &start.width, &start.height, &result.message)) {
         result.end = PrintJobResult::End::Failed;
-        host.error(result.message);
+        host.prompts().error(result.message);
         return start;
     }
     output.beginJob(start.width, start.height, sheetMode);
@@ -66,7 +66,7 @@ bool composeOne(BatchHost& host, LabelOutput& output, int width, int height, boo
     if (!outcome.ok()) {
         result.end = PrintJobResult::End::Failed;
         result.message = outcome.error;
-        host.error(result.message);
+        host.prompts().error(result.message);
         return false;
     }
     ++result.composed;
@@ -88,7 +88,7 @@ void flushAtEnd(BatchHost& host, LabelOutput& output, PrintJobResult& result)
     result.end = PrintJobResult::End::Failed;
     result.message = error;
     result.printerFailed = true;
-    host.error(result.message);
+    host.prompts().error(result.message);
 }
 
 // The job, with its result's handedOver counted on every way out.
@@ -111,7 +111,7 @@ PrintJobResult copiesJob(BatchHost& host, LabelOutput& output, BatchRunState& st
     if (!readCopies(copiesText(), &copies)) {
         result.end = PrintJobResult::End::Failed;
         result.message = copiesNotANumber(copiesText());
-        host.error(result.message);
+        host.prompts().error(result.message);
         return result;
     }
     const JobStart start = startJob(host, output, state, sheetMode, result);

@@ -54,8 +54,10 @@ SequenceSource::SequenceSource(QString startCode, QString quantity)
 
 SourceStart SequenceSource::start()
 {
-    if (quantity_.isEmpty())
+    if (quantity_.isEmpty()) {
         quantity_ = QStringLiteral("10");
+        quantityFilledIn_ = true;
+    }
     qint64 n = 0;
     if (!convertBatchInteger(quantity_, &n) || n > std::numeric_limits<int>::max())
         return SourceStart::refused(SourceStart::MessageKind::Plain,

@@ -23,8 +23,16 @@ public:
     SequenceSource(QString startCode, QString quantity);
 
     Kind kind() const override { return Kind::Sequence; }
+    SourceTraits traits() const override
+    {
+        SourceTraits t;
+        t.progressBeforeFolder = true;
+        t.failsPlainly = true;
+        return t;
+    }
     SourceStart start() override;
     bool record(int j, BatchRecord* out, QString* error) override;
+    QString filledInQuantity() const override { return quantityFilledIn_ ? quantity_ : QString(); }
 
     // The quantity after an empty field became "10".
     const QString& quantityText() const { return quantity_; }
@@ -34,6 +42,7 @@ private:
     QString quantity_;
     int tailWidth_ = 0;
     bool converted_ = false;
+    bool quantityFilledIn_ = false;
     qint64 base_ = 0;
 };
 

@@ -15,6 +15,12 @@ public:
     TextLinesSource(QString dataPath, QString titlePath, bool nameFromData);
 
     Kind kind() const override { return Kind::TextLines; }
+    SourceTraits traits() const override
+    {
+        SourceTraits t;
+        t.firstRow = 1;
+        return t;
+    }
     SourceStart start() override;
     bool record(int j, BatchRecord* out, QString* error) override;
     void release() override;

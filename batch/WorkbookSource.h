@@ -15,6 +15,15 @@ public:
     explicit WorkbookSource(QString path, std::unique_ptr<WorkbookReader> reader = nullptr);
 
     Kind kind() const override { return Kind::Workbook; }
+    // Row 1 is the header; column 4 holds the copies.
+    SourceTraits traits() const override
+    {
+        SourceTraits t;
+        t.countsRows = true;
+        t.carriesCopies = true;
+        t.firstRow = 2;
+        return t;
+    }
     SourceStart start() override;
     bool record(int j, BatchRecord* out, QString* error) override;
     void release() override { reader_.reset(); }

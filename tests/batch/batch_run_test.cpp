@@ -170,6 +170,34 @@ TEST(BatchRun, RunsThatEndEarly)
     }
 }
 
+// The quantity field: an empty one counts ten and then shows "10"; anything
+// typed stays as typed, also when the sequence refuses it.
+TEST(BatchRun, AnEmptyQuantityCountsTenAndFillsTheField)
+{
+    struct Case {
+        const char* quantity;
+        BatchRun::End end;
+        int announced;
+        QString fieldAfter;
+    };
+    const Case cases[] = {
+        {"", BatchRun::End::Completed, 10, QStringLiteral("10")},
+        {"3", BatchRun::End::Completed, 3, QStringLiteral("3")},
+        {" 2", BatchRun::End::Completed, 2, QStringLiteral(" 2")},
+        {"ab", BatchRun::End::Failed, 0, QStringLiteral("ab")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quantity);
+        Fixture f;
+        f.sequence("Q1", c.quantity);
+        const auto s = f.run();
+        EXPECT_EQ(s.end, c.end);
+        EXPECT_EQ(s.announced, c.announced);
+        EXPECT_EQ(f.files().size(), c.announced);
+        EXPECT_EQ(f.host->setup().source.quantity, c.fieldAfter);
+    }
+}
+
 TEST(BatchRun, DefaultFolderMissingOpensTheFolderDialog)
 {
     Fixture f;
