@@ -11,6 +11,7 @@
 #include "ScriptedUserPrompts.h"
 #include "TfrmMain.h"
 #include "Tfrm_Print_config.h"
+#include "WidgetWaits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,18 +31,22 @@
 
 namespace bctest {
 
-// Copies what ships beside the executable into a fresh folder.
+// Copies what ships beside the executable into a fresh folder. The settings
+// databases are the tests' own factory copies: the program folder's
+// config.mdb is whatever the last ./run left there.
 class ProgramFolder {
 public:
     explicit ProgramFolder(bool withConfig = true)
     {
         const QDir shipped(QStringLiteral(BARCODE_PROGRAM_DIR));
+        const QDir factory(QStringLiteral(BARCODE_FACTORY_DIR));
         QDir target(dir_.path());
         target.mkpath(QStringLiteral("ico"));
         target.mkpath(QStringLiteral("bk"));
         if (withConfig)
-            QFile::copy(shipped.filePath(QStringLiteral("config.mdb")), target.filePath(QStringLiteral("config.mdb")));
-        for (const char* name : {"ico/config_o.mdb", "ico/aw.gif", "ico/barcode.ico"})
+            QFile::copy(factory.filePath(QStringLiteral("config.mdb")), target.filePath(QStringLiteral("config.mdb")));
+        QFile::copy(factory.filePath(QStringLiteral("ico/config_o.mdb")), target.filePath(QStringLiteral("ico/config_o.mdb")));
+        for (const char* name : {"ico/aw.gif", "ico/barcode.ico"})
             QFile::copy(shipped.filePath(QLatin1String(name)), target.filePath(QLatin1String(name)));
         const QString zint = QStandardPaths::findExecutable(QStringLiteral("zint"));
         if (!zint.isEmpty())
@@ -142,6 +147,8 @@ protected:
     // No printer is installed unless a test installs one.
     bc::RecordingPrinterBackend printers;
     std::unique_ptr<bc::TfrmMain> window;
+    // Answers the next modal dialog a test expects.
+    ModalAnswer modal;
 };
 
 } // namespace bctest

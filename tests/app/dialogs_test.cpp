@@ -27,11 +27,9 @@
 
 #include <gtest/gtest.h>
 
-#if __has_include("SettingsBinder.h")
 #include "SettingsBinder.h"
 #include "SettingsColumns.h"
 #include "SettingsRow.h"
-#endif
 
 #include <functional>
 #include <memory>
@@ -657,7 +655,6 @@ TEST(PrintDialogTimer, ConfigLoadTimerFiresOnceAboutASecondAfterCreation)
     EXPECT_FALSE(timer->isActive());
 }
 
-#if __has_include("SettingsBinder.h")
 // The settings binder finds every print column in this dialog, the shipped
 // defaults are what the dialog starts with, and values go in and come out
 // unchanged.
@@ -707,7 +704,6 @@ TEST(PrintDialogBinding, EveryPrintColumnIsBoundStartsAtItsFactoryValueAndRoundT
         EXPECT_EQ(back.value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
     }
 }
-#endif
 
 // ---------------------------------------------------------------------------
 // Start-position dialogs: both kinds behave alike.

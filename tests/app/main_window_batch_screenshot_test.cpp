@@ -37,7 +37,8 @@ TEST(BatchWindowScreenshotInner, GrabsTheWindowAfterATextBatch)
     bc::ScriptedUserPrompts prompts;
     bctest::RunningShell shell;
     QTemporaryDir work;
-    bc::TfrmMain window(bc::MainWindowOptions{folder.path(), &prompts, &shell, {}});
+    bc::RecordingPrinterBackend printers;   // no printer: the machine's own spooler is not asked
+    bc::TfrmMain window(bc::MainWindowOptions{.programDir = folder.path(), .prompts = &prompts, .shell = &shell, .printers = &printers});
     window.createSecondaryWindows();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

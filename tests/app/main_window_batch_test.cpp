@@ -9,6 +9,7 @@
 #include "SymbologyTable.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -40,10 +41,7 @@ protected:
     // Closes whatever modal dialog opens next (the default-folder dialog).
     void rejectNextModal()
     {
-        QTimer::singleShot(50, [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                static_cast<QDialog*>(modal)->reject();
-        });
+        modal.whenShown<QDialog>([](QDialog* dialog) { dialog->reject(); });
     }
 
     QTemporaryDir work;
@@ -192,9 +190,9 @@ TEST_F(BatchWindow, DefaultFolderIsStoredInItsSideFileAndChecked)
     prompts.clear();
     ui().cb_autoadd->setChecked(true);
     bool dialogShown = false;
-    QTimer::singleShot(50, [&] {
-        dialogShown = QApplication::activeModalWidget() == window->folderDialog();
-        window->folderDialog()->reject();
+    modal.whenShown<QDialog>([&](QDialog* dialog) {
+        dialogShown = dialog == window->folderDialog();
+        dialog->reject();
     });
     ui().btn_start_v->click();
     EXPECT_EQ(prompts.callsOf(Kind::Warning).back().text, u("默认文件夹不存在，请重新设置"));

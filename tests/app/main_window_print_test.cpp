@@ -42,10 +42,7 @@ protected:
     // Confirms whatever modal dialog opens next (a start-position dialog).
     void confirmNextModal()
     {
-        QTimer::singleShot(50, [] {
-            if (auto* dialog = qobject_cast<bc::A4StartPositionDialog*>(QApplication::activeModalWidget()))
-                dialog->btn_ok->click();
-        });
+        modal.whenShown<bc::A4StartPositionDialog>([](bc::A4StartPositionDialog* dialog) { dialog->btn_ok->click(); });
     }
     static bool blank(const QImage& image, QRect area)
     {
@@ -148,12 +145,10 @@ TEST_F(PrintWindow, SheetBatchFromAStartCellAndTheSheetPreview)
     shell.folderAnswers.push_back(out.path());
     bool batchDone = false;
     window->afterBatch = [&](const bc::BatchRun::Summary&) { batchDone = true; };
-    QTimer::singleShot(50, [] {
-        if (auto* dialog = qobject_cast<bc::A4StartPositionDialog*>(QApplication::activeModalWidget())) {
-            dialog->cb_start_row->setCurrentIndex(1);
-            dialog->cb_start_col->setCurrentIndex(1);
-            dialog->btn_ok->click();
-        }
+    modal.whenShown<bc::A4StartPositionDialog>([](bc::A4StartPositionDialog* dialog) {
+        dialog->cb_start_row->setCurrentIndex(1);
+        dialog->cb_start_col->setCurrentIndex(1);
+        dialog->btn_ok->click();
     });
     ui().btn_start_v->click();
     QTRY_VERIFY_WITH_TIMEOUT(batchDone, 10000);

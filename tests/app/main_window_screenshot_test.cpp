@@ -78,7 +78,8 @@ TEST(MainWindowScreenshotInner, GrabsTheWindowAfterTheFirstLoad)
     bctest::ProgramFolder folder;
     bc::ScriptedUserPrompts prompts;
     bctest::RunningShell shell;
-    bc::TfrmMain window(bc::MainWindowOptions{folder.path(), &prompts, &shell, {}});
+    bc::RecordingPrinterBackend printers;   // no printer: the machine's own spooler is not asked
+    bc::TfrmMain window(bc::MainWindowOptions{.programDir = folder.path(), .prompts = &prompts, .shell = &shell, .printers = &printers});
     window.createSecondaryWindows();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -3,6 +3,7 @@
 // and the settings surviving a real exit and a new start.
 
 #include "MainWindowFixture.h"
+#include "XvfbSelfRun.h"
 
 #include "Decoders.h"
 #include "SettingsBinder.h"
@@ -11,6 +12,9 @@
 #include "SymbologyTable.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
@@ -44,9 +48,18 @@ QString installProgram(const bctest::ProgramFolder& folder)
     return target;
 }
 
-QProcessEnvironment offscreenEnvironment()
+// The program as started here asks a spooler that is not there rather than
+// the machine's own, whatever printers that one has.
+QProcessEnvironment programEnvironment(const bctest::ProgramFolder& folder)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CUPS_SERVER"), folder.file(QStringLiteral("no-spooler.sock")));
+    return env;
+}
+
+QProcessEnvironment offscreenEnvironment(const bctest::ProgramFolder& folder)
+{
+    QProcessEnvironment env = programEnvironment(folder);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return env;
 }
@@ -58,7 +71,7 @@ TEST(ProgramStart, WithoutTheSettingsDatabaseItEndsAtOnceAndSilently)
     ASSERT_FALSE(program.isEmpty());
 
     QProcess p;
-    p.setProcessEnvironment(offscreenEnvironment());
+    p.setProcessEnvironment(offscreenEnvironment(folder));
     p.start(program, {});
     ASSERT_TRUE(p.waitForStarted());
     ASSERT_TRUE(p.waitForFinished(15000)) << "the program should end by itself";
@@ -75,13 +88,62 @@ TEST(ProgramStart, WithTheSettingsDatabaseItStaysUpThroughTheFirstLoad)
     ASSERT_FALSE(program.isEmpty());
 
     QProcess p;
-    p.setProcessEnvironment(offscreenEnvironment());
+    p.setProcessEnvironment(offscreenEnvironment(folder));
     p.start(program, {});
     ASSERT_TRUE(p.waitForStarted());
     // The first load and preview come about a second after start.
     EXPECT_FALSE(p.waitForFinished(4000)) << p.readAllStandardError().toStdString();
     p.kill();
     p.waitForFinished(5000);
+
+    // Staying up is not yet showing anything: on an X server the window must
+    // come up and show the label of the stored settings.
+    const bctest::XvfbRunResult inner = bctest::runSelfUnderXvfb(QStringLiteral("ProgramStartInner.*"));
+    if (!inner.started)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    EXPECT_EQ(inner.exitCode, 0) << inner.output.toStdString();
+    EXPECT_TRUE(inner.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << inner.output.toStdString();
+}
+
+// The screen as a user sees it, grabbed until the first load's preview can
+// be read off it: the window is up, the stored design loaded and composed.
+// The stored label is one the window shows nowhere else (its drawing of a
+// label's parts carries the factory number).
+TEST(ProgramStartInner, TheWindowComesUpShowingTheStoredLabel)
+{
+    if (!bctest::insideXvfbRun())
+        GTEST_SKIP() << "runs under xvfb-run only";
+    bctest::ProgramFolder folder;
+    bc::SettingsRow row = bc::factorySettingsRow();
+    row[QStringLiteral("cb_codetype")] = int(bc::kEan13);
+    row[QStringLiteral("memo1")] = QStringLiteral("4006381333931");
+    const QString config = folder.file(QStringLiteral("config.mdb"));
+    QFile::remove(config);
+    ASSERT_TRUE(bc::createSettingsDatabase(config, row));
+    const QString program = installProgram(folder);
+    ASSERT_FALSE(program.isEmpty());
+    QProcess running;
+    running.setProcessEnvironment(programEnvironment(folder));
+    running.start(program, {});
+    ASSERT_TRUE(running.waitForStarted());
+
+    QImage screen;
+    bctest::Decoded shown;
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired() && running.state() == QProcess::Running) {
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        shown = bctest::zxingDecode(screen);
+        if (shown.text == QStringLiteral("4006381333931"))
+            break;
+        QTest::qWait(200);
+    }
+    const bool stillRunning = running.state() == QProcess::Running;
+    running.kill();
+    running.waitForFinished(5000);
+    QDir().mkpath(QStringLiteral(BARCODE_ARTIFACT_DIR));
+    screen.save(QStringLiteral(BARCODE_ARTIFACT_DIR "/startup-screen.png"));
+    EXPECT_TRUE(stillRunning) << running.readAllStandardError().toStdString();
+    EXPECT_EQ(shown.text.toStdString(), "4006381333931") << "see " BARCODE_ARTIFACT_DIR "/startup-screen.png";
 }
 
 // ---- The caption the window system shows ----------------------------------------
@@ -158,6 +220,7 @@ TEST(ProgramCaptionInner, ReadsTheCaptionOfTheRunningProgram)
     const QString program = installProgram(folder);
     ASSERT_FALSE(program.isEmpty());
     QProcess running;
+    running.setProcessEnvironment(programEnvironment(folder));
     running.start(program, {});
     ASSERT_TRUE(running.waitForStarted());
 
@@ -203,11 +266,12 @@ protected:
     bctest::ProgramFolder folder;
     bc::ScriptedUserPrompts prompts;
     bctest::RunningShell shell;
+    bc::RecordingPrinterBackend printers;
 };
 
 TEST_F(StoredSettings, AppearInTheControlsAfterTheTimedLoadWhichEndsWithAPreview)
 {
-    bc::TfrmMain window(bc::MainWindowOptions{folder.path(), &prompts, &shell, {}});
+    bc::TfrmMain window(bc::MainWindowOptions{.programDir = folder.path(), .prompts = &prompts, .shell = &shell, .printers = &printers});
     window.createSecondaryWindows();
     window.show();
     bc::MainForm& ui = window.form();
@@ -288,7 +352,8 @@ TEST(EarlyExit, BeforeTheFirstLoadKeepsTheStoredSettings)
 
     bc::ScriptedUserPrompts prompts;
     bctest::RunningShell shell;
-    bc::TfrmMain window(bc::MainWindowOptions{folder.path(), &prompts, &shell, {}});
+    bc::RecordingPrinterBackend printers;   // no printer: the machine's own spooler is not asked
+    bc::TfrmMain window(bc::MainWindowOptions{.programDir = folder.path(), .prompts = &prompts, .shell = &shell, .printers = &printers});
     window.createSecondaryWindows();
     window.printConfig()->Timer_configload->stop();
     window.show();

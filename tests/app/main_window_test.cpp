@@ -90,7 +90,8 @@ TEST(MainWindowStartUp, WithoutTheSettingsDatabaseTheWindowAsksToEnd)
     bctest::ProgramFolder folder(/*withConfig=*/false);
     bc::ScriptedUserPrompts prompts;
     bctest::RunningShell shell;
-    bc::TfrmMain window(bc::MainWindowOptions{folder.path(), &prompts, &shell, {}});
+    bc::RecordingPrinterBackend printers;   // no printer: the machine's own spooler is not asked
+    bc::TfrmMain window(bc::MainWindowOptions{.programDir = folder.path(), .prompts = &prompts, .shell = &shell, .printers = &printers});
     EXPECT_TRUE(window.terminateRequested());
     EXPECT_TRUE(prompts.calls().isEmpty());
 }
@@ -100,7 +101,8 @@ TEST(MainWindowStartUp, TheDesignStartsFromItsDefaultsWithTheErrorLineBlinkingAn
     bctest::ProgramFolder folder;
     bc::ScriptedUserPrompts prompts;
     bctest::RunningShell shell;
-    bc::TfrmMain window(bc::MainWindowOptions{folder.path(), &prompts, &shell, {}});
+    bc::RecordingPrinterBackend printers;   // no printer: the machine's own spooler is not asked
+    bc::TfrmMain window(bc::MainWindowOptions{.programDir = folder.path(), .prompts = &prompts, .shell = &shell, .printers = &printers});
     bc::MainForm& f = window.form();
 
     EXPECT_EQ(f.cb_name->currentText(), u("黑体"));
@@ -142,7 +144,8 @@ TEST_P(StartUpIcons, AreShownWhenShippedAndNotNeededToWork)
     }
     bc::ScriptedUserPrompts prompts;
     bctest::RunningShell shell;
-    bc::TfrmMain window(bc::MainWindowOptions{folder.path(), &prompts, &shell, {}});
+    bc::RecordingPrinterBackend printers;   // no printer: the machine's own spooler is not asked
+    bc::TfrmMain window(bc::MainWindowOptions{.programDir = folder.path(), .prompts = &prompts, .shell = &shell, .printers = &printers});
     window.createSecondaryWindows();
     window.printConfig()->Timer_configload->stop();
     window.LoadSettings();
@@ -366,7 +369,7 @@ TEST_F(MainWindowFixture, ThePaperNoteShowsAfterAPreviewInAMaximisedWindowOnly)
 {
     window->showMaximized();
     QTRY_VERIFY(window->isMaximized());
-    QTest::qWait(50);
+    ASSERT_TRUE(bctest::waitForSteadyLayout(window.get()));
     EXPECT_TRUE(ui().Label_fit->isHidden()) << "a size change hides it";
     pressEnterInData();
     EXPECT_FALSE(ui().Label_fit->isHidden());
@@ -414,11 +417,11 @@ TEST_F(MainWindowFixture, ThePreviewFitsItsAreaAgainWheneverTheAreaChanges)
     expectFitted("smaller");
     window->showMaximized();
     QTest::qWaitFor([this] { return window->isMaximized(); }, 1000);
-    QTest::qWait(50);
+    ASSERT_TRUE(bctest::waitForSteadyLayout(window.get()));
     expectFitted("maximised");
     window->showNormal();
     QTest::qWaitFor([this] { return !window->isMaximized(); }, 1000);
-    QTest::qWait(50);
+    ASSERT_TRUE(bctest::waitForSteadyLayout(window.get()));
     expectFitted("restored");
 }
 
@@ -1406,7 +1409,7 @@ TEST_F(MainWindowFixture, ATallWindowKeepsTheBatchGroupAtTheBottomAndGrowsThePre
     const int groupTop = ui().gb_alot->y();
     window->resize(700, 500);
     QTRY_COMPARE(ui().ScrollBox->viewport()->height() < 650, true);
-    QTest::qWait(50);
+    ASSERT_TRUE(bctest::waitForSteadyLayout(window.get()));
     EXPECT_EQ(ui().gb_alot->y(), groupTop);
     EXPECT_GT(ui().client->height(), ui().ScrollBox->viewport()->height());
 }

@@ -11,6 +11,7 @@
 
 #include "FileBytes.h"
 #include "ReadOnlyPath.h"
+#include "WidgetWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -323,15 +324,7 @@ protected:
     template <class W>
     void whenShown(std::function<void(W*)> act)
     {
-        poll_ = std::make_unique<QTimer>();
-        poll_->setInterval(10);
-        QObject::connect(poll_.get(), &QTimer::timeout, [this, act] {
-            if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
-                poll_->stop();
-                act(w);
-            }
-        });
-        poll_->start();
+        modal_.whenShown<W>(std::move(act));
     }
 
     static void click(QMessageBox* box, QMessageBox::StandardButton which)
@@ -342,7 +335,7 @@ protected:
     }
 
     QtUserPrompts prompts{QStringLiteral("条码标签打印软件")};
-    std::unique_ptr<QTimer> poll_;
+    bctest::ModalAnswer modal_;
 };
 
 TEST_F(RealPromptsTest, YesNoQuestionCarriesTheTitleAndPlainText)

@@ -212,7 +212,7 @@ TEST(BatchCheck, SourcesThatCannotBeCheckedSaySo)
     EXPECT_EQ(none.end, BatchCheckResult::End::NoSource);
     EXPECT_EQ(none.message, QString::fromUtf8(check_text::kNoSourceChosen));
 
-    const BatchCheckResult locked = checkBatch(design(kCode128), Sources::workbook(committed("password.xls")));
+    const BatchCheckResult locked = checkBatch(design(kCode128), Sources::workbook(QStringLiteral(WORKBOOK_FIXTURE_DIR "/password.xls")));
     EXPECT_EQ(locked.end, BatchCheckResult::End::SourceRefused);
     EXPECT_TRUE(locked.message.contains(QStringLiteral("设置了密码"))) << locked.message.toStdString();
 

@@ -4,6 +4,7 @@
 // the same pages reach CUPS).
 
 #include "BatchRun.h"
+#include "Decoders.h"
 #include "HeadlessBatchHost.h"
 #include "PrintJob.h"
 #include "PrintSink.h"
@@ -172,6 +173,30 @@ TEST(BatchPrint, SheetImageRunSavesOneMosaicPerSheetNamedAfterItsFirstLabel)
     const QImage first(f.dir.filePath(QStringLiteral("S1_A4.jpg")));
     ASSERT_EQ(first.size(), QSize(400, 300));
     EXPECT_TRUE(f.printer.documents.isEmpty());
+
+    // Cells of 200 x 100; each named one holds its label, read back, and
+    // every other one nothing darker than JPEG's ringing.
+    auto cell = [](int row, int col) { return QRect((col - 1) * 200, (row - 1) * 100, 200, 100); };
+    auto labelIn = [](const QImage& sheet, QRect area) {
+        return bctest::zxingDecode(sheet.copy(area)).text.toStdString();
+    };
+    auto empty = [](const QImage& sheet, QRect area) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (qGray(sheet.pixel(x, y)) < 128)
+                    return false;
+        return true;
+    };
+    EXPECT_EQ(labelIn(first, cell(2, 2)), "S1");
+    EXPECT_EQ(labelIn(first, cell(3, 1)), "S2");
+    EXPECT_EQ(labelIn(first, cell(3, 2)), "S3");
+    for (const QRect& free : {cell(1, 1), cell(1, 2), cell(2, 1)})
+        EXPECT_TRUE(empty(first, free)) << free.x() << "," << free.y();
+    const QImage second(f.dir.filePath(QStringLiteral("S4_A4.jpg")));
+    ASSERT_EQ(second.size(), QSize(400, 300));
+    EXPECT_EQ(labelIn(second, cell(1, 1)), "S4");
+    for (const QRect& free : {cell(1, 2), cell(2, 1), cell(2, 2), cell(3, 1), cell(3, 2)})
+        EXPECT_TRUE(empty(second, free)) << free.x() << "," << free.y();
 }
 
 TEST(SheetPreview, TwoByTwoCopiesOfTheCurrentLabel)

@@ -320,8 +320,8 @@ TEST(BatchRun, WorkbookRunsNameFromColumnTwoAndCountRows)
     // The same workbook written by libxlsxwriter (.xlsx) and by LibreOffice
     // (.xls) gives the same pictures.
     QStringList previous;
-    for (const QString& book : {QStringLiteral(BATCH_GENERATED_FIXTURE_DIR "/records.xlsx"),
-                                QStringLiteral(BATCH_FIXTURE_DIR "/records.xls")}) {
+    for (const QString& book : {QStringLiteral(WORKBOOK_GENERATED_FIXTURE_DIR "/records.xlsx"),
+                                QStringLiteral(WORKBOOK_FIXTURE_DIR "/records.xls")}) {
         SCOPED_TRACE(book.toStdString());
         Fixture f;
         f.host->setup().source.workbookPath = book;

@@ -55,8 +55,8 @@ QByteArray original(Kind k)
 {
     switch (k) {
     case Kind::Text: return "T-1\nT-2\nT-3\nT-4\nT-5\nT-6\nT-7\n";
-    case Kind::Xlsx: return bctest::readAll(QStringLiteral(BATCH_GENERATED_FIXTURE_DIR "/records.xlsx"));
-    case Kind::Xls: return bctest::readAll(QStringLiteral(BATCH_FIXTURE_DIR "/records.xls"));
+    case Kind::Xlsx: return bctest::readAll(QStringLiteral(WORKBOOK_GENERATED_FIXTURE_DIR "/records.xlsx"));
+    case Kind::Xls: return bctest::readAll(QStringLiteral(WORKBOOK_FIXTURE_DIR "/records.xls"));
     }
     return {};
 }
@@ -66,8 +66,8 @@ QByteArray other(Kind k)
 {
     switch (k) {
     case Kind::Text: return "OTHER-1\nOTHER-2\n";
-    case Kind::Xlsx: return bctest::readAll(QStringLiteral(BATCH_GENERATED_FIXTURE_DIR "/names_short.xlsx"));
-    case Kind::Xls: return bctest::readAll(QStringLiteral(BATCH_FIXTURE_DIR "/formats.xls"));
+    case Kind::Xlsx: return bctest::readAll(QStringLiteral(WORKBOOK_GENERATED_FIXTURE_DIR "/names_short.xlsx"));
+    case Kind::Xls: return bctest::readAll(QStringLiteral(WORKBOOK_FIXTURE_DIR "/formats.xls"));
     }
     return {};
 }

@@ -486,10 +486,20 @@ TEST(CliSettingsOption, SettingsWithoutADatabaseTakesTheProgramsOwn)
 {
     QTemporaryDir dir;
     const QString png = dir.filePath(QStringLiteral("l.png"));
+    // A copy of the program beside the factory settings: the program
+    // folder's own config.mdb is whatever the last ./run left there.
+    const QString program = dir.filePath(QStringLiteral("barcode-cli"));
+    ASSERT_TRUE(QFile::copy(bctest::cliProgram(), program));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BARCODE_FACTORY_DIR "/config.mdb"), dir.filePath(QStringLiteral("config.mdb"))));
+    auto runCopy = [&program](const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        return bctest::finishCli(p);
+    };
     // Left out at the end and before another option alike.
     for (const QStringList& args : {QStringList{"render", "-o", png, "--settings"},
                                     QStringList{"render", "--settings", "-o", png}}) {
-        const CliRun r = bctest::runCli(args);
+        const CliRun r = runCopy(args);
         ASSERT_EQ(r.code, 0) << args.join(' ').toStdString() << "\n" << r.err.toStdString();
         EXPECT_EQ(bctest::zxingDecode(QImage(png)).text, QStringLiteral("6971234567895"));
     }

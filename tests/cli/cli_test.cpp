@@ -37,6 +37,40 @@ TEST(Cli, TitleAndSizeAreApplied)
     const CliRun r = cli({"render", "--type", "4", "--data", "数据 ABC", "--title", "标题", "--size", "800x300", "-o", out});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(QImage(out).size(), QSize(800, 300));
+
+    // The title is drawn above the bars: another title changes ink in the
+    // rows above them and not one pixel from the bars down.
+    const QString other = dir.filePath("other.png");
+    const CliRun again = cli({"render", "--type", "4", "--data", "数据 ABC", "--title", "另一行字", "--size", "800x300", "-o", other});
+    ASSERT_EQ(again.code, 0) << again.err.toStdString();
+    const QImage titled = QImage(out).convertToFormat(QImage::Format_RGB32);
+    const QImage retitled = QImage(other).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(retitled.size(), titled.size());
+    auto row = [](const QImage& image, int y) {
+        return QByteArray(reinterpret_cast<const char*>(image.constScanLine(y)), image.bytesPerLine());
+    };
+    auto inked = [](const QImage& image, int y) {
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                return true;
+        return false;
+    };
+    // The bars begin at the first row that is the same as the middle one.
+    const QByteArray bars = row(titled, titled.height() / 2);
+    int barTop = 0;
+    while (barTop < titled.height() / 2 && row(titled, barTop) != bars)
+        ++barTop;
+    ASSERT_GT(barTop, 0) << "no room above the bars";
+    ASSERT_LT(barTop, titled.height() / 2);
+    bool inkAbove = false, changedAbove = false;
+    for (int y = 0; y < barTop; ++y) {
+        inkAbove = inkAbove || inked(titled, y);
+        changedAbove = changedAbove || row(titled, y) != row(retitled, y);
+    }
+    EXPECT_TRUE(inkAbove) << "nothing drawn above the bars";
+    EXPECT_TRUE(changedAbove) << "the title does not show";
+    for (int y = barTop; y < titled.height(); ++y)
+        ASSERT_EQ(row(titled, y), row(retitled, y)) << "row " << y;
 }
 
 TEST(Cli, RejectedDataStillWritesTheLabelAndExitsOne)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
-#ifdef BARCODE_TEST_GUI_ONLY
+#if defined(BARCODE_TEST_CORE_ONLY)
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#elif defined(BARCODE_TEST_GUI_ONLY)
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;
 #else

@@ -106,8 +106,8 @@ std::vector<SizeCase> sizeCases()
 
 LabelSettings shippedDesign()
 {
-    const LoadResult loaded = loadSettings(QStringLiteral(BARCODE_PROGRAM_DIR "/config.mdb"));
-    EXPECT_EQ(loaded.outcome, LoadOutcome::Read) << "the factory database of the program folder";
+    const LoadResult loaded = loadSettings(QStringLiteral(BARCODE_FACTORY_DIR "/config.mdb"));
+    EXPECT_EQ(loaded.outcome, LoadOutcome::Read) << "the factory database the build writes";
     return labelSettingsFromRow(loaded.values);
 }
 

@@ -42,6 +42,30 @@ const ScanCase kCases[] = {
     {kUpcE, "0123456", "01234565"},
 };
 
+// The two codes no decoder here reads, as zint itself makes them from the
+// data above: its symbology numbers, and its module row as its own program
+// prints it (`zint -b 140 -d 1234567 --dump`, `zint -b 7 -d 123456 --dump`,
+// zint 2.11), written out one character a module.
+struct ZintReference {
+    int index;
+    int symbology;
+    const char* modules;
+};
+
+const ZintReference kZintReferences[] = {
+    {kChannelCode, BARCODE_CHANNEL, "101010101011000110001011001011110010011"},
+    {kInd25, BARCODE_C25IND,
+     "1110111010111010101011101011101010111011101110101010101011101011101110101110101010111011101010111010111"},
+};
+
+const ZintReference* zintReferenceFor(int index)
+{
+    for (const ZintReference& r : kZintReferences)
+        if (r.index == index)
+            return &r;
+    return nullptr;
+}
+
 void PrintTo(const ScanCase& c, std::ostream* os)
 {
     *os << symbologyAt(c.index).menuName << " " << c.data;
@@ -83,14 +107,26 @@ TEST_P(ScanTest, LabelReadsBackAsTheEncodedData)
 
     if (!c.decoded) {
         // No decoder here reads this symbology: the label must carry the
-        // library's own raster, unchanged but for the stretch.
-        const QImage reference = zintRaster(a.symbology, r.vector.data.toUtf8());
+        // library's own raster of the data, unchanged but for the stretch.
+        // The reference is made from the case alone, not from what the
+        // composer chose to encode.
+        const ZintReference* zr = zintReferenceFor(c.index);
+        ASSERT_NE(zr, nullptr) << "no reference written out for this code";
+        const QImage reference = zintRaster(zr->symbology, QByteArray(c.data));
         ASSERT_FALSE(reference.isNull());
         const QImage sym = composer.symbol().copy(0, 0, reference.width(), reference.height());
         EXPECT_EQ(composer.symbol().width(), reference.width());
         // Compare the first row (no text there in any mode).
         for (int x = 0; x < reference.width(); ++x)
             ASSERT_EQ(sym.pixel(x, 0), reference.pixel(x, 0)) << "column " << x;
+        // And with the module row zint's program printed: each module the
+        // same number of pixels wide, dark where it says 1.
+        const int modules = int(qstrlen(zr->modules));
+        ASSERT_EQ(sym.width() % modules, 0) << sym.width() << " pixels for " << modules << " modules";
+        const int perModule = sym.width() / modules;
+        for (int m = 0; m < modules; ++m)
+            for (int x = m * perModule; x < (m + 1) * perModule; ++x)
+                ASSERT_EQ(qGray(sym.pixel(x, 0)) < 128, zr->modules[m] == '1') << "module " << m << ", column " << x;
         return;
     }
     bctest::Decoded d = bctest::zxingDecode(composer.label());

@@ -229,13 +229,54 @@ TEST(NumberFormat, TextThroughTheTextSection)
 
 TEST(NumberFormat, OddCodesNeverFail)
 {
-    // Unbalanced quotes and brackets, lone marks, huge counts: some text, no crash.
-    for (const char* code : {"\"", "[", "[$", "0.0.0", "E+", "#,,,,", "?/", "/?", "0/0/0", ";;;;;;", "[h", "\\",
-                             "_", "*", "yyyyyyyyyy", "0000000000000000000000000000000000000000.0000000000000000000000"}) {
-        const NumberFormat f{QString::fromUtf8(code)};
-        for (double v : {0.0, -1.5, 12345.678, 1e300, -1e-300, std::nan(""), std::numeric_limits<double>::infinity()})
-            (void)f.format(v, DateSystem::Days1900);
-        (void)f.formatText(QStringLiteral("x"));
+    // Unbalanced quotes and brackets, lone marks, huge counts: no crash, and
+    // the text a spreadsheet's rules give: a mark with nothing to act on
+    // shows nothing but the sign, a second point is a literal, ";;;" hides
+    // everything, an unclosed [h still counts hours, a date before the
+    // first one falls back to General.
+    struct Odd {
+        const char* code;
+        const char* zero;
+        const char* minusOneAndAHalf;
+        const char* number;   // 12345.678
+        const char* tinyNegative;   // -1e-300
+        const char* text;   // "x"
+    };
+    const Odd odd[] = {
+        {"\"", "", "-", "", "-", "x"},
+        {"[", "", "-", "", "-", "x"},
+        {"[$", "", "-", "", "-", "x"},
+        {"0.0.0", "0.0.0", "-1.5.0", "12345.6.8", "-0.0.0", "x"},
+        {"E+", "", "-", "", "-", "x"},
+        {"#,,,,", "", "-", "", "-", "x"},
+        {"?/", " /", "-2/", "12346/", "- /", "x"},
+        {"/?", "/ ", "-/2", "/12346", "-/ ", "x"},
+        {"0/0/0", "0/1/", "-3/2/", "37037/3/", "-0/1/", "x"},
+        {";;;;;;", "", "", "", "", ""},
+        {"[h", "0", "-1.5", "296296", "-1E-300", "x"},
+        {"\\", "", "-", "", "-", "x"},
+        {"_", " ", "- ", " ", "- ", "x"},
+        {"*", "", "-", "", "-", "x"},
+        {"yyyyyyyyyy", "1900", "-1.5", "1933", "-1E-300", "x"},
+        {"0000000000000000000000000000000000000000.0000000000000000000000",
+         "0000000000000000000000000000000000000000.0000000000000000000000",
+         "-0000000000000000000000000000000000000001.5000000000000000000000",
+         "0000000000000000000000000000000000012345.6780000000000000000000",
+         "-0000000000000000000000000000000000000000.0000000000000000000000", "x"},
+    };
+    for (const Odd& o : odd) {
+        SCOPED_TRACE(o.code);
+        const NumberFormat f{QString::fromUtf8(o.code)};
+        EXPECT_EQ(f.format(0.0, DateSystem::Days1900), QString::fromUtf8(o.zero));
+        EXPECT_EQ(f.format(-1.5, DateSystem::Days1900), QString::fromUtf8(o.minusOneAndAHalf));
+        EXPECT_EQ(f.format(12345.678, DateSystem::Days1900), QString::fromUtf8(o.number));
+        EXPECT_EQ(f.format(-1e-300, DateSystem::Days1900), QString::fromUtf8(o.tinyNegative));
+        EXPECT_EQ(f.formatText(QStringLiteral("x")), QString::fromUtf8(o.text));
+        // Not a number is an error cell's text under any code.
+        EXPECT_EQ(f.format(std::nan(""), DateSystem::Days1900), QStringLiteral("#NUM!"));
+        EXPECT_EQ(f.format(std::numeric_limits<double>::infinity(), DateSystem::Days1900), QStringLiteral("#NUM!"));
+        // The largest numbers give all their digits once, no more.
+        EXPECT_LE(f.format(1e300, DateSystem::Days1900).size(), 330);
     }
 }
 

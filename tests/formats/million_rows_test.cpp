@@ -14,7 +14,7 @@ namespace {
 TEST(MillionRows, TheSheetIsReadWhole)
 {
     // About 2 s in an ordinary build, ten times that with the sanitizers.
-    WorkbookSource source(QStringLiteral(BATCH_MILLION_ROWS_WORKBOOK));
+    WorkbookSource source(QStringLiteral(WORKBOOK_MILLION_ROWS));
     const SourceStart started = source.start();
     ASSERT_EQ(started.outcome, SourceStart::Outcome::Ready) << started.message.toStdString();
     EXPECT_EQ(started.count, 1000000);

@@ -32,7 +32,7 @@ namespace {
 
 QString producerFixture(const QString& name)
 {
-    return QStringLiteral(BATCH_FIXTURE_DIR "/producers/") + name;
+    return QStringLiteral(WORKBOOK_FIXTURE_DIR "/producers/") + name;
 }
 
 // RFC 4180 fields: commas, double quotes doubled inside quoted fields, line

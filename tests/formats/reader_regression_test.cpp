@@ -26,7 +26,7 @@ namespace {
 
 QString regressDir()
 {
-    return QStringLiteral(BATCH_FIXTURE_DIR "/regress");
+    return QStringLiteral(WORKBOOK_FIXTURE_DIR "/regress");
 }
 
 // Names as UTF-8 so the test list shows them readably.

@@ -33,12 +33,12 @@ namespace {
 
 QString generated(const char* name)
 {
-    return QStringLiteral(BATCH_GENERATED_FIXTURE_DIR "/") + QLatin1String(name);
+    return QStringLiteral(WORKBOOK_GENERATED_FIXTURE_DIR "/") + QLatin1String(name);
 }
 
 QString committed(const char* name)
 {
-    return QStringLiteral(BATCH_FIXTURE_DIR "/") + QLatin1String(name);
+    return QStringLiteral(WORKBOOK_FIXTURE_DIR "/") + QLatin1String(name);
 }
 
 struct Opened {
