@@ -185,7 +185,21 @@ void MainForm::setupUi(QMainWindow* window, const QStringList& fontFamilies)
     window->setCentralWidget(ScrollBox);
     QWidget* c = client;
 
-    // ---- Top row -------------------------------------------------------
+    setupTopRow(c, design);
+    setupDesignPage(c, design, fontFamilies);
+    // ---- Preview -------------------------------------------------------
+    Image_bar = place<QLabel>(c, "Image_bar", 332, 48, 634, 340);
+    Image_bar->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    setupBatchGroup(c, windowFont);
+    setupBesideAndBelow(c);
+    setupStoredOnly(c, design, fontFamilies);
+    setupTimersAndMenus(window);
+}
+
+// The top row: the data field, the single commands and the copies.
+void MainForm::setupTopRow(QWidget* c, const LabelSettings& design)
+{
     Label_data = label(c, "Label_data", "源码", 16, 14, 30, 14);
     {
         QFont f = Label_data->font();
@@ -233,8 +247,11 @@ void MainForm::setupUi(QMainWindow* window, const QStringList& fontFamilies)
     // the window wraps it into that room (FormResize).
     Label_fit->setWordWrap(true);
     Label_fit->hide();
+}
 
-    // ---- Design page ---------------------------------------------------
+// The design page: code type, size, margins, the title and data text groups.
+void MainForm::setupDesignPage(QWidget* c, const LabelSettings& design, const QStringList& fontFamilies)
+{
     pgc = place<QTabWidget>(c, "pgc", 8, 38, 314, 361);
     TabBase = new QWidget;
     TabBase->setObjectName(QStringLiteral("TabBase"));
@@ -309,12 +326,11 @@ void MainForm::setupUi(QMainWindow* window, const QStringList& fontFamilies)
         box->hide();
     cb_nolimit = check(gb_data, "cb_nolimit", "文字高度不限制", 160, 116, 130);
     cb_nolimit->setToolTip(u("不限制标题和源码的高度"));
+}
 
-    // ---- Preview -------------------------------------------------------
-    Image_bar = place<QLabel>(c, "Image_bar", 332, 48, 634, 340);
-    Image_bar->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-    // ---- Batch group ---------------------------------------------------
+// The batch group: counter, workbook and text sources, the run's buttons.
+void MainForm::setupBatchGroup(QWidget* c, const QFont& windowFont)
+{
     gb_alot = place<QGroupBox>(c, "gb_alot", 8, 408, 553, 224);
     gb_alot->setTitle(u("批量制作（格式同上）"));
     {
@@ -381,8 +397,11 @@ void MainForm::setupUi(QMainWindow* window, const QStringList& fontFamilies)
     lb_progress = label(g, "lb_progress", "0000 / 0000", 464, 172, 84, 16);
     btn_start = button(g, "btn_start", "hide 批量生成条码", 0, 0, 10, 10);
     btn_start->hide();
+}
 
-    // ---- Beside and below the batch group ------------------------------
+// Beside and below the batch group: the picture, the notes, the error line.
+void MainForm::setupBesideAndBelow(QWidget* c)
+{
     Image1 = place<QLabel>(c, "Image1", 571, 414, 300, 128);
     Memo2 = place<QPlainTextEdit>(c, "Memo2", 571, 548, 300, 82);
     Memo2->setReadOnly(true);
@@ -414,8 +433,11 @@ void MainForm::setupUi(QMainWindow* window, const QStringList& fontFamilies)
     lb_px = label(c, "lb_px", "", 572, 640, 120, 16);
     btn_print = button(c, "btn_print", "hide 打印", 0, 0, 10, 10);
     btn_print->hide();
+}
 
-    // ---- Stored-only controls ------------------------------------------
+// Controls that only hold stored values: spacings and the extra text lines.
+void MainForm::setupStoredOnly(QWidget* c, const LabelSettings& design, const QStringList& fontFamilies)
+{
     Panel_hidden = new QWidget(c);
     Panel_hidden->setObjectName(QStringLiteral("Panel_hidden"));
     Panel_hidden->hide();
@@ -439,7 +461,10 @@ void MainForm::setupUi(QMainWindow* window, const QStringList& fontFamilies)
         title_lines[i] = makeLine("title" + QByteArray::number(i + 1));
         note_lines[i] = makeLine("note" + QByteArray::number(i + 1));
     }
+}
 
+void MainForm::setupTimersAndMenus(QMainWindow* window)
+{
     // ---- Timers ----------------------------------------------------------
     Timer_error = timer(window, "Timer_error", 1000, false);
     Timer_re = timer(window, "Timer_re", 30, true);
@@ -495,5 +520,4 @@ void MainForm::setupUi(QMainWindow* window, const QStringList& fontFamilies)
     m_cn_en = MainMenu1->addAction(QStringLiteral("English"));
     m_cn_en->setObjectName(QStringLiteral("m_cn_en"));
 }
-
 } // namespace bc

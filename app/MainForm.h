@@ -14,6 +14,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QFont;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -40,10 +41,19 @@ struct HiddenTextLine {
     QComboBox* cb_align = nullptr;
 };
 
+struct LabelSettings;
+
 struct MainForm {
     // Builds every control under `window`; fontFamilies are the installed
     // families for the font lists (the extra entries are appended here).
     void setupUi(QMainWindow* window, const QStringList& fontFamilies);
+    // The parts of setupUi, top to bottom.
+    void setupTopRow(QWidget* client, const LabelSettings& design);
+    void setupDesignPage(QWidget* client, const LabelSettings& design, const QStringList& fontFamilies);
+    void setupBatchGroup(QWidget* client, const QFont& windowFont);
+    void setupBesideAndBelow(QWidget* client);
+    void setupStoredOnly(QWidget* client, const LabelSettings& design, const QStringList& fontFamilies);
+    void setupTimersAndMenus(QMainWindow* window);
 
     QScrollArea* ScrollBox = nullptr;
     QWidget* client = nullptr;      // the client area, scrolled when the window is small

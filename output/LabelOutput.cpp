@@ -93,6 +93,21 @@ std::function<bool(const QImage&, const QString&, int, QString*)> LabelOutput::r
 LabelOutcome LabelOutput::produce(LabelSettings& settings, const LabelRequest& request)
 {
     LabelOutcome out;
+    if (!composeLabel(settings, request, out))
+        return out;
+    if (state_.save_files && !request.basePath.isEmpty()) {
+        const bool written = isVectorPicType(settings.cb_pic_type) ? writeVectorFile(settings, request, out)
+                                                                   : writeRasterFile(settings, request, out);
+        if (!written)
+            return out;
+    }
+    placeForPrintOrSheet(request, out);
+    return out;
+}
+
+// The composition and what a refused one says; false when there is no label.
+bool LabelOutput::composeLabel(LabelSettings& settings, const LabelRequest& request, LabelOutcome& out)
+{
     // The label last handed to the file queue may still be waiting to be
     // written: this one is painted into a buffer the queue gave back.
     if (fileQueue_)
@@ -105,93 +120,107 @@ LabelOutcome LabelOutput::produce(LabelSettings& settings, const LabelRequest& r
         break;
     case ComposeResult::Status::NoSymbol:
         out.status = LabelOutcome::Status::NothingDrawn;
-        return out;
+        return false;
     case ComposeResult::Status::BadNumber:
         out.status = LabelOutcome::Status::BadField;
         out.error = badNumberMessage(r.badField, designFieldText(settings, r.badField));
-        return out;
+        return false;
     case ComposeResult::Status::BadSize:
         out.status = LabelOutcome::Status::BadField;
         out.error = badSizeMessage(request.width, request.height);
-        return out;
+        return false;
     }
+    return true;
+}
 
-    if (state_.save_files && !request.basePath.isEmpty()) {
-        const int picType = settings.cb_pic_type;
-        const QString file = request.basePath + picTypeExtension(picType);
-        if (isVectorPicType(picType)) {
-            // zint says little about why it wrote nothing; a folder that is
-            // missing or closed to us is named here instead.
-            const QFileInfo folder(QFileInfo(request.basePath).absolutePath());
-            if (!folder.isDir() || !folder.isWritable()) {
-                out.status = LabelOutcome::Status::WriteFailed;
-                out.error = writeFailedMessage(file, (folder.isDir() ? u(kFolderReadOnly) : u(kFolderMissing))
-                                                         + QDir::toNativeSeparators(folder.filePath()));
-                return out;
-            }
-            // zint writes a hidden file beside the target, which takes the
-            // target's name only once it is whole: zint exits with 0 even
-            // when its writes fail, leaving a short or empty file.
-            const QString extension = picTypeExtension(picType);
-            ReplacingFile replacing(file, extension.toUtf8());
-            if (!replacing.open()) {
-                out.status = LabelOutcome::Status::WriteFailed;
-                out.error = writeFailedMessage(file, replacing.errorString());
-                return out;
-            }
-            const QString written = replacing.temporaryPath();
-            VectorExportEnvironment env;
-            env.programDir = programDir_;
-            env.launch = [this](const QString& program, const QStringList& arguments) {
-                return pictures_->runZint(program, arguments);
-            };
-            const VectorExportOutcome exported =
-                exportVector(r.vector, written.chopped(extension.size()), picType, state_.stop_run, env);
-            if (exported.refused) {
-                // zint refused the data: the record is refused as the
-                // library's refusal of a raster label is (reported, and the
-                // run goes on), only without a picture.
-                out.zintRefusal = exported.run.output.isEmpty()
-                                      ? u(kZintRefusedWithoutWord).arg(exported.run.exitCode)
-                                      : exported.run.output;
-                if (!out.composed.encodeFailed) {
-                    out.composed.encodeFailed = true;
-                    out.composed.libraryMessage = out.zintRefusal;
-                    out.composed.errorLine = u(kZintRefusedLine) + out.zintRefusal;
-                }
-            } else if (!exported.started) {
-                // A missing program has already raised the stop flag quietly;
-                // a program that ran but wrote nothing is a failed write.
-                state_.stop_run = true;
-                if (!exported.program.isEmpty()) {
-                    out.status = LabelOutcome::Status::WriteFailed;
-                    QString reason = exported.run.started ? u(kZintFailed) : u(kZintNotStarted);
-                    if (!exported.run.output.isEmpty())
-                        reason += QLatin1Char('\n') + exported.run.output;
-                    out.error = writeFailedMessage(file, reason);
-                    return out;
-                }
-            } else {
-                const QString fault = vectorFileFault(written, picType);
-                if (!fault.isEmpty() || !replacing.commit()) {
-                    out.status = LabelOutcome::Status::WriteFailed;
-                    out.error = writeFailedMessage(file, fault.isEmpty() ? replacing.errorString() : fault);
-                    return out;
-                }
-            }
-        } else {
-            QString reason;
-            if (fileQueue_) {
-                fileQueue_->submit(composer_.label(), request.basePath, picType);
-                out.queued = true;
-            } else if (!pictures_->writeRaster(composer_.label(), request.basePath, picType, &reason)) {
-                out.status = LabelOutcome::Status::WriteFailed;
-                out.error = writeFailedMessage(file, reason);
-                return out;
-            }
+// EPS, SVG and PCX come from the zint program; false when the record ends
+// here with a failed write.
+bool LabelOutput::writeVectorFile(const LabelSettings& settings, const LabelRequest& request, LabelOutcome& out)
+{
+    const ComposeResult& r = out.composed;
+    const int picType = settings.cb_pic_type;
+    const QString file = request.basePath + picTypeExtension(picType);
+    // zint says little about why it wrote nothing; a folder that is
+    // missing or closed to us is named here instead.
+    const QFileInfo folder(QFileInfo(request.basePath).absolutePath());
+    if (!folder.isDir() || !folder.isWritable()) {
+        out.status = LabelOutcome::Status::WriteFailed;
+        out.error = writeFailedMessage(file, (folder.isDir() ? u(kFolderReadOnly) : u(kFolderMissing))
+                                                 + QDir::toNativeSeparators(folder.filePath()));
+        return false;
+    }
+    // zint writes a hidden file beside the target, which takes the
+    // target's name only once it is whole: zint exits with 0 even
+    // when its writes fail, leaving a short or empty file.
+    const QString extension = picTypeExtension(picType);
+    ReplacingFile replacing(file, extension.toUtf8());
+    if (!replacing.open()) {
+        out.status = LabelOutcome::Status::WriteFailed;
+        out.error = writeFailedMessage(file, replacing.errorString());
+        return false;
+    }
+    const QString written = replacing.temporaryPath();
+    VectorExportEnvironment env;
+    env.programDir = programDir_;
+    env.launch = [this](const QString& program, const QStringList& arguments) {
+        return pictures_->runZint(program, arguments);
+    };
+    const VectorExportOutcome exported =
+        exportVector(r.vector, written.chopped(extension.size()), picType, state_.stop_run, env);
+    if (exported.refused) {
+        // zint refused the data: the record is refused as the
+        // library's refusal of a raster label is (reported, and the
+        // run goes on), only without a picture.
+        out.zintRefusal = exported.run.output.isEmpty()
+                              ? u(kZintRefusedWithoutWord).arg(exported.run.exitCode)
+                              : exported.run.output;
+        if (!out.composed.encodeFailed) {
+            out.composed.encodeFailed = true;
+            out.composed.libraryMessage = out.zintRefusal;
+            out.composed.errorLine = u(kZintRefusedLine) + out.zintRefusal;
+        }
+    } else if (!exported.started) {
+        // A missing program has already raised the stop flag quietly;
+        // a program that ran but wrote nothing is a failed write.
+        state_.stop_run = true;
+        if (!exported.program.isEmpty()) {
+            out.status = LabelOutcome::Status::WriteFailed;
+            QString reason = exported.run.started ? u(kZintFailed) : u(kZintNotStarted);
+            if (!exported.run.output.isEmpty())
+                reason += QLatin1Char('\n') + exported.run.output;
+            out.error = writeFailedMessage(file, reason);
+            return false;
+        }
+    } else {
+        const QString fault = vectorFileFault(written, picType);
+        if (!fault.isEmpty() || !replacing.commit()) {
+            out.status = LabelOutcome::Status::WriteFailed;
+            out.error = writeFailedMessage(file, fault.isEmpty() ? replacing.errorString() : fault);
+            return false;
         }
     }
+    return true;
+}
 
+// A raster picture: to the file queue, or written before this returns.
+bool LabelOutput::writeRasterFile(const LabelSettings& settings, const LabelRequest& request, LabelOutcome& out)
+{
+    const int picType = settings.cb_pic_type;
+    const QString file = request.basePath + picTypeExtension(picType);
+    QString reason;
+    if (fileQueue_) {
+        fileQueue_->submit(composer_.label(), request.basePath, picType);
+        out.queued = true;
+    } else if (!pictures_->writeRaster(composer_.label(), request.basePath, picType, &reason)) {
+        out.status = LabelOutcome::Status::WriteFailed;
+        out.error = writeFailedMessage(file, reason);
+        return false;
+    }
+    return true;
+}
+
+bool LabelOutput::placeForPrintOrSheet(const LabelRequest& request, LabelOutcome& out)
+{
     // A label that is not printed goes onto the sheet only when it has a
     // name: the sheet step saves nothing without one, and a single preview
     // must not take a cell of the sheet the next job fills.
@@ -201,15 +230,15 @@ LabelOutcome LabelOutput::produce(LabelSettings& settings, const LabelRequest& r
         if (!printSink_) {
             out.status = LabelOutcome::Status::PrintFailed;
             out.error = u(output_text::kPrintingNotAvailable);
-            return out;
+            return false;
         }
         if (!printSink_->place(composer_.label(), request.basePath, request.print, state_, &error)) {
             out.status = LabelOutcome::Status::PrintFailed;
             out.error = error;
-            return out;
+            return false;
         }
     }
-    return out;
+    return true;
 }
 
 } // namespace bc

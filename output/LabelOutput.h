@@ -158,6 +158,12 @@ public:
     std::function<bool(const QImage&, const QString& basePath, int picType, QString* error)> rasterWriter() const;
 
 private:
+    // The steps of produce(); each false when the outcome is final.
+    bool composeLabel(LabelSettings& settings, const LabelRequest& request, LabelOutcome& out);
+    bool writeVectorFile(const LabelSettings& settings, const LabelRequest& request, LabelOutcome& out);
+    bool writeRasterFile(const LabelSettings& settings, const LabelRequest& request, LabelOutcome& out);
+    bool placeForPrintOrSheet(const LabelRequest& request, LabelOutcome& out);
+
     Composer& composer_;
     BatchRunState& state_;
     QString programDir_;

@@ -66,6 +66,35 @@ bool isCodabarText(const QString& s)
     return true;
 }
 
+namespace {
+
+// The start and end letters, then the letters between (the later message wins).
+QString codabarRules(const QString& data)
+{
+    QString message;
+    if (data.isEmpty() || !isCodabarEdge(data.front()) || !isCodabarEdge(data.back()))
+        message = data + text(vt::kCodabarStartEnd);
+    if (!isCodabarText(data))
+        message = data + text(vt::kCodabarChars);
+    return message;
+}
+
+QString isbnRules(const QString& data)
+{
+    if (!isDigitText(data))
+        return data + text(vt::kIsbnDigits);
+    if (data.size() < 13)
+        return data + text(vt::kIsbnLength);
+    const QString full = ean13Create(data);
+    if (full.isEmpty())
+        return blankInCheckText(data, QStringLiteral("ISBN"), 12);
+    if (data.back() != full.back())
+        return data + text(vt::kIsbnCheck) + full.back();
+    return {};
+}
+
+} // namespace
+
 QString dataRuleMessage(int codeIndex, const QString& inputCode)
 {
     const QString data = trimControl(inputCode);
@@ -73,10 +102,7 @@ QString dataRuleMessage(int codeIndex, const QString& inputCode)
 
     switch (codeIndex) {
     case kCodabar:
-        if (data.isEmpty() || !isCodabarEdge(data.front()) || !isCodabarEdge(data.back()))
-            message = data + text(vt::kCodabarStartEnd);
-        if (!isCodabarText(data))
-            message = data + text(vt::kCodabarChars);
+        message = codabarRules(data);
         break;
 
     case kDun14:
@@ -108,17 +134,7 @@ QString dataRuleMessage(int codeIndex, const QString& inputCode)
         break;
 
     case kIsbn:
-        if (!isDigitText(data)) {
-            message = data + text(vt::kIsbnDigits);
-        } else if (data.size() < 13) {
-            message = data + text(vt::kIsbnLength);
-        } else {
-            const QString full = ean13Create(data);
-            if (full.isEmpty())
-                message = blankInCheckText(data, QStringLiteral("ISBN"), 12);
-            else if (data.back() != full.back())
-                message = data + text(vt::kIsbnCheck) + full.back();
-        }
+        message = isbnRules(data);
         break;
 
     case kItf14:
