@@ -9,7 +9,10 @@
 
 #include <algorithm>
 
+#include <cstdlib>
 #include <cstring>
+
+#include <sys/mman.h>
 
 namespace bc {
 
@@ -31,11 +34,30 @@ void fillWhite(QImage& image)
         image.fill(Qt::white);
 }
 
+// A strip or sheet of some megabytes is asked of the kernel in huge pages
+// where it allows them: a 300-dpi A4 sheet in 4 KiB pages costs thousands
+// of page faults, which on a virtual machine took a tenth of a short job.
 QImage whiteImage(QSize size)
 {
-    QImage image(size, QImage::Format_RGB888);
-    fillWhite(image);
-    return image;
+    constexpr size_t kHugePage = size_t(2) << 20;
+    const qsizetype bytesPerLine = (qsizetype(size.width()) * 3 + 3) & ~qsizetype(3);
+    const size_t bytes = size_t(bytesPerLine) * size_t(std::max(size.height(), 0));
+    if (size.isEmpty() || bytes < 2 * kHugePage) {
+        QImage image(size, QImage::Format_RGB888);
+        fillWhite(image);
+        return image;
+    }
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* buffer = std::aligned_alloc(kHugePage, rounded);
+    if (!buffer) {
+        QImage image(size, QImage::Format_RGB888);
+        fillWhite(image);
+        return image;
+    }
+    madvise(buffer, rounded, MADV_HUGEPAGE);
+    std::memset(buffer, 0xFF, bytes);
+    return QImage(static_cast<uchar*>(buffer), size.width(), size.height(), bytesPerLine, QImage::Format_RGB888,
+                  [](void* data) { std::free(data); }, buffer);
 }
 
 void drawInto(QImage& target, const QRect& cell, const QImage& label)
