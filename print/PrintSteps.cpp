@@ -42,13 +42,8 @@ QImage whiteImage(QSize size)
     constexpr size_t kHugePage = size_t(2) << 20;
     const qsizetype bytesPerLine = (qsizetype(size.width()) * 3 + 3) & ~qsizetype(3);
     const size_t bytes = size_t(bytesPerLine) * size_t(std::max(size.height(), 0));
-    if (size.isEmpty() || bytes < 2 * kHugePage) {
-        QImage image(size, QImage::Format_RGB888);
-        fillWhite(image);
-        return image;
-    }
     const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* buffer = std::aligned_alloc(kHugePage, rounded);
+    void* buffer = size.isEmpty() || bytes < 2 * kHugePage ? nullptr : std::aligned_alloc(kHugePage, rounded);
     if (!buffer) {
         QImage image(size, QImage::Format_RGB888);
         fillWhite(image);

@@ -354,16 +354,15 @@ DigitRow layoutDigitRow(const DigitRowInput& in, const QString& digits, int spac
     return row;
 }
 
-// The blank border and line spacings of the design, and its text sizes.
-struct LayoutNumbers {
-    int top = 0, bottom = 0, left = 0, right = 0;   // blank border inside the image
-    std::array<int, 8> spacing{};                     // edt_s1 .. edt_s8
-    int titleSize = 0, dataSize = 0;                  // points
+// The blank border and line spacings of the design (as the field table
+// reads them), and its text sizes.
+struct LayoutNumbers : LabelLayoutNumbers {
+    int titleSize = 0, dataSize = 0;   // points
 
-    int aboveTitle() const { return spacing[0] + spacing[1] + spacing[2]; }
-    int titleToSymbol() const { return spacing[3]; }
-    int symbolToText() const { return spacing[4]; }
-    int belowText() const { return spacing[5] + spacing[6] + spacing[7]; }
+    int aboveTitle() const { return line[0] + line[1] + line[2]; }
+    int titleToSymbol() const { return line[3]; }
+    int symbolToText() const { return line[4]; }
+    int belowText() const { return line[5] + line[6] + line[7]; }
 };
 
 // Reads the design's numbers; a result that is not ok names the field that
@@ -372,18 +371,11 @@ ComposeResult readLabelNumbers(LabelSettings& s, LayoutNumbers& numbers)
 {
     ComposeResult result;
     // Margins and spacings: empty becomes "0", then each must be a whole number.
-    LabelLayoutNumbers layout;
-    if (const LabelField* bad = readLayoutNumbers(s, &layout)) {
+    if (const LabelField* bad = readLayoutNumbers(s, &numbers)) {
         result.status = ComposeResult::Status::BadNumber;
         result.badField = QString::fromLatin1(bad->control);
         return result;
     }
-    numbers.top = layout.top;
-    numbers.bottom = layout.bottom;
-    numbers.left = layout.left;
-    numbers.right = layout.right;
-    for (size_t i = 0; i < layout.line.size(); ++i)
-        numbers.spacing[i] = layout.line[i];
 
     int titleSize = 0, dataSize = 0;
     if (s.cb_note && !parseWholeNumber(s.cb_size, &titleSize)) {

@@ -4,17 +4,16 @@
 // last labels wait on leaves at the end of the run.
 
 #include "CliPrintFixture.h"
+#include "CopiesWorkbook.h"
 #include "SpoolerQueues.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <xlsxwriter.h>
 
 #include <csignal>
 #include <unistd.h>
-#include <variant>
 
 namespace {
 
@@ -22,7 +21,6 @@ using clitest::CliResult;
 using clitest::decodedAt;
 using printtest::TestSpooler;
 
-using Cell = std::variant<const char*, double>;
 
 class CliCopiesSpooler : public clitest::CliPrintTest {
 protected:
@@ -43,25 +41,9 @@ protected:
     }
 
     // A workbook of (data, copies) rows; each row is named after its data.
-    QString workbook(const std::vector<std::pair<const char*, Cell>>& rows)
+    QString workbook(const std::vector<copiestest::Row>& rows)
     {
-        const QString path = tmp.filePath(QStringLiteral("copies.xlsx"));
-        lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
-        lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-        const char* header[] = {"条码内容", "图片名", "标题", "份数"};
-        for (int c = 0; c < 4; ++c)
-            worksheet_write_string(ws, 0, lxw_col_t(c), header[c], nullptr);
-        for (size_t r = 0; r < rows.size(); ++r) {
-            const lxw_row_t row = lxw_row_t(r + 1);
-            worksheet_write_string(ws, row, 0, rows[r].first, nullptr);
-            worksheet_write_string(ws, row, 1, rows[r].first, nullptr);
-            if (const auto* text = std::get_if<const char*>(&rows[r].second))
-                worksheet_write_string(ws, row, 3, *text, nullptr);
-            else
-                worksheet_write_number(ws, row, 3, std::get<double>(rows[r].second), nullptr);
-        }
-        EXPECT_EQ(workbook_close(wb), LXW_NO_ERROR);
-        return path;
+        return copiestest::writeWorkbook(tmp.filePath(QStringLiteral("copies.xlsx")), rows);
     }
 
     QStringList args(const QString& book) { return {"--printer", queue_, "--xlsx", book}; }
