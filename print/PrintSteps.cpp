@@ -66,6 +66,24 @@ void drawInto(QImage& target, const QRect& cell, const QImage& label)
             std::memcpy(target.scanLine(cell.y() + y) + offset, label.constScanLine(y), bytes);
         return;
     }
+    // The composer paints in RGB32 and strips and sheets are RGB888: the
+    // opaque pixel's three colour bytes, row by row. Qt would do the same
+    // through its painter, but splits every drawing of more than about a
+    // hundred rows over its thread pool, and on a label that size the
+    // hand-offs cost more than the copy.
+    if (label.format() == QImage::Format_RGB32 && target.format() == QImage::Format_RGB888
+        && label.size() == cell.size() && target.rect().contains(cell)) {
+        for (int y = 0; y < cell.height(); ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(label.constScanLine(y));
+            uchar* to = target.scanLine(cell.y() + y) + size_t(cell.x()) * 3;
+            for (int x = 0; x < cell.width(); ++x, to += 3) {
+                to[0] = uchar(qRed(from[x]));
+                to[1] = uchar(qGreen(from[x]));
+                to[2] = uchar(qBlue(from[x]));
+            }
+        }
+        return;
+    }
     QPainter painter(&target);
     painter.drawImage(cell, label);
 }

@@ -77,8 +77,15 @@ void restretchInPlace(QImage& img, const QRect& target)
     stretched.setDotsPerMeterY(img.dotsPerMeterY());
     stretched.fill(Qt::white);
     {
+        // In bands of 64 rows: Qt splits a drawing of more than about a
+        // hundred rows over its thread pool, and for a symbol the hand-offs
+        // cost more than the drawing. Each row is sampled the same either way.
+        constexpr int kBand = 64;
         QPainter p(&stretched);
-        p.drawImage(target, img);
+        for (int top = 0; top < stretched.height(); top += kBand) {
+            p.setClipRect(QRect(0, top, stretched.width(), kBand));
+            p.drawImage(target, img);
+        }
     }
     img = std::move(stretched);
 }
