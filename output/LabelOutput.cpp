@@ -109,9 +109,15 @@ LabelOutcome LabelOutput::produce(LabelSettings& settings, const LabelRequest& r
 bool LabelOutput::composeLabel(LabelSettings& settings, const LabelRequest& request, LabelOutcome& out)
 {
     // The label last handed to the file queue may still be waiting to be
-    // written: this one is painted into a buffer the queue gave back.
-    if (fileQueue_)
+    // written, or the one last placed to be laid out: this one is painted
+    // into a buffer the queue or the sink gave back.
+    if (fileQueue_) {
         composer_.provideCanvas(fileQueue_->spare(composer_.label().size(), composer_.label().format()));
+    } else if (printSink_) {
+        QImage spare = printSink_->spareCanvas(composer_.label().size(), composer_.label().format());
+        if (!spare.isNull())
+            composer_.provideCanvas(std::move(spare));
+    }
     out.composed = composer_.compose(settings, request.symbology, request.width, request.height,
                                      request.data, request.title);
     const ComposeResult& r = out.composed;

@@ -59,6 +59,11 @@ public:
     // waiting on a strip or sheet, and those on one that failed, were not.
     virtual int labelsPlaced() const = 0;
     virtual int labelsHandedOver() const = 0;
+
+    // A canvas of that size and format for the next label, no longer held
+    // by the sink, or a null image. A sink that keeps labels after place()
+    // returns gives them back here, so the composer need not copy them.
+    virtual QImage spareCanvas(QSize /*size*/, QImage::Format /*format*/) { return {}; }
 };
 
 struct LabelOutcome {

@@ -8,6 +8,9 @@
 #include "LabelOutput.h"
 #include "PrintSettings.h"
 #include "PrinterBackend.h"
+#include "PrintSteps.h"
+
+#include <memory>
 
 namespace bc {
 
@@ -28,11 +31,21 @@ public:
     virtual int sheetPictureType() = 0;
 };
 
+// Sheets printed on a backend that prints off the calling thread
+// (PrinterBackend::printsOffThread) are laid out and handed over on a thread
+// of the sink's own while the next labels are composed: place() then only
+// queues the label, and a sheet that failed is reported by a later place()
+// or by flush(). The counts wait for the labels still queued, so they are
+// exact whenever they are read. Everything else happens before place()
+// returns.
 class PrintSink : public LabelSink {
 public:
     // `host` and `printer` must outlive the sink; without a printer every
     // label to be printed meets "没有找到打印机！".
-    PrintSink(PrintSinkHost& host, PrinterBackend* printer) : host_(host), printer_(printer) {}
+    PrintSink(PrintSinkHost& host, PrinterBackend* printer);
+    ~PrintSink() override;
+    PrintSink(const PrintSink&) = delete;
+    PrintSink& operator=(const PrintSink&) = delete;
 
     // The sheet preview: the one sheet is written as PNG to `path`
     // (temp.png) instead of being saved as a sheet picture.
@@ -48,17 +61,29 @@ public:
     bool flush(BatchRunState& state, QString* error) override;
 
     int labelsPlaced() const override { return placed_; }
-    int labelsHandedOver() const override { return handedOver_; }
+    int labelsHandedOver() const override;
+    QImage spareCanvas(QSize size, QImage::Format format) override;
 
     // Strips and sheets that went to the printer, and sheets saved.
-    int printedDocuments() const { return printed_; }
-    QStringList savedSheets() const { return saved_; }
+    int printedDocuments() const;
+    QStringList savedSheets() const;
 
 private:
+    class SheetWorker;
+
     // The print or sheet step for one label (`blank`: no label of the job,
     // only a white cell that sends what waits).
-    bool step(const QImage& label, const QString& fileName, bool print, BatchRunState& state, bool blank,
-              QString* error);
+    bool step(const QImage& label, const QString& fileName, bool print, BatchRunState& state,
+              const PrintSettings& settings, bool blank, QString* error);
+    // What a step's outcome does to the counts; false when it failed.
+    bool account(const PrintStep& step, bool blank);
+    // Whether this label goes to the worker: a sheet to be printed, on a
+    // backend that prints off this thread and lists a printer.
+    bool forWorker(const PrintSettings& settings, bool print) const;
+    // Waits until the worker has laid out every label queued, then says
+    // what it left to report: warnings to the host, and a failed sheet
+    // (true, with its message in `error`).
+    bool settleWorker(QString* error);
 
     PrintSinkHost& host_;
     PrinterBackend* printer_ = nullptr;
@@ -73,6 +98,9 @@ private:
     int waiting_ = 0;
     int placed_ = 0;
     int handedOver_ = 0;
+    // Started with the first label it takes; the counts above are its own
+    // while it has labels queued.
+    std::unique_ptr<SheetWorker> worker_;
 };
 
 } // namespace bc

@@ -35,6 +35,8 @@ public:
     // The paper itself: a PDF page is exactly as large as asked.
     QSize physicalPage() override;
     PrintResult printBitmap(const QImage& image, QPoint dots, const QString& title) override;
+    // A file is all it writes.
+    bool printsOffThread() const override { return true; }
 
     // One file: writes its page tree and index and puts it in place. True
     // at once for a file per document, and for a file that got no page

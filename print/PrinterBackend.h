@@ -89,6 +89,13 @@ public:
     // been handed over whole, or with the reason it was not.
     virtual PrintResult printBitmap(const QImage& image, QPoint dots, const QString& title) = 0;
 
+    // True when printers() and printBitmap() may be called from a thread of
+    // the caller's own, one call at a time, while the thread that set the
+    // backend up waits for none of them: a backend that needs no window and
+    // no event loop. The print sink then lays sheets out and hands them over
+    // there while the next labels are composed.
+    virtual bool printsOffThread() const { return false; }
+
     // Run again and again while the backend waits for a spooler's answer, a
     // fraction of a second apart: a window lets its events run here, so it
     // keeps painting while a spooler is slow to answer or does not answer.
