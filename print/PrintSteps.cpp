@@ -24,11 +24,17 @@ const QString kDocumentTitle = QStringLiteral("条码标签");
 constexpr int kPngPicType = int(PicType::Png);
 constexpr int kLastRasterPicType = int(PicType::Gif);
 
-// White in RGB888 is every byte 0xFF: filled as bytes, a sheet of 300 dpi
-// takes a few milliseconds instead of a pass of pixel conversions.
+// The formats whose white is every byte 0xFF.
+bool whiteIsAllOnes(const QImage& image)
+{
+    return image.format() == QImage::Format_RGB888 || image.format() == QImage::Format_Grayscale8;
+}
+
+// Filled as bytes, a sheet of 300 dpi takes a few milliseconds instead of a
+// pass of pixel conversions.
 void fillWhite(QImage& image)
 {
-    if (image.format() == QImage::Format_RGB888)
+    if (whiteIsAllOnes(image))
         std::memset(image.bits(), 0xFF, size_t(image.sizeInBytes()));
     else
         image.fill(Qt::white);
@@ -37,22 +43,55 @@ void fillWhite(QImage& image)
 // A strip or sheet of some megabytes is asked of the kernel in huge pages
 // where it allows them: a 300-dpi A4 sheet in 4 KiB pages costs thousands
 // of page faults, which on a virtual machine took a tenth of a short job.
-QImage whiteImage(QSize size)
+// `format` is RGB888 or Grayscale8.
+QImage whiteImage(QSize size, QImage::Format format)
 {
     constexpr size_t kHugePage = size_t(2) << 20;
-    const qsizetype bytesPerLine = (qsizetype(size.width()) * 3 + 3) & ~qsizetype(3);
+    const int bytesPerPixel = format == QImage::Format_Grayscale8 ? 1 : 3;
+    const qsizetype bytesPerLine = (qsizetype(size.width()) * bytesPerPixel + 3) & ~qsizetype(3);
     const size_t bytes = size_t(bytesPerLine) * size_t(std::max(size.height(), 0));
     const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     void* buffer = size.isEmpty() || bytes < 2 * kHugePage ? nullptr : std::aligned_alloc(kHugePage, rounded);
     if (!buffer) {
-        QImage image(size, QImage::Format_RGB888);
+        QImage image(size, format);
         fillWhite(image);
         return image;
     }
     madvise(buffer, rounded, MADV_HUGEPAGE);
     std::memset(buffer, 0xFF, bytes);
-    return QImage(static_cast<uchar*>(buffer), size.width(), size.height(), bytesPerLine, QImage::Format_RGB888,
+    return QImage(static_cast<uchar*>(buffer), size.width(), size.height(), bytesPerLine, format,
                   [](void* data) { std::free(data); }, buffer);
+}
+
+// One row of opaque 0xffRRGGBB pixels as R, G, B bytes.
+void rgb32RowToRgb888(const QRgb* from, uchar* to, int width)
+{
+    for (int x = 0; x < width; ++x, to += 3) {
+        to[0] = uchar(qRed(from[x]));
+        to[1] = uchar(qGreen(from[x]));
+        to[2] = uchar(qBlue(from[x]));
+    }
+}
+
+// One row of grey 0xffVVVVVV pixels as one byte each; false at the first
+// pixel with a colour, where the row is left half written.
+bool rgb32RowToGrey(const QRgb* from, uchar* to, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const QRgb p = from[x];
+        const uint v = p & 0xFFu;
+        if (((p >> 8) & 0xFFu) != v || ((p >> 16) & 0xFFu) != v)
+            return false;
+        to[x] = uchar(v);
+    }
+    return true;
+}
+
+// A grey sheet that meets a label in colour holds colour from then on.
+void holdColour(QImage& target)
+{
+    if (target.format() == QImage::Format_Grayscale8)
+        target = target.convertToFormat(QImage::Format_RGB888);
 }
 
 void drawInto(QImage& target, const QRect& cell, const QImage& label)
@@ -66,24 +105,28 @@ void drawInto(QImage& target, const QRect& cell, const QImage& label)
             std::memcpy(target.scanLine(cell.y() + y) + offset, label.constScanLine(y), bytes);
         return;
     }
-    // The composer paints in RGB32 and strips and sheets are RGB888: the
-    // opaque pixel's three colour bytes, row by row. Qt would do the same
-    // through its painter, but splits every drawing of more than about a
-    // hundred rows over its thread pool, and on a label that size the
-    // hand-offs cost more than the copy.
-    if (label.format() == QImage::Format_RGB32 && target.format() == QImage::Format_RGB888
-        && label.size() == cell.size() && target.rect().contains(cell)) {
-        for (int y = 0; y < cell.height(); ++y) {
-            const auto* from = reinterpret_cast<const QRgb*>(label.constScanLine(y));
-            uchar* to = target.scanLine(cell.y() + y) + size_t(cell.x()) * 3;
-            for (int x = 0; x < cell.width(); ++x, to += 3) {
-                to[0] = uchar(qRed(from[x]));
-                to[1] = uchar(qGreen(from[x]));
-                to[2] = uchar(qBlue(from[x]));
-            }
+    // The composer paints in RGB32; strips are RGB888, and sheets grey
+    // until a label in colour comes: the opaque pixel's bytes, row by row.
+    // Qt would do the same through its painter, but splits every drawing of
+    // more than about a hundred rows over its thread pool, and on a label
+    // that size the hand-offs cost more than the copy.
+    if (label.format() == QImage::Format_RGB32 && label.size() == cell.size() && target.rect().contains(cell)) {
+        const auto row = [&](int y) { return reinterpret_cast<const QRgb*>(label.constScanLine(y)); };
+        if (target.format() == QImage::Format_Grayscale8) {
+            int y = 0;
+            while (y < cell.height() && rgb32RowToGrey(row(y), target.scanLine(cell.y() + y) + cell.x(), cell.width()))
+                ++y;
+            if (y == cell.height())
+                return;
+            holdColour(target);
         }
-        return;
+        if (target.format() == QImage::Format_RGB888) {
+            for (int y = 0; y < cell.height(); ++y)
+                rgb32RowToRgb888(row(y), target.scanLine(cell.y() + y) + size_t(cell.x()) * 3, cell.width());
+            return;
+        }
     }
+    holdColour(target);
     QPainter painter(&target);
     painter.drawImage(cell, label);
 }
@@ -93,9 +136,10 @@ void whitenRect(QImage& image, const QRect& rect)
     const QRect r = rect & image.rect();
     if (r.isEmpty())
         return;
-    if (image.format() == QImage::Format_RGB888) {
+    if (whiteIsAllOnes(image)) {
+        const size_t bytesPerPixel = size_t(image.depth() / 8);
         for (int y = r.top(); y <= r.bottom(); ++y)
-            std::memset(image.scanLine(y) + size_t(r.x()) * 3, 0xFF, size_t(r.width()) * 3);
+            std::memset(image.scanLine(y) + size_t(r.x()) * bytesPerPixel, 0xFF, size_t(r.width()) * bytesPerPixel);
         return;
     }
     QPainter painter(&image);
@@ -223,9 +267,14 @@ PrintStep saveSheet(const PrintJobState& job, const QString& fileName, const She
 {
     if (fileName.isEmpty())
         return {PrintStep::Kept};
+    // A sheet picture is in colour as it always was, also when the sheet
+    // was filled in grey.
+    const QImage picture = job.print_image.format() == QImage::Format_Grayscale8
+                               ? job.print_image.convertToFormat(QImage::Format_RGB888)
+                               : job.print_image;
     if (saving.preview) {
         QImageWriter writer(saving.previewPath, "PNG");
-        if (!writer.write(job.print_image))
+        if (!writer.write(picture))
             return failed(writer.errorString());
         return {PrintStep::Saved, {}, 0, saving.previewPath};
     }
@@ -233,7 +282,7 @@ PrintStep saveSheet(const PrintJobState& job, const QString& fileName, const She
     const int picType = saving.picType >= 0 && saving.picType <= kLastRasterPicType ? saving.picType : kPngPicType;
     const QString base = job.a4_sheet_name.isEmpty() ? fileName + QStringLiteral("_A4") : job.a4_sheet_name;
     QString error;
-    if (!writeRasterImage(job.print_image, base, picType, &error))
+    if (!writeRasterImage(picture, base, picType, &error))
         return failed(error);
     return {PrintStep::Saved, {}, 0, base + picTypeExtension(picType)};
 }
@@ -243,14 +292,16 @@ PrintStep saveSheet(const PrintJobState& job, const QString& fileName, const She
 void beginStripJob(PrintJobState& job, const PrintSettings& settings, QSize labelSize)
 {
     job.cell_size = labelSize;
-    job.print_image = whiteImage(StripLayout(settings, labelSize).imageSize());
+    job.print_image = whiteImage(StripLayout(settings, labelSize).imageSize(), QImage::Format_RGB888);
     job.strip_column = 0;
 }
 
 void beginSheetJob(PrintJobState& job, const PrintSettings& settings, QSize labelSize)
 {
     job.cell_size = labelSize;
-    job.print_image = whiteImage(SheetLayout(settings, labelSize).imageSize());
+    // Grey, a third of the bytes to write and to read again for the page,
+    // until a label in colour comes.
+    job.print_image = whiteImage(SheetLayout(settings, labelSize).imageSize(), QImage::Format_Grayscale8);
     job.drawn_cells.clear();
     job.stale_cells.clear();
 }

@@ -36,7 +36,8 @@ namespace bc {
 
 struct PrintJobState {
     // The strip (roll mode) or sheet (sheet mode) being filled; white where
-    // no label went.
+    // no label went. A strip is RGB888; a sheet is Grayscale8 until a label
+    // with colour comes, then RGB888 to the end of the job.
     QImage print_image;
     // The size of one cell of print_image, fixed at the start of the job.
     QSize cell_size;

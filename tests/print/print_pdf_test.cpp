@@ -114,7 +114,7 @@ TEST(PdfPrinterTest, A600DpiSheetOfTwentyByFiveLabelsPrintsAsOnePage)
     }
     const QImage page = printtest::rasterise(pdf, 600);
     ASSERT_EQ(page.size(), QSize(4961, 7016));   // 210 x 297 mm at 600 dpi: 4960.6 x 7015.7 dots
-    EXPECT_EQ(page, job.print_image.copy(page.rect()));
+    EXPECT_EQ(page, job.print_image.copy(page.rect()).convertToFormat(page.format()));
     const struct {
         int row, column;
         const char* data;

@@ -375,6 +375,60 @@ TEST(PrintStepsTest, CellsTheSheetBeforeFilledAreWhiteOnTheNextSheet)
     }
 }
 
+TEST(PrintStepsTest, ASheetOfGreyLabelsTakesColourWhenAColouredLabelComesAndKeepsEveryLabelExact)
+{
+    // Grey labels with black, white and mid-grey pixels; then one in colour.
+    const auto grey = [](int n) {
+        QImage image(kLabel, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        for (int x = n; x < kLabel.width(); x += 3)
+            for (int y = 2; y < kLabel.height() - 2; ++y)
+                image.setPixel(x, y, x % 2 ? qRgb(0, 0, 0) : qRgb(90 + n, 90 + n, 90 + n));
+        return image;
+    };
+    Printer printer;
+    const PrintSettings s = sheetSettings(2, 2);
+    PrintJobState job;
+    bc::setSheetStart(job, 1, 1);
+    bc::beginSheetJob(job, s, kLabel);
+    const QImage labels[] = {grey(1), grey(2), label(3), grey(4), grey(5)};
+    for (int i = 0; i < 5; ++i)
+        bc::PrintLabel(job, s, printer, labels[i], {}, i == 4);
+    ASSERT_EQ(printer.documents.size(), 2);
+    // Every label pixel for pixel in its cell, the grey ones placed before
+    // the colour came and the one after the sheet turned.
+    const auto cellOf = [](int i) {
+        return QRect((i % 2) * kLabel.width(), (i / 2) * kLabel.height(), kLabel.width(), kLabel.height());
+    };
+    const QImage first = printer.documents[0].image.convertToFormat(QImage::Format_RGB32);
+    const QImage second = printer.documents[1].image.convertToFormat(QImage::Format_RGB32);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(first.copy(cellOf(i)), labels[i]) << "label " << i + 1;
+    EXPECT_EQ(second.copy(cellOf(0)), labels[4]);
+
+    // A sheet of grey labels alone is printed grey; saved as a picture it
+    // is a colour picture as ever.
+    PrintJobState greyJob;
+    bc::setSheetStart(greyJob, 1, 1);
+    bc::beginSheetJob(greyJob, s, kLabel);
+    for (int i = 1; i <= 4; ++i)
+        bc::PrintLabel(greyJob, s, printer, grey(i), {}, false);
+    ASSERT_EQ(printer.documents.size(), 3);
+    EXPECT_EQ(printer.documents[2].image.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(printer.documents[2].image.convertToFormat(QImage::Format_RGB32).copy(cellOf(3)), grey(4));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    bc::SheetSaving saving;
+    const QString name = dir.filePath(QStringLiteral("grey"));
+    bc::PrintStep saved;
+    for (int i = 1; i <= 4; ++i)
+        saved = bc::PlaceOnSheet(greyJob, s, grey(i), name, false, false, nullptr, saving);
+    ASSERT_EQ(saved.outcome, PrintStep::Saved) << saved.message.toStdString();
+    const QImage picture(saved.savedPath);
+    EXPECT_FALSE(picture.isGrayscale() && picture.format() == QImage::Format_Grayscale8);
+    EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32).copy(cellOf(1)), grey(2));
+}
+
 TEST(PrintStepsTest, SheetsThatAreNotPrintedAreSavedAsPicturesNamedAfterTheirFirstLabel)
 {
     QTemporaryDir dir;
