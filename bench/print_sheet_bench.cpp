@@ -1,7 +1,9 @@
 // The largest page printing makes: the default A4 sheet of 20 x 5 labels at
 // 600 dpi, 4965 x 7020 pixels, placed cell by cell and written as one PDF
 // page. Reports the time per sheet, the peak memory of the process (also as
-// a multiple of the sheet image) and the size of the PDF.
+// a multiple of the sheet image in colour, 3 bytes a pixel) and the size of
+// the PDF. Argument 0: black-and-white labels (the sheet stays grey, a byte
+// a pixel); 1: the same labels with a red dot (the sheet turns to colour).
 
 #include "Composer.h"
 #include "PdfPrinterBackend.h"
@@ -43,7 +45,9 @@ static void BM_PrintSheet600DpiTwentyByFive(benchmark::State& state)
     Composer composer;
     LabelSettings design;
     composer.compose(design, kSymCode128, cell.width(), cell.height(), QStringLiteral("SHEET-000123"), QString());
-    const QImage label = composer.label();
+    QImage label = composer.label();
+    if (state.range(0) == 1)
+        label.setPixel(1, 1, qRgb(255, 0, 0));
 
     QTemporaryDir dir;
     PdfPrinterBackend printer(dir.path(), {600, 600});
@@ -60,14 +64,14 @@ static void BM_PrintSheet600DpiTwentyByFive(benchmark::State& state)
     }
     state.counters["peak_MiB"] = peakResidentMiB();
     state.counters["peak_growth_MiB"] = peakResidentMiB() - before;
-    // The sheet image itself, and what its peak and its PDF come to.
+    // The sheet image in colour, and what the peak and the PDF come to.
     const double sheetMiB = 3.0 * cell.width() * s.sheet_cols * cell.height() * s.sheet_rows / (1024.0 * 1024.0);
     state.counters["sheet_MiB"] = sheetMiB;
     state.counters["peak_per_sheet"] = peakResidentMiB() / sheetMiB;
     if (!printer.documents().isEmpty())
         state.counters["pdf_KiB"] = QFileInfo(printer.documents().constLast()).size() / 1024.0;
 }
-BENCHMARK(BM_PrintSheet600DpiTwentyByFive)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrintSheet600DpiTwentyByFive)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
