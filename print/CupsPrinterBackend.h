@@ -35,6 +35,9 @@ public:
     QSize physicalPage() override;
     PrintResult printBitmap(const QImage& image, QPoint dots, const QString& title) override;  // Print-Job
     void setWhileWaiting(std::function<void()> whileWaiting) override { whileWaiting_ = std::move(whileWaiting); }
+    // libcups keeps its state a thread; only a window that lets its events
+    // run while the spooler answers needs the calls on its own thread.
+    bool printsOffThread() const override { return !whileWaiting_; }
 
     // A size the current printer names, in hundredths of a millimetre, with
     // the name the spooler knows it by (a PWG media name).
