@@ -5,8 +5,11 @@
 
 #include "CliPrintFixture.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <csignal>
 
 namespace {
 
@@ -137,6 +140,55 @@ TEST_F(CliPrintPdf, A4SheetsFromTheStoredGridStartAtTheChosenCell)
     EXPECT_EQ(decodedAt(second, cell(1, 1)), QStringLiteral("S4"));
     for (const QRect& empty : {cell(1, 2), cell(2, 1), cell(2, 2), cell(3, 1), cell(3, 2)})
         EXPECT_TRUE(blank(second, empty));
+}
+
+// Sheets are laid out and written while the next labels are composed: a
+// Ctrl+C in the middle still leaves whole sheets only, every one of them
+// counted, and the count matches the pages.
+TEST_F(CliPrintPdf, CtrlCInASheetRunKeepsTheSheetsWrittenAndCountsExactlyThem)
+{
+    print.cb_a4 = true;
+    print.cb_a4_rows = 2;   // 3 rows
+    print.cb_a4_cols = 1;   // 2 columns
+    const QString file = pdf("stopped.pdf");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(clitest::kProgram, {"print", "--settings", settings(), "--sequence", "S00001", "--qty", "100000",
+                                "--pdf", file});
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray err;
+    // Under way: some sheets' worth of labels composed.
+    static const QRegularExpression progress(QStringLiteral("progress (\\d+) / 100000"));
+    QElapsedTimer clock;
+    clock.start();
+    int composed = 0;
+    while (composed < 40 && p.state() == QProcess::Running && clock.elapsed() < 60000) {
+        p.waitForReadyRead(20);
+        err += p.readAllStandardError();
+        for (auto it = progress.globalMatch(QString::fromUtf8(err)); it.hasNext();)
+            composed = it.next().captured(1).toInt();
+    }
+    ASSERT_EQ(p.state(), QProcess::Running) << err.toStdString();
+    ::kill(pid_t(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    err += p.readAllStandardError();
+    const QString text = QString::fromUtf8(err);
+    EXPECT_EQ(p.exitCode(), 130) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("成功取消。"))) << text.toStdString();
+    const QRegularExpression summary(QStringLiteral("(\\d+) of 100000 records done, (\\d+) labels?, (\\d+) documents?"));
+    const QRegularExpressionMatch m = summary.match(text);
+    ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+    const int done = m.captured(1).toInt();
+    const int pages = m.captured(3).toInt();
+    EXPECT_EQ(m.captured(2).toInt(), done);
+    EXPECT_GT(pages, 0);
+    EXPECT_LT(done, 100000);
+    EXPECT_EQ(done, pages * 6);
+    ASSERT_EQ(pageCount(file), pages);
+    // The last sheet written is whole: its last cell holds the last label
+    // counted.
+    const QImage last = rasterise(file, 203, pages);
+    EXPECT_EQ(decodedAt(last, QRect(840, 2 * 792, 840, 792)), QStringLiteral("S%1").arg(done, 5, 10, QLatin1Char('0')));
 }
 
 TEST_F(CliPrintPdf, CopiesOnAnA4SheetFillItFromTheFirstCell)
