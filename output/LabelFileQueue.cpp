@@ -21,6 +21,7 @@ LabelFileQueue::LabelFileQueue(int threads, int depth, Writer writer) : writer_(
         };
     threads = std::max(1, threads);
     depth_ = depth > 0 ? depth : 2 * threads;
+    spare_.setKeep(size_t(depth_) + 1);
     for (int i = 0; i < threads; ++i)
         workers_.emplace_back([this] { work(); });
 }
@@ -111,8 +112,7 @@ void LabelFileQueue::work()
             failureIndex_ = job.index;
         }
         endJob(job.index, ending);
-        if (spare_.size() < size_t(depth_) + 1)
-            spare_.push_back(std::move(job.image));
+        spare_.giveBack(std::move(job.image));
         --inFlight_;
         lock.unlock();
         changed_.notify_all();
@@ -122,14 +122,7 @@ void LabelFileQueue::work()
 QImage LabelFileQueue::spare(QSize size, QImage::Format format)
 {
     std::lock_guard lock(mutex_);
-    for (size_t i = 0; i < spare_.size(); ++i) {
-        if (spare_[i].size() == size && spare_[i].format() == format) {
-            QImage found = std::move(spare_[i]);
-            spare_.erase(spare_.begin() + qsizetype(i));
-            return found;
-        }
-    }
-    return {};
+    return spare_.take(size, format);
 }
 
 std::optional<QString> LabelFileQueue::failure() const

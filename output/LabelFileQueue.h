@@ -12,6 +12,8 @@
 // temporary files are removed and no file of theirs appears or replaces one
 // that was there.
 
+#include "SpareCanvases.h"
+
 #include <QImage>
 #include <QString>
 
@@ -97,7 +99,7 @@ private:
     std::optional<QString> failure_;
     int failureIndex_ = 0;
     bool stopping_ = false;
-    std::vector<QImage> spare_;
+    SpareCanvases spare_;
     std::vector<std::thread> workers_;
 };
 

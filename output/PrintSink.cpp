@@ -1,6 +1,7 @@
 #include "PrintSink.h"
 
 #include "PrintTexts.h"
+#include "SpareCanvases.h"
 
 #include <condition_variable>
 #include <deque>
@@ -80,14 +81,7 @@ public:
     QImage spare(QSize size, QImage::Format format)
     {
         std::lock_guard lock(mutex_);
-        for (auto it = spares_.begin(); it != spares_.end(); ++it) {
-            if (it->size() == size && it->format() == format) {
-                QImage found = std::move(*it);
-                spares_.erase(it);
-                return found;
-            }
-        }
-        return {};
+        return spares_.take(size, format);
     }
 
 private:
@@ -123,8 +117,7 @@ private:
             } else if (!sink_.account(*step, false)) {
                 failure_ = step->message;
             }
-            if (spares_.size() < kDepth + 1)
-                spares_.push_back(std::move(task.label));
+            spares_.giveBack(std::move(task.label));
             busy_ = false;
             lock.unlock();
             changed_.notify_all();
@@ -141,7 +134,7 @@ private:
     std::optional<QString> failure_;
     QStringList warnings_;
     int unplaced_ = 0;
-    std::vector<QImage> spares_;
+    SpareCanvases spares_{kDepth + 1};
     std::thread thread_;
 };
 
