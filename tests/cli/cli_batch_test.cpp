@@ -516,7 +516,7 @@ TEST(CliHelp, BatchHelpDocumentsTheExitCodes)
     p.waitForFinished(60000);
     EXPECT_EQ(p.exitCode(), 0);
     const QByteArray help = p.readAllStandardOutput();
-    for (const char* needle : {"usage: barcode-cli batch", "--ean13-long", "cut (the default)", "created",
+    for (const char* needle : {"用法：barcode-cli batch", "--ean13-long", "cut（默认）", "不存在时会创建",
                                "  4 ", "  5 ", "  130 "})
         EXPECT_TRUE(help.contains(needle)) << needle;
 }
