@@ -445,7 +445,12 @@ std::optional<int> chooseSpoolerPrinter(PrintSettings& print, ChosenPrinter& cho
     if (installed.isEmpty()) {
         // No list from a spooler that does not answer says nothing about
         // what is installed: that is a spooler that cannot be reached.
-        const QString unreachable = unreachableSpoolerMessage(*chosen.backend, print.cb_printers);
+        // With no printer chosen yet there is none to name: what failed is
+        // the list.
+        const QString problem = chosen.backend->spoolerProblem();
+        const QString unreachable = print.cb_printers.isEmpty() || problem.isEmpty()
+            ? (problem.isEmpty() ? QString() : u(print_text::kSpoolerUnreachableForList).arg(problem))
+            : unreachableSpoolerMessage(*chosen.backend, print.cb_printers);
         if (!unreachable.isEmpty()) {
             printErr(unreachable);
             return kPrintFailed;

@@ -356,6 +356,7 @@ TEST_F(CliLanguageRuns, RenderBatchCheckAndTheirRefusalsSpeakChinese)
     const QString channel = database(bc::kChannelCode, QStringLiteral("channel.mdb"));
     write(QStringLiteral("lines.txt"), "6971234567895\n6971234567891\nABC12\n69712345678951234\n\n");
     write(QStringLiteral("empty.txt"), "");
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("taken.pdf")));
     const QString out = file(QStringLiteral("out"));
     const QStringList batch{QStringLiteral("batch"), QStringLiteral("--settings"), db, QStringLiteral("--out"), out};
     const QStringList check{QStringLiteral("check"), QStringLiteral("--settings"), db};
@@ -409,6 +410,10 @@ TEST_F(CliLanguageRuns, RenderBatchCheckAndTheirRefusalsSpeakChinese)
          1,
          "条码库拒绝了这条数据（zint 错误 "},
         {"check of an empty file", check + QStringList{"--txt", file("empty.txt")}, 4, ""},
+        {"print into a PDF whose name a folder holds",
+         {"print", "--settings", db, "--copies", "1", "--pdf", file("taken.pdf")},
+         7,
+         "无法生成打印文件，标签没有打印："},
     };
     for (const Case& c : cases) {
         const Said r = run(u(c.what), c.args);
@@ -465,7 +470,7 @@ TEST_F(CliLanguageRuns, AMissingSpoolerIsNamedByItsSocket)
     env.insert(QStringLiteral("CUPS_SERVER"), socket);
     const Said listed = run(u("printers"), {"printers"});
     EXPECT_EQ(listed.code, 7);
-    EXPECT_EQ(listed.text, u("无法连接打印服务（%1），无法列出打印机。\n").arg(socket));
+    EXPECT_EQ(listed.text.toStdString(), u("无法连接打印服务（%1），无法列出打印机。\n").arg(socket).toStdString());
     expectChinese(listed);
 
     const Said printed = run(u("print"), {"print", "--settings", settings(), "--printer", "Label203", "--copies", "1"});
@@ -473,6 +478,13 @@ TEST_F(CliLanguageRuns, AMissingSpoolerIsNamedByItsSocket)
     EXPECT_TRUE(printed.text.contains(u("无法连接打印服务（%1），标签没有打印（打印机“Label203”）").arg(socket)))
         << printed.text.toStdString();
     expectChinese(printed);
+
+    // No printer stored or asked for: there is none to name.
+    print.cb_printers.clear();
+    const Said unnamed = run(u("print without a printer"), {"print", "--settings", settings(), "--copies", "1"});
+    EXPECT_EQ(unnamed.code, 7);
+    EXPECT_TRUE(unnamed.text.contains(u("无法连接打印服务（%1），无法列出打印机。").arg(socket))) << unnamed.text.toStdString();
+    expectChinese(unnamed);
 }
 
 } // namespace
