@@ -8,6 +8,7 @@
 #include "SymbologyTable.h"
 #include "TextUtil.h"
 #include "Validation.h"
+#include "ZintTexts.h"
 
 #include <QHash>
 
@@ -21,7 +22,6 @@ constexpr char kLongCut[] = "超过13位：制作时只保留前13位 ";
 constexpr char kLongSwitch[] = "超过13位：从这一条起改用 CODE-128 制作，之后的记录也都按 CODE-128 制作";
 constexpr char kFallback[] =
     "EAN-13 只能是12或13位数字：这一条会改用 CODE-128 制作，之后的记录也都按 CODE-128 制作";
-constexpr char kRefused[] = "条码库拒绝了这条数据：";
 constexpr char kEmptyRefused[] = "数据为空，这一条不会有条码";
 constexpr char kEmpty[] = "数据为空";
 constexpr char kBadName[] = "图片名含有文件名不能用的字符 ";
@@ -154,7 +154,7 @@ private:
             add(K::FallsBackToCode128, u(kFallback));
         // Empty data has said that it gives no barcode.
         if (verdict.refused && !data.isEmpty())
-            add(K::EncoderRefused, u(kRefused) + verdict.message);
+            add(K::EncoderRefused, zint_text::libraryRefused(verdict.message));
     }
 
     void judgeName(const BatchRecord& record, const QString& placed)

@@ -6,6 +6,7 @@
 #include "SymbologyTable.h"
 #include "TextUtil.h"
 #include "Validation.h"
+#include "ZintTexts.h"
 
 #include <QFileInfo>
 
@@ -362,10 +363,9 @@ bool BatchRun::RecordLoop::copiesOf(int j, const BatchRecord& record, const QStr
         if (outcome.composed.fellBackToCode128)
             noteSwitchToCode128(j, name);
         if (!outcome.zintRefusal.isEmpty())
-            noteProblem(j, name, u(batch_text::kZintRefused) + outcome.zintRefusal);
+            noteProblem(j, name, zint_text::programRefused(outcome.zintRefusal));
         else if (outcome.composed.encodeFailed)
-            noteProblem(j, name, outcome.composed.libraryMessage.isEmpty() ? QStringLiteral("条码库拒绝了数据")
-                                                                           : outcome.composed.libraryMessage);
+            noteProblem(j, name, zint_text::libraryRefused(outcome.composed.libraryMessage));
     }
     return true;
 }

@@ -19,8 +19,6 @@ inline constexpr char kAllDoneQuestion[] = " 个全部完成，是否打开文�
 inline constexpr char kAllDoneStatement[] = " 个全部完成。";
 // The problem noted for the record whose data turned EAN-13 into CODE-128.
 inline constexpr char kSwitchedToCode128[] = "EAN-13 无法容纳此数据，从这条记录起改用 CODE-128";
-// The problem noted for a record zint refused, before its own message.
-inline constexpr char kZintRefused[] = "zint 拒绝了此数据：";
 inline constexpr char kDefaultFolderMissing[] = "默认文件夹不存在，请重新设置";
 inline constexpr char kChooseFolderCaption[] = "选择要存放条码的文件夹";
 // The name warning: prefix + name + suffix, then two more lines.

@@ -32,59 +32,51 @@
 namespace bc::cli {
 
 const char* const kBatchUsage =
-    "usage: barcode-cli batch --sequence START --qty N --out DIR [options]\n"
-    "       barcode-cli batch --xlsx FILE --out DIR [options]\n"
-    "       barcode-cli batch --xls FILE --out DIR [options]\n"
-    "       barcode-cli batch --txt FILE [--titles FILE] [--numbered] --out DIR [options]\n"
+    "用法：barcode-cli batch --sequence START --qty N --out DIR [选项]\n"
+    "      barcode-cli batch --xlsx FILE --out DIR [选项]\n"
+    "      barcode-cli batch --xls FILE --out DIR [选项]\n"
+    "      barcode-cli batch --txt FILE [--titles FILE] [--numbered] --out DIR [选项]\n"
     "\n"
-    "One label picture per record, with the label design of a settings database.\n"
+    "按设置数据库里的标签设计，每条记录生成一张标签图片。\n"
     "\n"
-    "Records (exactly one source):\n"
-    "  --sequence START  codes counting up from START; its trailing digits (at\n"
-    "                    most seven) count, so X99 is followed by X100\n"
-    "  --qty N           how many codes the sequence makes (1 or more)\n"
-    "  --xlsx FILE       a workbook (.xlsx or .xls; --xls is the same option):\n"
-    "  --xls FILE        row 1 a header, then column 1 the data, column 2 the\n"
-    "                    picture name, column 3 the title\n"
-    "  --txt FILE        a text file, one record per line\n"
-    "  --titles FILE     with --txt: a text file of titles, line by line\n"
-    "  --numbered        with --txt: name the pictures 1, 2, 3 ... instead of\n"
-    "                    after their data\n"
+    "记录（只选一个来源）：\n"
+    "  --sequence START  从 START 起递增的编码；末尾的数字（最多七位）递增，\n"
+    "                    所以 X99 之后是 X100\n"
+    "  --qty N           序列生成多少个编码（1 或更多）\n"
+    "  --xlsx FILE       工作簿（.xlsx 或 .xls；--xls 是同一个选项）：\n"
+    "  --xls FILE        第 1 行是表头，之后第 1 列是数据，第 2 列是图片名，\n"
+    "                    第 3 列是标题\n"
+    "  --txt FILE        文本文件，每行一条记录\n"
+    "  --titles FILE     与 --txt 一起用：标题文本文件，逐行对应\n"
+    "  --numbered        与 --txt 一起用：图片按 1、2、3 …… 命名，而不是按数据\n"
     "\n"
-    "Output:\n"
-    "  --out DIR         folder for the pictures; it is created when it does not\n"
-    "                    exist. Pictures of the same name are overwritten.\n"
-    "  --format F        png, jpg, bmp, gif, eps, svg or pcx (default: the picture\n"
-    "                    type stored in the settings); eps, svg and pcx need the\n"
-    "                    zint program beside barcode-cli\n"
-    "  --settings [DB]   settings database with the label design: code type,\n"
-    "                    size, margins, fonts, title, picture type (default DB:\n"
-    "                    config.mdb beside barcode-cli); the bar colour comes from\n"
-    "                    color.dll beside DB when there is one\n"
+    "输出：\n"
+    "  --out DIR         存放图片的文件夹；不存在时会创建。同名图片会被覆盖。\n"
+    "  --format F        png、jpg、bmp、gif、eps、svg 或 pcx（默认：设置里保存的\n"
+    "                    图片类型）；eps、svg 和 pcx 需要 barcode-cli 旁边的\n"
+    "                    zint 程序\n"
+    "  --settings [DB]   存有标签设计的设置数据库：条码类型、尺寸、边距、字体、\n"
+    "                    标题、图片类型（默认 DB：barcode-cli 旁边的\n"
+    "                    config.mdb）；条码颜色取自 DB 旁边的 color.dll（如有）\n"
     "  --ean13-long cut|code128\n"
-    "                    data longer than 13 characters while EAN-13 is the code\n"
-    "                    type: cut (the default) keeps the first 13 characters;\n"
-    "                    code128 switches the rest of the run to CODE-128\n"
+    "                    条码类型为 EAN-13 而数据超过13位时：cut（默认）只保留\n"
+    "                    前13位；code128 让之后的整个批次改用 CODE-128\n"
     "\n"
-    "Standard error shows the progress (a bar on a terminal, otherwise a line now\n"
-    "and then), the run's own messages, the first record whose data breaks the\n"
-    "code type's rules (later ones are not checked), every record the encoder or\n"
-    "zint refuses, and a summary naming how the run ended and its first problem.\n"
-    "Ctrl-C stops the run before the next record; the pictures written so far\n"
-    "stay; a second Ctrl-C ends it at once.\n"
+    "标准错误输出显示进度（在终端上是进度条，否则隔一段输出一行）、批量生成\n"
+    "自己的消息、第一条违反条码类型规则的记录（之后的记录不再检查）、编码器\n"
+    "或 zint 拒绝的每条记录，以及一行总结：批量生成如何结束、第一个问题。\n"
+    "Ctrl-C 在下一条记录之前停止；已写入的图片保留；再按一次 Ctrl-C 立即结束。\n"
     "\n"
-    "exit status:\n"
-    "  0    every record was written\n"
-    "  1    some data was refused by the encoder or breaks the code type's rules\n"
-    "       (EAN-13 data that turned the run into CODE-128 too); all labels were\n"
-    "       still written, except those zint refused\n"
-    "  2    bad arguments, or a settings database that cannot be used\n"
-    "  3    a picture could not be written or the run failed; earlier pictures stay,\n"
-    "       none behind the failed one is written\n"
-    "  4    the input file could not be read or has no records\n"
-    "  5    a record's picture name holds one of \\ / : * ? \" < > |; the run\n"
-    "       stopped there, earlier pictures stay\n"
-    "  130  interrupted by Ctrl-C; the pictures written so far stay\n";
+    "退出状态：\n"
+    "  0    每条记录都已写入\n"
+    "  1    有数据被编码器拒绝或违反条码类型的规则（包括让批次改用 CODE-128\n"
+    "       的 EAN-13 数据）；除 zint 拒绝的以外，所有标签仍已写入\n"
+    "  2    参数有误，或设置数据库无法使用\n"
+    "  3    有图片无法写入或批量生成失败；之前的图片保留，失败那张之后的都不写\n"
+    "  4    输入文件无法读取或没有记录\n"
+    "  5    某条记录的图片名含有 \\ / : * ? \" < > | 中的字符；批次在那里停止，\n"
+    "       之前的图片保留\n"
+    "  130  被 Ctrl-C 中断；已写入的图片保留\n";
 
 namespace {
 
@@ -126,9 +118,9 @@ std::optional<QString> parseBatch(const QStringList& args, BatchArgs& out)
         + QStringList{QStringLiteral("-o"), QStringLiteral("--out"), QStringLiteral("--format"),
                       QStringLiteral("--ean13-long")};
     if (!p.parse(QStringList{QStringLiteral("barcode-cli batch")} + withSettingsDatabase(args, valueOptions)))
-        return p.errorText();
+        return parserError(p);
     if (!p.positionalArguments().isEmpty())
-        return u(cli_text::kUnknownArgument) + p.positionalArguments().constFirst();
+        return u(cli_text::kUnknownArgument).arg(p.positionalArguments().constFirst());
 
     if (sources.chosen(p) != 1)
         return u(cli_text::kChooseOneSource);
@@ -212,9 +204,8 @@ int runBatch(const QStringList& args)
     if (code != kOk && outcome == u(cli_text::kNoProblems))
         outcome = host.nothingDrawn ? u(cli_text::kOutcomeLabelNotDrawn)
                                     : u(cli_text::kOutcomeZintDidNotStart);
-    host.line(u(cli_text::kBatchSummary).arg(summary.done)
-                  .arg(plural(summary.announced, "record", "records"), plural(written, "label", "labels"),
-                       QDir::toNativeSeparators(folder + QLatin1Char('/')), outcome));
+    host.line(u(cli_text::kBatchSummary).arg(summary.done).arg(summary.announced).arg(written)
+                  .arg(QDir::toNativeSeparators(folder + QLatin1Char('/')), outcome));
     return code;
 }
 

@@ -23,55 +23,50 @@
 namespace bc::cli {
 
 const char* const kCheckUsage =
-    "usage: barcode-cli check --sequence START --qty N [options]\n"
-    "       barcode-cli check --xlsx FILE [options]          (or --xls FILE)\n"
-    "       barcode-cli check --txt FILE [--titles FILE] [--numbered] [options]\n"
+    "用法：barcode-cli check --sequence START --qty N [选项]\n"
+    "      barcode-cli check --xlsx FILE [选项]          （或 --xls FILE）\n"
+    "      barcode-cli check --txt FILE [--titles FILE] [--numbered] [选项]\n"
     "\n"
-    "Checks every record of a batch against the label design of a settings\n"
-    "database with the rules a batch run applies, before a label is made or\n"
-    "printed. Nothing is written. Every record is judged against the design's\n"
-    "own code type. It reports, per record:\n"
-    "  data that breaks the code type's rules (a wrong check digit: the digit\n"
-    "  the label will carry instead), EAN-13 data that switches the run to\n"
-    "  CODE-128, data longer than 13 characters while EAN-13 is the code type,\n"
-    "  data the barcode library refuses, empty data, a picture name with one of\n"
-    "  \\ / : * ? \" < > | (the run stops there), an empty name, a name too long\n"
-    "  for the file system, a name an earlier record has (its picture would be\n"
-    "  replaced), and a workbook copies cell that is not a whole number from 0 to\n"
-    "  2147483647 (1 copy is made) or is 0.\n"
+    "在制作或打印任何标签之前，按批量生成所用的规则，用设置数据库里的标签\n"
+    "设计检查批次的每条记录。不写任何文件。每条记录都按设计自己的条码类型\n"
+    "判断。逐条报告：\n"
+    "  违反条码类型规则的数据（校验位错误时：标签上将是的校验位）、让批次\n"
+    "  改用 CODE-128 的 EAN-13 数据、条码类型为 EAN-13 时超过13位的数据、\n"
+    "  条码库拒绝的数据、空数据、含有 \\ / : * ? \" < > | 中字符的图片名\n"
+    "  （批次会在那里停止）、空图片名、文件系统放不下的过长图片名、与前面\n"
+    "  记录相同的图片名（那张图片会被覆盖），以及工作簿里不是 0 到 2147483647\n"
+    "  之间整数（按 1 份制作）或为 0 的份数单元格。\n"
     "\n"
-    "Records (exactly one source), as for barcode-cli batch:\n"
-    "  --sequence START  codes counting up from START\n"
-    "  --qty N           how many codes the sequence makes\n"
-    "  --xlsx FILE       a workbook (.xlsx or .xls; --xls is the same option)\n"
+    "记录（只选一个来源），与 barcode-cli batch 相同：\n"
+    "  --sequence START  从 START 起递增的编码\n"
+    "  --qty N           序列生成多少个编码\n"
+    "  --xlsx FILE       工作簿（.xlsx 或 .xls；--xls 是同一个选项）\n"
     "  --xls FILE\n"
-    "  --txt FILE        a text file, one record per line\n"
-    "  --titles FILE     with --txt: a text file of titles, line by line\n"
-    "  --numbered        with --txt: pictures named 1, 2, 3 ... instead of\n"
-    "                    after their data\n"
+    "  --txt FILE        文本文件，每行一条记录\n"
+    "  --titles FILE     与 --txt 一起用：标题文本文件，逐行对应\n"
+    "  --numbered        与 --txt 一起用：图片按 1、2、3 …… 命名，而不是按数据\n"
     "\n"
-    "Options:\n"
-    "  --settings [DB]   settings database with the label design (default DB:\n"
-    "                    config.mdb beside barcode-cli)\n"
-    "  --format F        png, jpg, bmp, gif, eps, svg or pcx, as the run would\n"
-    "                    write (default: the stored picture type)\n"
+    "选项：\n"
+    "  --settings [DB]   存有标签设计的设置数据库（默认 DB：barcode-cli 旁边的\n"
+    "                    config.mdb）\n"
+    "  --format F        png、jpg、bmp、gif、eps、svg 或 pcx，与批量生成要写的\n"
+    "                    一样（默认：设置里保存的图片类型）\n"
     "  --ean13-long cut|code128\n"
-    "                    as for barcode-cli batch (default: cut)\n"
-    "  --json            print one JSON object instead of lines:\n"
+    "                    与 barcode-cli batch 相同（默认：cut）\n"
+    "  --json            输出一个 JSON 对象，而不是逐行输出：\n"
     "                    {\"checked\": N, \"problems\": [{\"record\": 2, \"row\": 3,\n"
     "                    \"data\": \"...\", \"name\": \"...\", \"problem\": \"...\"}]}\n"
-    "                    one entry per problem (a record may have several);\n"
-    "                    \"row\" is the workbook row or text line, null for a\n"
-    "                    sequence\n"
+    "                    每个问题一项（一条记录可能有几个问题）；\"row\" 是工作簿\n"
+    "                    的行号或文本的行号，序列时为 null\n"
     "\n"
-    "Standard output: one line per problem in Chinese, as the window shows it\n"
-    "(record, row or line, data, picture name, what is wrong), then a summary.\n"
+    "标准输出：每个问题一行中文，与窗口显示的一样（第几条、第几行、数据、\n"
+    "图片名、问题），最后一行总结。\n"
     "\n"
-    "exit status:\n"
-    "  0    nothing was found\n"
-    "  1    problems were found\n"
-    "  2    bad arguments, or a settings database that cannot be used\n"
-    "  4    the input file could not be read or has no records\n";
+    "退出状态：\n"
+    "  0    没有发现问题\n"
+    "  1    发现了问题\n"
+    "  2    参数有误，或设置数据库无法使用\n"
+    "  4    输入文件无法读取或没有记录\n";
 
 namespace {
 
@@ -99,9 +94,9 @@ std::optional<QString> parseCheck(const QStringList& args, CheckArgs& out)
     const QStringList valueOptions =
         SourceOptions::valueOptionNames() + QStringList{QStringLiteral("--format"), QStringLiteral("--ean13-long")};
     if (!p.parse(QStringList{QStringLiteral("barcode-cli check")} + withSettingsDatabase(args, valueOptions)))
-        return p.errorText();
+        return parserError(p);
     if (!p.positionalArguments().isEmpty())
-        return u(cli_text::kUnknownArgument) + p.positionalArguments().constFirst();
+        return u(cli_text::kUnknownArgument).arg(p.positionalArguments().constFirst());
     if (sources.chosen(p) != 1)
         return u(cli_text::kChooseOneSource);
     if (const auto err = sources.read(p, out.source, out.inputFile))
@@ -179,7 +174,7 @@ int runCheck(const QStringList& args)
     if (!result.codeTypeNotice.isEmpty())
         printErr(result.codeTypeNotice);
     if (result.end != BatchCheckResult::End::Checked) {
-        printErr(u(cli_text::kProgramPrefix) + ca.inputFile + QStringLiteral(": ") + result.message);
+        printErr(u(cli_text::kProgramPrefix) + ca.inputFile + QStringLiteral("：") + result.message);
         return kInputUnreadable;
     }
     if (ca.json) {

@@ -7,6 +7,7 @@
 #include "CliTexts.h"
 #include "CodeType.h"
 #include "TextUtil.h"
+#include "ZintTexts.h"
 
 #include <QByteArray>
 
@@ -98,14 +99,11 @@ void CliBatchHost::reflect(const LabelOutcome& outcome, const LabelSettings& set
     else if (outcome.status == LabelOutcome::Status::Done && outcome.zintRefusal.isEmpty())
         ++written;
     if (outcome.composed.fellBackToCode128)
-        line(u(cli_text::kLabelFellBackToCode128).arg(which(data)));
+        line(u(cli_text::kLabelFellBackToCode128).arg(which(data), u(batch_text::kSwitchedToCode128)));
     if (!outcome.zintRefusal.isEmpty()) {
-        line(u(cli_text::kLabelZintRefused).arg(which(data), outcome.zintRefusal));
+        line(u(cli_text::kLabelZintRefused).arg(which(data), zint_text::programRefused(outcome.zintRefusal)));
     } else if (outcome.composed.encodeFailed) {
-        QString why = outcome.composed.errorLine;
-        if (!outcome.composed.libraryMessage.isEmpty())
-            why += QStringLiteral(": ") + outcome.composed.libraryMessage;
-        line(u(cli_text::kLabelProblem).arg(which(data), why));
+        line(u(cli_text::kLabelProblem).arg(which(data), zint_text::libraryRefused(outcome.composed.libraryMessage)));
     }
 }
 
@@ -153,6 +151,8 @@ void CliBatchHost::allDone(const QString& question, const QString& statement, co
 void CliBatchHost::say(Message::Kind kind, const QString& text)
 {
     HeadlessBatchHost::say(kind, text);
+    if (holdPrintDone && text == u(batch_text::kPrintDone))
+        return;
     line(text);
 }
 
@@ -211,14 +211,14 @@ QString runOutcomeText(const BatchRun::Summary& summary)
     }
     if (!summary.problems.empty()) {
         const BatchRun::Problem& first = summary.problems.front();
-        QString text = plural(int(summary.problems.size()), "problem", "problems");
-        text += u(cli_text::kOutcomeProblems)
-                    .arg(summary.problems.size() == 1 ? u(cli_text::kOnlyProblem) : u(cli_text::kFirstProblem))
-                    .arg(first.record + 1)
-                    .arg(quoted(first.name), first.reason);
-        parts << text;
+        parts << (summary.problems.size() == 1
+                      ? u(cli_text::kOutcomeOneProblem).arg(first.record + 1).arg(quoted(first.name), first.reason)
+                      : u(cli_text::kOutcomeProblems)
+                            .arg(summary.problems.size())
+                            .arg(first.record + 1)
+                            .arg(quoted(first.name), first.reason));
     }
-    return parts.isEmpty() ? u(cli_text::kNoProblems) : parts.join(QStringLiteral("; "));
+    return parts.isEmpty() ? u(cli_text::kNoProblems) : parts.join(u(cli_text::kOutcomeSeparator));
 }
 
 } // namespace bc::cli

@@ -26,6 +26,9 @@ public:
     bool designRefused = false; // a design field or the size was refused by the composer
     bool nothingDrawn = false;  // the library gave no symbol for a label: no file
     bool printFailed = false;   // a strip or sheet was not handed over or saved
+    // A run into PDF files names them once they are in place, instead of
+    // the run's "sent to the default printer".
+    bool holdPrintDone = false;
 
     // Every line of ours and of the run goes through here, so the progress
     // bar is never drawn over.

@@ -44,72 +44,64 @@
 namespace bc::cli {
 
 const char* const kPrintUsage =
-    "usage: barcode-cli print --copies N [--data TEXT] [options]\n"
-    "       barcode-cli print --sequence START --qty N [options]\n"
-    "       barcode-cli print --xlsx FILE [options]          (or --xls FILE)\n"
-    "       barcode-cli print --txt FILE [--titles FILE] [--numbered] [options]\n"
+    "用法：barcode-cli print --copies N [--data TEXT] [选项]\n"
+    "      barcode-cli print --sequence START --qty N [选项]\n"
+    "      barcode-cli print --xlsx FILE [选项]          （或 --xls FILE）\n"
+    "      barcode-cli print --txt FILE [--titles FILE] [--numbered] [选项]\n"
     "\n"
-    "Prints labels as the window's print commands do, with the label design and\n"
-    "the print settings (paper, columns, margins, centring, speed, A4 sheet grid,\n"
-    "printer) of a settings database. On a label printer the labels go side by\n"
-    "side into strips of the stored number of columns, one print job per strip,\n"
-    "with the stored speed's pause after each; in A4 mode they fill sheets, one\n"
-    "job per sheet. The label image always follows the paper: its size is the\n"
-    "label's millimetres at the printer's resolution (200 dpi when the printer\n"
-    "does not tell).\n"
+    "像窗口的打印命令一样打印标签，使用设置数据库里的标签设计和打印设置（纸张、\n"
+    "列数、边距、居中、速度、A4 版网格、打印机）。在标签打印机上，标签按保存的\n"
+    "列数并排组成一排，每排一个打印任务，每排之后按保存的速度暂停；A4 模式下\n"
+    "标签排满一张纸，每张一个打印任务。标签图片总是跟随纸张：尺寸是标签的毫米数\n"
+    "乘以打印机的分辨率（打印机不告知时按 200 dpi）。\n"
     "\n"
-    "What to print (exactly one):\n"
-    "  --copies N        N copies of the stored label (1 to 1000000)\n"
-    "  --data TEXT       with --copies: this data instead of the stored data\n"
-    "  --sequence START  a printing batch of codes counting up from START\n"
-    "  --qty N           how many codes the sequence makes\n"
-    "  --xlsx FILE       a printing batch of a workbook's rows (.xlsx or .xls;\n"
-    "  --xls FILE        --xls is the same option); column 4 holds the copies,\n"
-    "                    a whole number from 0 up (anything else: one copy)\n"
-    "  --txt FILE        a printing batch of a text file's lines\n"
-    "  --titles FILE     with --txt: a text file of titles, line by line\n"
-    "  --numbered        with --txt: records are named 1, 2, 3 ...\n"
+    "打印什么（只选一个）：\n"
+    "  --copies N        保存的标签打印 N 份（1 到 1000000）\n"
+    "  --data TEXT       与 --copies 一起用：用这个数据代替保存的数据\n"
+    "  --sequence START  从 START 起递增编码的批量打印\n"
+    "  --qty N           序列生成多少个编码\n"
+    "  --xlsx FILE       工作簿各行的批量打印（.xlsx 或 .xls；--xls 是同一个\n"
+    "  --xls FILE        选项）；第 4 列是份数，0 或更大的整数（其他内容：1 份）\n"
+    "  --txt FILE        文本文件各行的批量打印\n"
+    "  --titles FILE     与 --txt 一起用：标题文本文件，逐行对应\n"
+    "  --numbered        与 --txt 一起用：记录按 1、2、3 …… 命名\n"
     "\n"
-    "Options:\n"
-    "  --printer NAME    print on this printer instead of the stored one (with no\n"
-    "                    printer stored: the spooler's first)\n"
-    "  --settings [DB]   settings database with the design and the print settings\n"
-    "                    (default DB: config.mdb beside barcode-cli)\n"
-    "  --start-row R     A4 mode: the first label goes to row R, column C of the\n"
-    "  --start-col C     first sheet (default 1 and 1)\n"
-    "  --pdf FILE        no spooler: every print job (strip or sheet) becomes a\n"
-    "                    page of the one PDF FILE, each page exactly the paper's\n"
-    "                    size, the labels one pixel per dot; FILE is listed on\n"
-    "                    standard output and replaces a file of that name once\n"
-    "                    complete. No pause between strips.\n"
-    "  --pdf-per-job     with --pdf: a one-page PDF per print job instead,\n"
-    "                    FILE-0001.pdf, FILE-0002.pdf ... (FILE without its .pdf)\n"
-    "  --dpi N[xM]       with --pdf: the resolution of the pages (default: the\n"
-    "                    printer's, when the spooler knows it, else 203)\n"
+    "选项：\n"
+    "  --printer NAME    在这台打印机上打印，而不是保存的那台（没有保存时：\n"
+    "                    打印服务的第一台）\n"
+    "  --settings [DB]   存有设计和打印设置的设置数据库（默认 DB：barcode-cli\n"
+    "                    旁边的 config.mdb）\n"
+    "  --start-row R     A4 模式：第一张标签放在第一张纸的第 R 行第 C 列\n"
+    "  --start-col C     （默认第 1 行第 1 列）\n"
+    "  --pdf FILE        不用打印服务：每个打印任务（一排或一张纸）成为同一个\n"
+    "                    PDF 文件 FILE 的一页，每页正好是纸张的尺寸，标签每个\n"
+    "                    像素一个点；FILE 列在标准输出上，写完后才替换同名文件。\n"
+    "                    排与排之间不暂停。\n"
+    "  --pdf-per-job     与 --pdf 一起用：改为每个打印任务一个单页 PDF，\n"
+    "                    FILE-0001.pdf、FILE-0002.pdf ……（FILE 去掉 .pdf）\n"
+    "  --dpi N[xM]       与 --pdf 一起用：页面的分辨率（默认：打印服务知道时取\n"
+    "                    打印机的，否则 203）\n"
     "\n"
-    "Standard error shows the run's own messages (in Chinese, as the window shows\n"
-    "them), data refused by the code type's rules or the encoder, progress of a\n"
-    "batch, and a summary. Ctrl-C stops before the next label (also between the\n"
-    "copies of a workbook row and during the pause after a strip); a strip or\n"
-    "sheet not yet full is not printed; a second Ctrl-C ends the program at\n"
-    "once. A run that goes to its end sends the strip or sheet its last labels\n"
-    "wait on.\n"
+    "标准错误输出显示批量生成自己的消息（中文，与窗口显示的一样）、被条码类型\n"
+    "规则或编码器拒绝的数据、批量打印的进度，以及一行总结；写入 PDF 时最后\n"
+    "说明写入了哪个文件。Ctrl-C 在下一张标签之前停止（工作簿同一行的几份之间、\n"
+    "每排之后的暂停中也可以）；没排满的一排或一张纸不打印；再按一次 Ctrl-C\n"
+    "立即结束程序。正常结束时，最后几张标签所在的一排或一张纸会送出。\n"
     "\n"
-    "exit status:\n"
-    "  0    every label was printed\n"
-    "  1    some data was refused by the encoder or breaks the code type's rules;\n"
-    "       with --copies the job stops after a copy the encoder refuses\n"
-    "  2    bad arguments, or settings that cannot be used (unreadable database,\n"
-    "       a print settings field that is no number, a label size out of range)\n"
-    "  3    a label could not be composed or the run failed\n"
-    "  4    the input file could not be read or has no records\n"
-    "  5    a record's name holds one of \\ / : * ? \" < > |; the run stopped there\n"
-    "  6    no printer is installed (\"没有找到打印机！\"), or the printer asked for\n"
-    "       is not; those labels were not printed\n"
-    "  7    the spooler refused a print job, the queue is paused or cannot be\n"
-    "       reached, or a PDF could not be written; the reason is on standard\n"
-    "       error, jobs sent before it stay\n"
-    "  130  interrupted by Ctrl-C\n";
+    "退出状态：\n"
+    "  0    每张标签都已打印\n"
+    "  1    有数据被编码器拒绝或违反条码类型的规则；用 --copies 时，编码器拒绝\n"
+    "       某一份后停止\n"
+    "  2    参数有误，或设置无法使用（数据库无法读取、打印设置里有不是数字的\n"
+    "       字段、标签尺寸超出范围）\n"
+    "  3    有标签无法生成，或批量生成失败\n"
+    "  4    输入文件无法读取或没有记录\n"
+    "  5    某条记录的名字含有 \\ / : * ? \" < > | 中的字符；批次在那里停止\n"
+    "  6    没有安装打印机（\"没有找到打印机！\"），或要用的打印机没有安装；\n"
+    "       这些标签没有打印\n"
+    "  7    打印服务拒绝了打印任务、队列已暂停、无法连接打印服务或打印服务没有\n"
+    "       应答，或 PDF 无法写入；原因在标准错误输出上，之前送出的任务保留\n"
+    "  130  被 Ctrl-C 中断\n";
 
 namespace {
 
@@ -196,9 +188,9 @@ std::optional<QString> parsePrint(const QStringList& args, PrintArgs& out)
                       QStringLiteral("--dpi"),     QStringLiteral("--data"),      QStringLiteral("--start-row"),
                       QStringLiteral("--start-col")};
     if (!p.parse(QStringList{QStringLiteral("barcode-cli print")} + withSettingsDatabase(args, valueOptions)))
-        return p.errorText();
+        return parserError(p);
     if (!p.positionalArguments().isEmpty())
-        return u(cli_text::kUnknownArgument) + p.positionalArguments().constFirst();
+        return u(cli_text::kUnknownArgument).arg(p.positionalArguments().constFirst());
 
     if (sources.chosen(p) + int(p.isSet(copies)) != 1)
         return u(cli_text::kChooseOnePrintSource);
@@ -453,7 +445,12 @@ std::optional<int> chooseSpoolerPrinter(PrintSettings& print, ChosenPrinter& cho
     if (installed.isEmpty()) {
         // No list from a spooler that does not answer says nothing about
         // what is installed: that is a spooler that cannot be reached.
-        const QString unreachable = unreachableSpoolerMessage(*chosen.backend, print.cb_printers);
+        // With no printer chosen yet there is none to name: what failed is
+        // the list.
+        const QString problem = chosen.backend->spoolerProblem();
+        const QString unreachable = print.cb_printers.isEmpty() || problem.isEmpty()
+            ? (problem.isEmpty() ? QString() : u(print_text::kSpoolerUnreachableForList).arg(problem))
+            : unreachableSpoolerMessage(*chosen.backend, print.cb_printers);
         if (!unreachable.isEmpty()) {
             printErr(unreachable);
             return kPrintFailed;
@@ -546,7 +543,7 @@ JobEnd printCopiesJob(int copies, CliBatchHost& host, LabelOutput& output, Batch
     // A copy counts once its strip or sheet went out.
     end.handedOver = r.handedOver;
     end.doneText = [copies](int n) {
-        return u(cli_text::kCopiesDone).arg(n).arg(plural(copies, "copy", "copies"));
+        return u(cli_text::kCopiesDone).arg(n).arg(copies);
     };
     return end;
 }
@@ -558,8 +555,7 @@ JobEnd printBatchJob(const QString& inputFile, CliBatchHost& host, LabelOutput& 
     end.code = exitCodeForRun(summary, host, inputFile);
     end.handedOver = summary.done;
     end.doneText = [summary](int n) {
-        return u(cli_text::kRecordsDone).arg(n)
-            .arg(plural(summary.announced, "record", "records"), plural(summary.labels, "label", "labels"));
+        return u(cli_text::kRecordsDone).arg(n).arg(summary.announced).arg(summary.labels);
     };
     return end;
 }
@@ -584,10 +580,10 @@ int finishPdf(PdfPrinterBackend& pdf, const QString& printerName, JobEnd& end)
 QString summaryLine(const JobEnd& end, int documents, const ChosenPrinter& chosen, const PrintSettings& print,
                     const LabelSettings& design)
 {
-    return u(cli_text::kPrintSummary).arg(end.doneText(end.handedOver), plural(documents, "document", "documents"),
+    return u(cli_text::kPrintSummary).arg(end.doneText(end.handedOver), QString::number(documents),
              chosen.pdf ? u(cli_text::kWrittenAs) : u(cli_text::kSentTo), chosen.shown,
              print.a4_mode ? u(cli_text::kA4Sheets).arg(print.sheet_rows).arg(print.sheet_cols)
-                           : u(cli_text::kLabelsAStrip).arg(plural(print.strip_columns, "label", "labels")),
+                           : u(cli_text::kLabelsAStrip).arg(print.strip_columns),
              u(cli_text::kLabelsOfSize).arg(design.edt_w, design.edt_h, resolutionText(print.dpi_x, print.dpi_y)));
 }
 
@@ -624,6 +620,7 @@ int runPrint(const QStringList& args)
     if (print.a4_mode)
         setSheetStart(state.job, pa.startRow.value_or(1), pa.startCol.value_or(1));
     CliBatchHost host(design, setup, state);
+    host.holdPrintDone = printer.pdf != nullptr;
 
     CliPrintSinkHost sinkHost(host, print, !printer.pdf);
     PrintSink sink(sinkHost, printer.backend.get());
@@ -643,6 +640,8 @@ int runPrint(const QStringList& args)
         end.code = kNoPrinter;
 
     const int documents = printer.pdf ? finishPdf(*printer.pdf, print.cb_printers, end) : sink.printedDocuments();
+    if (printer.pdf && documents > 0 && (end.code == kOk || end.code == kRejected))
+        host.line(u(cli_text::kPdfWritten).arg(printer.shown));
     host.line(summaryLine(end, documents, printer, print, design));
     return end.code;
 }

@@ -15,20 +15,19 @@
 namespace bc::cli {
 
 const char* const kPrintersUsage =
-    "usage: barcode-cli printers\n"
+    "用法：barcode-cli printers\n"
     "\n"
-    "The installed printers, in the spooler's order, one a line with its\n"
-    "resolution: NAME<TAB>XxY dpi (\"resolution unknown\" when the printer does\n"
-    "not tell).\n"
+    "按打印服务的顺序列出已安装的打印机，每行一台，带分辨率：\n"
+    "NAME<TAB>XxY dpi（打印机不告知分辨率时为 \"resolution unknown\"）。\n"
     "\n"
-    "exit status: 0 listed, 2 bad arguments, 6 no printer is installed\n"
-    "(\"没有找到打印机！\" on standard error), 7 the spooler cannot be reached\n"
-    "(\"无法连接打印服务：\" and the reason on standard error)\n";
+    "退出状态：0 已列出，2 参数有误，6 没有安装打印机（标准错误输出\n"
+    "\"没有找到打印机！\"），7 无法连接打印服务或打印服务没有应答（标准错误\n"
+    "输出原因，并指出打印服务的地址）\n";
 
 int runPrinters(const QStringList& args)
 {
     if (!args.isEmpty())
-        return usageError(u(cli_text::kUnknownArgument) + args.constFirst(), kPrintersUsage);
+        return usageError(u(cli_text::kUnknownArgument).arg(args.constFirst()), kPrintersUsage);
     CupsPrinterBackend printers;
     const QStringList names = printers.printers();
     // An empty list from a spooler that did not answer says nothing about
@@ -48,7 +47,7 @@ int runPrinters(const QStringList& args)
         if (!answered && !printers.spoolerProblem().isEmpty())
             return unreachable();
         const PrinterResolution dpi = answered ? printers.resolution() : PrinterResolution{};
-        const QString line = name + QLatin1Char('\t') + resolutionText(dpi.x, dpi.y) + QLatin1Char('\n');
+        const QString line = name + QLatin1Char('\t') + resolutionText(dpi.x, dpi.y, true) + QLatin1Char('\n');
         std::fputs(line.toLocal8Bit().constData(), stdout);
     }
     return kOk;

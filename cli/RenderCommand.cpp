@@ -14,6 +14,7 @@
 #include "LabelSettings.h"
 #include "SymbologyTable.h"
 #include "TextUtil.h"
+#include "ZintTexts.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -24,22 +25,20 @@
 namespace bc::cli {
 
 const char* const kRenderUsage =
-    "usage: barcode-cli render --type INDEX --data TEXT [--title TEXT] [--size WxH] -o FILE\n"
-    "       barcode-cli render --settings [DB] [--type INDEX] [--data TEXT] [--title TEXT]\n"
-    "                          [--size WxH] -o FILE\n"
+    "用法：barcode-cli render --type INDEX --data TEXT [--title TEXT] [--size WxH] -o FILE\n"
+    "      barcode-cli render --settings [DB] [--type INDEX] [--data TEXT] [--title TEXT]\n"
+    "                         [--size WxH] -o FILE\n"
     "\n"
-    "  --type INDEX   code type, 0-18, in the order of the program's code-type list\n"
-    "                 (7 = EAN-13, 4 = CODE-128, 16 = PDF417, ...)\n"
-    "  --data TEXT    data to encode\n"
-    "  --title TEXT   title line (default: the design's sample title)\n"
-    "  --size WxH     label size in pixels (default 1200x720)\n"
-    "  -o FILE        output file; .png, .jpg, .bmp or .gif\n"
-    "  --settings DB  take the design, code type, data and size from a settings\n"
-    "                 database (default DB: config.mdb beside barcode-cli); the\n"
-    "                 options above still override it\n"
+    "  --type INDEX   条码类型，0 到 18，按程序条码类型列表的顺序\n"
+    "                 （7 = EAN-13，4 = CODE-128，16 = PDF417，……）\n"
+    "  --data TEXT    要编码的数据\n"
+    "  --title TEXT   标题行（默认：设计里的示例标题）\n"
+    "  --size WxH     标签尺寸，单位像素（默认 1200x720）\n"
+    "  -o FILE        输出文件：.png、.jpg、.bmp 或 .gif\n"
+    "  --settings DB  从设置数据库取设计、条码类型、数据和尺寸（默认 DB：\n"
+    "                 barcode-cli 旁边的 config.mdb）；上面的选项仍然优先\n"
     "\n"
-    "exit status: 0 written, 1 data rejected by the encoder, 2 bad arguments,\n"
-    "3 the file could not be written\n";
+    "退出状态：0 已写入，1 编码器拒绝了数据，2 参数有误，3 文件无法写入\n";
 
 namespace {
 
@@ -77,9 +76,9 @@ std::optional<QString> parseRender(const QStringList& args, RenderArgs& out)
         args, {QStringLiteral("--type"), QStringLiteral("--data"), QStringLiteral("--title"),
                QStringLiteral("--size"), QStringLiteral("-o"), QStringLiteral("--output")});
     if (!p.parse(QStringList{QStringLiteral("barcode-cli render")} + withDb))
-        return p.errorText();
+        return parserError(p);
     if (!p.positionalArguments().isEmpty())
-        return u(cli_text::kUnknownArgument) + p.positionalArguments().constFirst();
+        return u(cli_text::kUnknownArgument).arg(p.positionalArguments().constFirst());
 
     if (p.isSet(type)) {
         bool ok = false;
@@ -199,12 +198,13 @@ int runRender(const QStringList& args)
     if (!writeLabel(composer.label(), ra.output))
         return kWriteFailed;
     if (r.encodeFailed) {
-        printErr(r.errorLine + QStringLiteral(": ") + r.libraryMessage);
-        printErr(r.previewHint);
+        printErr(u(cli_text::kProgramPrefix) + r.errorLine + QStringLiteral("：")
+                 + zint_text::libraryRefused(r.libraryMessage));
+        printErr(u(cli_text::kProgramPrefix) + r.previewHint);
         return kRejected;
     }
     if (!r.libraryMessage.isEmpty())
-        printErr(u(cli_text::kProgramPrefix) + r.libraryMessage);
+        printErr(u(cli_text::kProgramPrefix) + zint_text::libraryRemarked(r.libraryMessage));
     return kOk;
 }
 

@@ -92,7 +92,7 @@ int main(int argc, char** argv)
         }
         return s.run(args);
     }
-    bc::cli::printErr(bc::u(bc::cli_text::kUnknownCommand) + command);
+    bc::cli::printErr(bc::u(bc::cli_text::kUnknownCommand).arg(command));
     printUsage(stderr);
     return bc::cli::kBadArguments;
 }

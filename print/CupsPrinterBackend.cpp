@@ -10,7 +10,6 @@
 #include <cups/cups.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -53,7 +52,7 @@ public:
     {
         http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr);
         if (!http_) {
-            problem_ = systemReason(errno);
+            problem_ = text(print_text::kSpoolerNotReached).arg(serverName());
             return;
         }
         httpSetTimeout(http_, kWaitSliceSeconds, &SpoolerLink::stillWaiting, this);
@@ -88,7 +87,7 @@ public:
         answer.status = cupsLastError();
         if (timedOut_) {
             answer.response.reset();
-            problem_ = text(print_text::kSpoolerSilent).arg(seconds);
+            problem_ = text(print_text::kSpoolerSilent).arg(seconds).arg(serverName());
             return answer;
         }
         if (answer.response) {
@@ -103,7 +102,7 @@ public:
             answer.answered = true;
             return answer;
         }
-        problem_ = systemReason(httpError(http_));
+        problem_ = text(print_text::kSpoolerConnectionLost).arg(serverName());
         return answer;
     }
 
@@ -122,15 +121,16 @@ private:
         return 1;
     }
 
-    // libcups's words for the last failure, or the system's for `error`.
-    static QString systemReason(int error)
+    // The spooler as a user or an administrator finds it: libcups's socket
+    // path (the default, or CUPS_SERVER's), or its host and port. libcups's
+    // own words for a failed connection ("Host is down" for a socket that
+    // is not there) would say less, and in English.
+    static QString serverName()
     {
-        const QString said = QString::fromUtf8(cupsLastErrorString());
-        if (!said.isEmpty() && said != QLatin1String("Success"))
-            return said;
-        if (error != 0)
-            return QString::fromLocal8Bit(std::strerror(error));
-        return QString::fromUtf8(ippErrorString(cupsLastError()));
+        const QString server = QString::fromUtf8(cupsServer());
+        if (server.startsWith(QLatin1Char('/')) || server.contains(QLatin1Char(':')))
+            return server;
+        return server + QLatin1Char(':') + QString::number(ippPort());
     }
 
     const std::function<void()>& whileWaiting_;

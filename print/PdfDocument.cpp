@@ -180,7 +180,7 @@ bool PdfDocument::Writer::writeImageStream(const QImage& image, int top, int row
             z.next_out = deflated.data();
             z.avail_out = uint32_t(deflated.size());
             if (isal_deflate(&z) != COMP_OK)
-                return fail(QStringLiteral("compression failed"));
+                return fail(QStringLiteral("压缩图片失败"));
             const size_t produced = deflated.size() - z.avail_out;
             *streamLength += produced;
             if (produced && !put(reinterpret_cast<const char*>(deflated.data()), produced))
@@ -230,13 +230,13 @@ bool PdfDocument::Writer::addPage(QSizeF pageMm, PrinterResolution dpi, const QI
     if (broken)
         return false;
     if (done)
-        return fail(QStringLiteral("the document is already finished"));
+        return fail(QStringLiteral("文档已经写完"));
     if (dpi.x <= 0 || dpi.y <= 0)
-        return fail(QStringLiteral("resolution unknown"));
+        return fail(QStringLiteral("分辨率未知"));
     if (!(pageMm.width() > 0) || !(pageMm.height() > 0))
-        return fail(QStringLiteral("empty page"));
+        return fail(QStringLiteral("页面为空"));
     if (original.isNull())
-        return fail(QStringLiteral("no image"));
+        return fail(QStringLiteral("没有图片"));
     if (!open())
         return false;
 
@@ -303,7 +303,7 @@ bool PdfDocument::Writer::finish()
     if (done)
         return true;
     if (pageObjects.empty())
-        return fail(QStringLiteral("no page"));
+        return fail(QStringLiteral("没有页面"));
 
     QByteArray kids;
     for (int page : pageObjects)

@@ -13,13 +13,17 @@ inline constexpr const char* kPrinterGone = "找不到打印机“%1”，标签
 inline constexpr const char* kPrinterPaused = "打印机“%1”已暂停，标签没有打印。";
 // The spooler refused the document; %2 is its own reason.
 inline constexpr const char* kPrinterRefused = "打印机“%1”没有接受打印任务，标签没有打印：%2";
-// The spooler cannot be reached; %2 is the reason the system gives.
-inline constexpr const char* kSpoolerUnreachable = "无法连接打印服务，标签没有打印：%2（打印机“%1”）";
-// The spooler was reached but gave no answer in time; %1 is the wait in
-// seconds. It stands as the reason of kSpoolerUnreachable.
-inline constexpr const char* kSpoolerSilent = "打印服务 %1 秒没有应答";
-// The printer list could not be asked; %1 is the reason.
-inline constexpr const char* kSpoolerUnreachableForList = "无法连接打印服务：%1";
+// The spooler did not take the job; %2 is why, one of the three below.
+inline constexpr const char* kSpoolerUnreachable = "%2，标签没有打印（打印机“%1”）";
+// Why the spooler was not asked, each naming it by its server (a socket
+// path, or a host and port): nobody took the connection; the spooler took
+// it but gave no answer in time (frozen), %1 the wait in seconds; the
+// connection broke off during the exchange.
+inline constexpr const char* kSpoolerNotReached = "无法连接打印服务（%1）";
+inline constexpr const char* kSpoolerSilent = "打印服务（%2）%1 秒没有应答";
+inline constexpr const char* kSpoolerConnectionLost = "与打印服务（%1）的连接中断了";
+// The printer list could not be asked; %1 is why, as above.
+inline constexpr const char* kSpoolerUnreachableForList = "%1，无法列出打印机。";
 // The printer feeds no paper that holds the strip or sheet: %2 the paper's
 // width (or length) in millimetres, %3 the printer's largest.
 inline constexpr const char* kPaperTooWide = "打印纸宽 %2 毫米，打印机“%1”最宽只能用 %3 毫米的纸，标签没有打印。";

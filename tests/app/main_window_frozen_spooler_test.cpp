@@ -124,7 +124,7 @@ TEST(FrozenSpoolerWindowInner, PrintsWithAFrozenSpooler)
     EXPECT_EQ(before.size(), screen.size());
 
     ASSERT_EQ(prompts.calls().size(), 1) << prompts.texts().join(u(" | ")).toStdString();
-    EXPECT_TRUE(prompts.calls()[0].text.contains(u("无法连接打印服务，标签没有打印：打印服务 8 秒没有应答")))
+    EXPECT_TRUE(prompts.calls()[0].text.contains(u("）8 秒没有应答，标签没有打印（打印机“Label203”）")))
         << prompts.calls()[0].text.toStdString();
     EXPECT_TRUE(ui.btn_print_v->isEnabled());
 

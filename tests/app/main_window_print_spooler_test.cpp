@@ -78,7 +78,7 @@ protected:
     bc::MainForm& ui() { return window->form(); }
     bc::Tfrm_Print_config* config() { return window->printConfig(); }
 
-    QString expectedReason() const { return printtest::faultReason(GetParam(), queue_); }
+    QString expectedReason() const { return printtest::faultReason(GetParam(), queue_, spooler_.socket()); }
     // The whole spooler ends or freezes: only its files can be looked at.
     bool spoolerGoes() const { return GetParam() == QueueFault::SpoolerStopped || GetParam() == QueueFault::SpoolerFrozen; }
 

@@ -118,7 +118,7 @@ TEST(BatchCheck, FindsEachKindOfProblemWhereItIs)
          Kind::FallsBackToCode128, {{2, 2}, {4, 4}}, "改用 CODE-128"},
         {"sequence: CHANNEL CODE beyond its largest value",
          [&] { return Sources::sequence("7742861", "3"); }, kChannelCode, Kind::EncoderRefused, {{3, 0}},
-         "条码库拒绝了这条数据：Error"},
+         "条码库拒绝了这条数据（zint 错误 "},
         {"text: a blank among EAN-13 digits", [&] { return s.text("697 123456789\n"); }, kEan13,
          Kind::EncoderRefused, {{1, 1}}, "数字之间不能有空格"},
         {"text: an empty line", [&] { return s.text("A\n\nB\n"); }, kCode128, Kind::EmptyData, {{2, 2}},

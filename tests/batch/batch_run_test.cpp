@@ -415,7 +415,7 @@ TEST(BatchRun, DataZintRefusesInAVectorRunIsAProblemAndTheRunGoesOn)
     EXPECT_EQ(f.files(), (QStringList{"SV1.svg", "SV3.svg"}));
     ASSERT_EQ(s.problems.size(), 1u);
     EXPECT_EQ(s.problems[0].record, 1);
-    EXPECT_TRUE(s.problems[0].reason.startsWith(QStringLiteral("zint 拒绝了此数据：Error 204")))
+    EXPECT_TRUE(s.problems[0].reason.startsWith(QStringLiteral("zint 程序拒绝了这条数据（zint 错误 204：")))
         << s.problems[0].reason.toStdString();
     EXPECT_EQ(f.lastMessage(), QStringLiteral("3 个全部完成，是否打开文件夹查看？"));
 }

@@ -87,7 +87,7 @@ TEST_F(CliBatch, SequenceWritesOneScannablePicturePerCode)
     // here), then the summary.
     EXPECT_TRUE(r.err.contains(QStringLiteral("2 个全部完成。\n"))) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QStringLiteral("是否"))) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("2 of 2 records done, 2 labels written to ") + out + "/, no problems"))
+    EXPECT_TRUE(r.err.contains(QStringLiteral("barcode-cli: 完成 2 / 2 条记录，2 张图片写入 ") + out + "/，没有问题"))
         << r.err.toStdString();
 }
 
@@ -182,17 +182,17 @@ TEST_F(CliBatch, TheSummaryNamesWhatWentWrong)
         {"an EAN-13 record that switches the run to CODE-128", bc::kEan13,
          {"--txt", file("switch.txt", "6971234567895\nABC-1\n6971234567901\n"), "--numbered"}, 1,
          {"1.png", "2.png", "3.png"},
-         "3 of 3 records done, 3 labels written to " + outSlash + ", 2 problems, the first at record 2 \"2\": ",
-         "record 2 \"ABC-1\": EAN-13 cannot carry this data; the run goes on as CODE-128"},
+         "完成 3 / 3 条记录，3 张图片写入 " + outSlash + "，2 个问题，第一个在第 2 条 “2”：",
+         "第 2 条 “ABC-1”：EAN-13 无法容纳此数据，从这条记录起改用 CODE-128"},
         {"a rejected name", bc::kCode128, {"--txt", file("name.txt", "ok1\na/b\nok3\n")}, 5, {"ok1.png"},
-         "1 of 3 records done, 1 label written to " + outSlash
-             + ", stopped at record 2: the picture name holds one of \\ / : * ? \" < > |",
+         "完成 1 / 3 条记录，1 张图片写入 " + outSlash
+             + "，在第 2 条停止：图片名含有 \\ / : * ? \" < > | 中的字符",
          "文件名 a/b 不符合Windows规则"},
         {"data zint refuses", bc::kCode128, {"--txt", file("zint.txt", "SV1\n中文\nSV3\n"), "--format", "svg"}, 1,
          {"SV1.svg", "SV3.svg"},
-         "3 of 3 records done, 2 labels written to " + outSlash
-             + ", 1 problem, it is at record 2 \"中文\": zint 拒绝了此数据：Error 204: ",
-         "record 2 \"中文\": zint refused the data, no picture written: Error 204: "},
+         "完成 3 / 3 条记录，2 张图片写入 " + outSlash
+             + "，1 个问题，在第 2 条 “中文”：zint 程序拒绝了这条数据（zint 错误 204：",
+         "第 2 条 “中文”：zint 程序拒绝了这条数据（zint 错误 204："},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,8 +203,8 @@ TEST_F(CliBatch, TheSummaryNamesWhatWentWrong)
         EXPECT_EQ(files(), c.pictures);
         EXPECT_TRUE(r.err.contains(c.summary)) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.said))) << r.err.toStdString();
-        EXPECT_FALSE(r.err.contains(QStringLiteral("no problems"))) << r.err.toStdString();
-        EXPECT_FALSE(r.err.contains(QStringLiteral("could not be started"))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("没有问题"))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("无法启动"))) << r.err.toStdString();
     }
 
     // A picture that cannot be written (a folder holds its name).
@@ -214,9 +214,9 @@ TEST_F(CliBatch, TheSummaryNamesWhatWentWrong)
     const CliRun r = batch({"--sequence", "W1", "--qty", "3"});
     EXPECT_EQ(r.code, 3) << describe(r).toStdString();
     EXPECT_EQ(files(), QStringList{"W1.png"});
-    EXPECT_TRUE(r.err.contains("1 of 3 records done, 1 label written to " + outSlash + ", stopped: 无法保存图片文件 "))
+    EXPECT_TRUE(r.err.contains("完成 1 / 3 条记录，1 张图片写入 " + outSlash + "，停止：无法保存图片文件 "))
         << r.err.toStdString();
-    EXPECT_FALSE(r.err.contains(QStringLiteral("no problems"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("没有问题"))) << r.err.toStdString();
 }
 
 TEST_F(CliBatch, NoStartUpNotesOfQtWithoutADesktopSession)
@@ -250,14 +250,14 @@ TEST_F(CliBatch, LongEan13DataIsCutOrSwitchesToCode128)
     bctest::Decoded d = bctest::zxingDecode(picture("6971234567895.png"));
     EXPECT_EQ(d.text, QStringLiteral("6971234567895"));
     EXPECT_EQ(d.format, QStringLiteral("EAN-13"));
-    EXPECT_TRUE(r.err.contains(QStringLiteral("record 1: \"69712345678951234\" cut to \"6971234567895\"")))
+    EXPECT_TRUE(r.err.contains(QStringLiteral("第 1 条：“69712345678951234” 截为 “6971234567895”")))
         << r.err.toStdString();
 
     QDir(out).removeRecursively();
     // The switch is a problem of the record that caused it.
     r = batch({"--txt", data, "--ean13-long", "code128"});
     ASSERT_EQ(r.code, 1) << describe(r).toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("1 problem, it is at record 1 \"69712345678951234\": EAN-13 ")))
+    EXPECT_TRUE(r.err.contains(QStringLiteral("1 个问题，在第 1 条 “69712345678951234”：EAN-13 ")))
         << r.err.toStdString();
     EXPECT_EQ(files(), QStringList{"69712345678951234.png"});
     d = bctest::zxingDecode(picture("69712345678951234.png"));
@@ -308,7 +308,7 @@ TEST_F(CliBatch, BadArgumentsExitTwoWithUsage)
         withSettings.insert(2, settingsFile);
         const CliRun r = bctest::runCli(withSettings);
         EXPECT_EQ(r.code, 2) << args.join(' ').toStdString() << "\n" << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains("usage: barcode-cli batch")) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("用法：barcode-cli batch"))) << args.join(' ').toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(out));
 }
@@ -324,18 +324,18 @@ TEST_F(CliBatch, ExitCodesTellHowTheRunEnded)
         const char* said;       // on standard error
     };
     const Case cases[] = {
-        {"missing input file", {"--txt", tmp.filePath("nothing.txt")}, 4, {}, "no such file"},
+        {"missing input file", {"--txt", tmp.filePath("nothing.txt")}, 4, {}, "文件不存在"},
         {"missing title file", {"--txt", file("one.txt", "6971234567895\n"), "--titles", tmp.filePath("no.txt")},
-         4, {}, "no such file"},
-        {"empty text file", {"--txt", file("empty.txt", "")}, 4, {}, "has no records"},
+         4, {}, "文件不存在"},
+        {"empty text file", {"--txt", file("empty.txt", "")}, 4, {}, "里没有记录"},
         {"workbook with a header only", {"--xlsx", workbook("header.xlsx", {})}, 4, {}, "请检查Excel文件"},
         {"workbook that is no workbook", {"--xlsx", file("fake.xlsx", "not a zip")}, 4, {}, "fake.xlsx"},
         {"wrong check digit", {"--txt", file("check.txt", "6971234567890\n6971234567895\n")}, 1,
-         {"6971234567890.png", "6971234567895.png"}, "record 1 \"6971234567890\""},
+         {"6971234567890.png", "6971234567895.png"}, "第 1 条 “6971234567890”"},
         {"slash in a name", {"--txt", file("slash.txt", "6971234567895\n697/1234567895\n6901234567892\n")}, 5,
          {"6971234567895.png"}, "不符合Windows规则"},
         {"slash in a numbered run", {"--txt", file("slash2.txt", "6971234567895\nA/B\n"), "--numbered"}, 1,
-         {"1.png", "2.png"}, "2 of 2 records done"},
+         {"1.png", "2.png"}, "完成 2 / 2 条记录"},
     };
     for (const Case& c : cases) {
         QDir(out).removeRecursively();
@@ -356,7 +356,7 @@ TEST_F(CliBatch, UnwritableFolderExitsThree)
         const CliRun r = batch({"--sequence", "R1", "--qty", "3"});
         EXPECT_EQ(r.code, 3) << describe(r).toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("无法保存图片文件"))) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(QStringLiteral("0 labels written"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("0 张图片写入"))) << r.err.toStdString();
     }
     EXPECT_TRUE(files().isEmpty());
 
@@ -397,7 +397,7 @@ TEST_F(CliBatch, ProgressOnAPipeIsAFewLinesEndingWithTheLast)
     const CliRun r = batch({"--sequence", "P001", "--qty", "250"});
     ASSERT_EQ(r.code, 0) << describe(r).toStdString();
     EXPECT_EQ(files().size(), 250);
-    static const QRegularExpression progress(QStringLiteral("^barcode-cli: progress (\\d+) / 250$"));
+    static const QRegularExpression progress(QStringLiteral("^barcode-cli: 进度 (\\d+) / 250$"));
     QList<int> counts;
     for (const QString& line : r.err.split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch m = progress.match(line);
@@ -467,7 +467,7 @@ TEST_F(CliBatch, InterruptStopsBeforeTheNextRecordAndCountsWhatIsOnDisk)
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.format;
         EXPECT_EQ(p.exitCode(), 130) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("成功取消。"))) << text.toStdString();
-        const QRegularExpression summary(QStringLiteral("(\\d+) of %1 records done, (\\d+) labels? written").arg(c.qty));
+        const QRegularExpression summary(QStringLiteral("完成 (\\d+) / %1 条记录，(\\d+) 张图片写入").arg(c.qty));
         const QRegularExpressionMatch m = summary.match(text);
         ASSERT_TRUE(m.hasMatch()) << text.toStdString();
         const int written = m.captured(2).toInt();
@@ -516,7 +516,7 @@ TEST(CliHelp, BatchHelpDocumentsTheExitCodes)
     p.waitForFinished(60000);
     EXPECT_EQ(p.exitCode(), 0);
     const QByteArray help = p.readAllStandardOutput();
-    for (const char* needle : {"usage: barcode-cli batch", "--ean13-long", "cut (the default)", "created",
+    for (const char* needle : {"用法：barcode-cli batch", "--ean13-long", "cut（默认）", "不存在时会创建",
                                "  4 ", "  5 ", "  130 "})
         EXPECT_TRUE(help.contains(needle)) << needle;
 }

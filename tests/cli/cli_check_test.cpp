@@ -158,7 +158,7 @@ TEST_F(CliCheckTest, HelpDescribesIt)
 {
     const Output r = check({QStringLiteral("--help")});
     EXPECT_EQ(r.code, 0);
-    EXPECT_TRUE(r.out.startsWith(QStringLiteral("usage: barcode-cli check --sequence START --qty N")));
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("用法：barcode-cli check --sequence START --qty N")));
     EXPECT_TRUE(r.out.contains(QStringLiteral("--json")));
     QProcess all;
     all.start(bctest::cliProgram(), {QStringLiteral("--help")});

@@ -103,7 +103,7 @@ int expectStoppedWithWholePictures(const CliRun& r, const std::vector<Record>& r
     EXPECT_FALSE(r.err.contains(QStringLiteral("全部完成"))) << said;
 
     static const QRegularExpression summaryLine(
-        QStringLiteral("barcode-cli: (\\d+) of (\\d+) records done, (\\d+) labels? written"));
+        QStringLiteral("barcode-cli: 完成 (\\d+) / (\\d+) 条记录，(\\d+) 张图片写入"));
     const QRegularExpressionMatch m = summaryLine.match(r.err);
     EXPECT_TRUE(m.hasMatch()) << said;
     if (!m.hasMatch())

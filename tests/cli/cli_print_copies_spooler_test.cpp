@@ -74,7 +74,7 @@ TEST_F(CliCopiesSpooler, CtrlCStopsARowOfCopiesBeforeItsNextCopy)
 
     // What the summary counts is what the spooler holds, all of the row.
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("0 of 2 records done, (\\d+) labels?, (\\d+) documents? sent")).match(err);
+        QRegularExpression(QStringLiteral("完成 0 / 2 条记录，(\\d+) 张标签，(\\d+) 个文档发送到")).match(err);
     ASSERT_TRUE(m.hasMatch()) << err.toStdString();
     const int labels = m.captured(1).toInt();
     EXPECT_EQ(m.captured(2).toInt(), labels);
@@ -93,7 +93,7 @@ TEST_F(CliCopiesSpooler, ARunawayCopiesCellPrintsOneLabel)
 {
     const CliResult r = printCommand(args(workbook({{"HUGE", 99999999999.0}, {"NEG", -2.0}, {"PAIR", 2.0}})));
     ASSERT_EQ(r.code, 0) << r.describe();
-    EXPECT_TRUE(r.err.contains("3 of 3 records done, 4 labels, 4 documents sent to " + queue_)) << r.describe();
+    EXPECT_TRUE(r.err.contains("完成 3 / 3 条记录，4 张标签，4 个文档发送到 " + queue_)) << r.describe();
     const QStringList files = spooler_.waitForJobFiles(queue_, 4);
     ASSERT_EQ(files.size(), 4);
     QStringList printed;
@@ -109,7 +109,7 @@ TEST_F(CliCopiesSpooler, TheHalfStripTheLastLabelWaitsOnIsPrinted)
     print.cb_cols = 1;   // two labels a strip
     const CliResult r = printCommand(args(workbook({{"HALF-A", 3.0}, {"HALF-B", 0.0}})));
     ASSERT_EQ(r.code, 0) << r.describe();
-    EXPECT_TRUE(r.err.contains("2 of 2 records done, 3 labels, 2 documents sent to " + queue_)) << r.describe();
+    EXPECT_TRUE(r.err.contains("完成 2 / 2 条记录，3 张标签，2 个文档发送到 " + queue_)) << r.describe();
     const QStringList files = spooler_.waitForJobFiles(queue_, 2);
     ASSERT_EQ(files.size(), 2);
     const QImage last = printtest::rasterise(files[1], 203);

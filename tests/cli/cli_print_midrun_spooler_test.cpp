@@ -61,7 +61,7 @@ protected:
                                  : QStringList{"--sequence", "M1", "--qty", "6"};
     }
 
-    QString expectedReason() const { return printtest::faultReason(GetParam().fault, queue_); }
+    QString expectedReason() const { return printtest::faultReason(GetParam().fault, queue_, spooler_.socket()); }
     // The whole spooler ends or freezes: only its files can be looked at.
     bool spoolerGoes() const
     {
@@ -110,8 +110,8 @@ TEST_P(CliMidRun, ExitsSevenWithTheReasonAndCountsWhatTheSpoolerHolds)
     EXPECT_FALSE(err.contains(u("打印完成"))) << err.toStdString();
     // Two strips of two labels went out; the fifth label, left on the third
     // strip, did not.
-    const QString done = c.copies ? QStringLiteral("4 of 6 copies done, 2 documents sent to %1").arg(queue_)
-                                  : QStringLiteral("4 of 6 records done, 4 labels, 2 documents sent to %1").arg(queue_);
+    const QString done = c.copies ? QStringLiteral("完成 4 / 6 份，2 个文档发送到 %1").arg(queue_)
+                                  : QStringLiteral("完成 4 / 6 条记录，4 张标签，2 个文档发送到 %1").arg(queue_);
     EXPECT_TRUE(err.contains(done)) << err.toStdString();
 
     // The spooler holds those two; once released it takes a whole job again.
@@ -124,8 +124,8 @@ TEST_P(CliMidRun, ExitsSevenWithTheReasonAndCountsWhatTheSpoolerHolds)
     print.cb_print_freq = 0;   // "120": no need to wait long now
     const CliResult again = printCommand(QStringList{"--printer", queue_} + what());
     EXPECT_EQ(again.code, 0) << again.describe();
-    const QString all = c.copies ? QStringLiteral("6 of 6 copies done, 3 documents sent")
-                                 : QStringLiteral("6 of 6 records done, 6 labels, 3 documents sent");
+    const QString all = c.copies ? QStringLiteral("完成 6 / 6 份，3 个文档发送到")
+                                 : QStringLiteral("完成 6 / 6 条记录，6 张标签，3 个文档发送到");
     EXPECT_TRUE(again.err.contains(all)) << again.describe();
     EXPECT_EQ(spooler_.waitForJobFiles(queue_, before + 3).size(), before + 3);
 }
@@ -137,13 +137,15 @@ using CliStoppedSpooler = clitest::CliPrintTest;
 
 TEST_F(CliStoppedSpooler, BeforeTheRunExitsSevenWithTheReason)
 {
+    // Each names the spooler by its socket, and a frozen one is not taken
+    // for one that is not there.
     struct Fault {
         QueueFault fault;
-        QString reason;   // empty: the system's words, whatever they are
+        const char* reason;   // %1 the socket
     };
     const Fault faults[] = {
-        {QueueFault::SpoolerStopped, {}},
-        {QueueFault::SpoolerFrozen, u("打印服务 8 秒没有应答")},
+        {QueueFault::SpoolerStopped, "无法连接打印服务（%1）"},
+        {QueueFault::SpoolerFrozen, "打印服务（%1）8 秒没有应答"},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(printtest::faultName(f.fault));
@@ -168,7 +170,7 @@ TEST_F(CliStoppedSpooler, BeforeTheRunExitsSevenWithTheReason)
         const CliResult listed = clitest::runCli({"printers"}, env);
         EXPECT_EQ(listed.code, 7) << listed.describe();
         EXPECT_TRUE(listed.out.isEmpty()) << listed.describe();
-        EXPECT_TRUE(listed.err.contains(u("无法连接打印服务：") + f.reason)) << listed.describe();
+        EXPECT_TRUE(listed.err.contains(u(f.reason).arg(spooler.socket()) + u("，无法列出打印机。"))) << listed.describe();
         EXPECT_FALSE(listed.err.contains(u("没有找到打印机"))) << listed.describe();
         EXPECT_LT(clock.elapsed(), 15000);
 
@@ -176,8 +178,8 @@ TEST_F(CliStoppedSpooler, BeforeTheRunExitsSevenWithTheReason)
             clock.restart();
             const CliResult r = printCommand(QStringList{"--printer", "Label203"} + what);
             EXPECT_EQ(r.code, 7) << r.describe();
-            EXPECT_TRUE(r.err.contains(u("无法连接打印服务，标签没有打印：") + f.reason)) << r.describe();
-            EXPECT_TRUE(r.err.contains(u("（打印机“Label203”）"))) << r.describe();
+            EXPECT_TRUE(r.err.contains(printtest::faultReason(f.fault, QStringLiteral("Label203"), spooler.socket())))
+                << r.describe();
             EXPECT_FALSE(r.err.contains(u("没有找到打印机"))) << r.describe();
             EXPECT_LT(clock.elapsed(), 15000);
         }

@@ -80,7 +80,7 @@ TEST_F(CliSpooler, CopiesBecomeOnePrintJobPerStrip)
     const int before = int(jobs(queue).size());
     const CliResult r = printCommand({"--printer", queue, "--copies", "2", "--data", "SPOOL-1"});
     ASSERT_EQ(r.code, 0) << r.describe();
-    EXPECT_TRUE(r.err.contains("2 of 2 copies done, 2 documents sent to Label203")) << r.describe();
+    EXPECT_TRUE(r.err.contains("完成 2 / 2 份，2 个文档发送到 Label203")) << r.describe();
     const QStringList files = printtest::waitForFiles(jobsOf(queue), QStringLiteral("job-*.pdf"), before + 2);
     ASSERT_EQ(files.size(), before + 2);
     for (const QString& job : files.mid(before)) {
@@ -107,7 +107,7 @@ TEST_F(CliSpooler, APdfTakesTheResolutionOfThePrinterItStandsFor)
     const QString pdf = tmp.filePath(QStringLiteral("as300.pdf"));
     const CliResult r = printCommand({"--printer", "Label300", "--copies", "1", "--pdf", pdf});
     ASSERT_EQ(r.code, 0) << r.describe();
-    EXPECT_TRUE(r.err.contains("labels of 591x355 pixels at 300x300 dpi")) << r.describe();
+    EXPECT_TRUE(r.err.contains("标签 591x355 像素，300x300 dpi")) << r.describe();
     EXPECT_TRUE(jobs(QStringLiteral("Label300")).isEmpty()) << "nothing goes to the spooler";
     ASSERT_EQ(r.out.trimmed(), pdf);
     EXPECT_EQ(decodedAt(printtest::rasterise(pdf, 300), {0, 0, 591, 355}), QStringLiteral("STORED-1"));
@@ -150,7 +150,7 @@ TEST_F(CliSpooler, AStoppedOrRefusingQueueExitsSevenWithTheSpoolersReason)
         const CliResult r = printCommand({"--printer", queue, "--sequence", "R1", "--qty", "3"});
         EXPECT_EQ(r.code, 7) << c.what << "\n" << r.describe();
         EXPECT_TRUE(r.err.contains(c.message.arg(queue))) << c.what << "\n" << r.describe();
-        EXPECT_TRUE(r.err.contains("0 documents sent")) << c.what << "\n" << r.describe();
+        EXPECT_TRUE(r.err.contains("0 个文档发送到")) << c.what << "\n" << r.describe();
         EXPECT_TRUE(jobs(queue).isEmpty()) << c.what;
     }
 }
@@ -168,7 +168,7 @@ TEST_F(CliSpooler, AStripWiderThanThePrinterTakesIsRefusedWithExitSevenAndNoJob)
         EXPECT_EQ(r.code, 7) << r.describe();
         EXPECT_TRUE(r.err.contains(QStringLiteral("打印纸宽 240 毫米，打印机“%1”最宽只能用 215.9 毫米的纸，标签没有打印。").arg(queue)))
             << r.describe();
-        EXPECT_TRUE(r.err.contains("0 documents sent")) << r.describe();
+        EXPECT_TRUE(r.err.contains("0 个文档发送到")) << r.describe();
         EXPECT_FALSE(r.err.contains(QStringLiteral("打印完成"))) << r.describe();
     }
     QThread::msleep(300);
@@ -192,7 +192,7 @@ TEST_F(CliSpooler, CtrlCDuringThePauseAfterAStripStopsTheJob)
     const QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 130) << err.toStdString();
-    EXPECT_TRUE(err.contains("1 of 5 copies done, 1 document sent")) << err.toStdString();
+    EXPECT_TRUE(err.contains("完成 1 / 5 份，1 个文档发送到")) << err.toStdString();
     QThread::msleep(500);
     EXPECT_EQ(jobs(queue).size(), 1);
 }

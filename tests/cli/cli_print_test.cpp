@@ -59,11 +59,11 @@ TEST_F(CliPrintPdf, ThreeCopiesInTwoColumnsAreTwoStripsAsTwoPagesOfOneFile)
     ASSERT_EQ(listed(r), QStringList{file});
     EXPECT_EQ(QDir(tmp.path()).entryList({QStringLiteral("*.pdf")}), QStringList{"strip.pdf"});
     ASSERT_EQ(pageCount(file), 2);
-    EXPECT_TRUE(r.err.contains("3 of 3 copies done, 2 documents written as " + file)) << r.describe();
+    EXPECT_TRUE(r.err.contains("完成 3 / 3 份，2 个文档写入 " + file)) << r.describe();
 
     // Two labels of 50 x 30 mm side by side, at 203 dpi when nothing says
     // otherwise: 400 x 240 dots each.
-    EXPECT_TRUE(r.err.contains("labels of 400x240 pixels at 203x203 dpi")) << r.describe();
+    EXPECT_TRUE(r.err.contains("标签 400x240 像素，203x203 dpi")) << r.describe();
     for (int page = 1; page <= 2; ++page)
         expectPageMm(file, {100, 30}, page);
     const QImage first = rasterise(file, 203, 1), second = rasterise(file, 203, 2);
@@ -81,9 +81,12 @@ TEST_F(CliPrintPdf, SequenceBatchPrintsOneFilePerStripAtTheChosenResolution)
     ASSERT_EQ(r.code, 0) << r.describe();
     const QStringList files = numbered("seq", 3);
     ASSERT_EQ(listed(r), files);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("打印完成，已经发送到默认打印机。"))) << r.describe();
+    // Nothing went to a printer: the run names the files it wrote.
+    EXPECT_TRUE(r.err.contains(QStringLiteral("打印完成，已写入 PDF 文件：") + pdf("seq-NNNN.pdf") + QStringLiteral("。")))
+        << r.describe();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("打印完成，已经发送到默认打印机。"))) << r.describe();
     // 50 x 30 mm at 300 dpi.
-    EXPECT_TRUE(r.err.contains("labels of 591x355 pixels at 300x300 dpi")) << r.describe();
+    EXPECT_TRUE(r.err.contains("标签 591x355 像素，300x300 dpi")) << r.describe();
     const char* codes[] = {"Q8", "Q9", "Q10"};
     for (int i = 0; i < 3; ++i) {
         expectPageMm(files[i], {50, 30});
@@ -121,7 +124,7 @@ TEST_F(CliPrintPdf, A4SheetsFromTheStoredGridStartAtTheChosenCell)
     ASSERT_EQ(listed(r), QStringList{file});
     ASSERT_EQ(pageCount(file), 2);
     // Cells of 105 x 99 mm at 203 dpi: 840 x 792 pixels.
-    EXPECT_TRUE(r.err.contains("A4 sheets of 3 x 2, labels of 840x792 pixels at 203x203 dpi")) << r.describe();
+    EXPECT_TRUE(r.err.contains("A4 纸每张 3 行 2 列，标签 840x792 像素，203x203 dpi")) << r.describe();
 
     auto cell = [](int row, int col) { return QRect((col - 1) * 840, (row - 1) * 792, 840, 792); };
     // The first sheet: (2,2), (3,1), (3,2); the fourth code opens a second
@@ -175,7 +178,7 @@ TEST_F(CliPrintPdf, CtrlCInASheetRunKeepsTheSheetsWrittenAndCountsExactlyThem)
     const QString text = QString::fromUtf8(err);
     EXPECT_EQ(p.exitCode(), 130) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("成功取消。"))) << text.toStdString();
-    const QRegularExpression summary(QStringLiteral("(\\d+) of 100000 records done, (\\d+) labels?, (\\d+) documents?"));
+    const QRegularExpression summary(QStringLiteral("完成 (\\d+) / 100000 条记录，(\\d+) 张标签，(\\d+) 个文档"));
     const QRegularExpressionMatch m = summary.match(text);
     ASSERT_TRUE(m.hasMatch()) << text.toStdString();
     const int done = m.captured(1).toInt();
@@ -239,7 +242,7 @@ TEST_F(CliPrintPdf, BadArgumentsExitTwoWithUsageAndPrintNothing)
     for (const Case& c : cases) {
         const CliResult r = printCommand(c.pdf ? c.args + QStringList{"--pdf", out} : c.args);
         EXPECT_EQ(r.code, 2) << c.args.join(' ').toStdString() << "\n" << r.describe();
-        EXPECT_TRUE(r.err.contains("usage: barcode-cli print")) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("用法：barcode-cli print"))) << c.args.join(' ').toStdString();
     }
     EXPECT_TRUE(QDir(tmp.path()).entryList({QStringLiteral("*.pdf")}).isEmpty());
 }
@@ -267,13 +270,13 @@ TEST_F(CliPrintPdf, StoredPrintSettingsThatCannotBePrintedExitTwo)
              s.edt_a4_left = "150";
              s.edt_a4_right = "100";
          },
-         {}, "nothing can be printed"},
+         {}, "无法在上面打印"},
         {"a start cell off the grid",
          [](bc::PrintSettings& s) {
              s.cb_a4 = true;
              s.cb_a4_rows = 2;
          },
-         {"--start-row", "4"}, "3 rows and 5 columns"},
+         {"--start-row", "4"}, "一张纸有 3 行 5 列"},
     };
     for (const Case& c : cases) {
         print = bc::PrintSettings();
@@ -303,7 +306,7 @@ TEST_F(CliPrintPdf, APdfThatCannotBeWrittenExitsSevenWithTheReason)
     EXPECT_EQ(r.code, 7) << r.describe();
     EXPECT_TRUE(r.err.contains(QStringLiteral("无法生成打印文件，标签没有打印"))) << r.describe();
     EXPECT_EQ(listed(r), numbered("two", 1));
-    EXPECT_TRUE(r.err.contains("1 of 3 copies done, 1 document written")) << r.describe();
+    EXPECT_TRUE(r.err.contains("完成 1 / 3 份，1 个文档写入")) << r.describe();
 
     // One file, and a folder of its name: nothing is written and nothing
     // is claimed.
@@ -312,7 +315,7 @@ TEST_F(CliPrintPdf, APdfThatCannotBeWrittenExitsSevenWithTheReason)
     EXPECT_EQ(r.code, 7) << r.describe();
     EXPECT_TRUE(r.err.contains(QStringLiteral("无法生成打印文件，标签没有打印"))) << r.describe();
     EXPECT_TRUE(r.out.isEmpty()) << r.describe();
-    EXPECT_TRUE(r.err.contains("0 of 3 copies done, 0 documents written")) << r.describe();
+    EXPECT_TRUE(r.err.contains("完成 0 / 3 份，0 个文档写入")) << r.describe();
 }
 
 // An earlier file of the name is replaced whole, by a file of this run's
@@ -337,8 +340,8 @@ TEST(CliPrintHelp, PrintHelpDocumentsTheExitCodes)
     p.waitForFinished(60000);
     EXPECT_EQ(p.exitCode(), 0);
     const QString help = QString::fromUtf8(p.readAllStandardOutput());
-    for (const char* needle : {"usage: barcode-cli print", "--copies N", "--pdf FILE", "--pdf-per-job", "FILE-0001.pdf", "--start-row",
-                               "  6    no printer", "  7    the spooler refused", "  130 ", "没有找到打印机！"})
+    for (const char* needle : {"用法：barcode-cli print", "--copies N", "--pdf FILE", "--pdf-per-job", "FILE-0001.pdf", "--start-row",
+                               "  6    没有安装打印机", "  7    打印服务拒绝了打印任务", "  130 ", "没有找到打印机！"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(needle))) << needle;
 }
 

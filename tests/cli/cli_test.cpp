@@ -105,7 +105,7 @@ TEST(Cli, BadArgumentsExitTwoWithUsage)
     for (const QStringList& args : cases) {
         const CliRun r = cli(args);
         EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
-        EXPECT_TRUE(r.err.contains("usage:")) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("用法："))) << args.join(' ').toStdString();
     }
     EXPECT_FALSE(QFile::exists(out));
 }
@@ -117,7 +117,7 @@ TEST(Cli, HelpPrintsUsageAndSucceeds)
         p.start(QStringLiteral(BARCODE_PROGRAM_DIR "/barcode-cli"), args);
         p.waitForFinished(60000);
         EXPECT_EQ(p.exitCode(), 0) << args.join(' ').toStdString();
-        EXPECT_TRUE(p.readAllStandardOutput().contains("usage:")) << args.join(' ').toStdString();
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("用法："))) << args.join(' ').toStdString();
     }
 }
 

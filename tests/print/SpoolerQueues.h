@@ -170,14 +170,17 @@ private:
     QString dir_;
 };
 
-// What the program says when the fault strikes the queue it prints on.
-inline QString faultReason(QueueFault fault, const QString& queue)
+// What the program says when the fault strikes the queue it prints on;
+// `socket` is the spooler's.
+inline QString faultReason(QueueFault fault, const QString& queue, const QString& socket)
 {
     switch (fault) {
     case QueueFault::Disabled: return QString::fromUtf8("打印机“%1”已暂停，标签没有打印。").arg(queue);
     case QueueFault::Rejecting: return QString::fromUtf8("打印机“%1”没有接受打印任务，标签没有打印：").arg(queue);
-    case QueueFault::SpoolerStopped: return QString::fromUtf8("无法连接打印服务，标签没有打印：");
-    case QueueFault::SpoolerFrozen: return QString::fromUtf8("无法连接打印服务，标签没有打印：打印服务 8 秒没有应答");
+    case QueueFault::SpoolerStopped:
+        return QString::fromUtf8("无法连接打印服务（%2），标签没有打印（打印机“%1”）").arg(queue, socket);
+    case QueueFault::SpoolerFrozen:
+        return QString::fromUtf8("打印服务（%2）8 秒没有应答，标签没有打印（打印机“%1”）").arg(queue, socket);
     }
     return {};
 }

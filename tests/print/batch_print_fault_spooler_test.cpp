@@ -168,7 +168,7 @@ protected:
     }
 
     // The spooler's reason the run must end with.
-    QString expectedReason() const { return printtest::faultReason(GetParam().fault, queue_); }
+    QString expectedReason() const { return printtest::faultReason(GetParam().fault, queue_, spooler_.socket()); }
 
     std::optional<printtest::ProcessOnSpooler> processOnOwnSpooler_;
     printtest::FaultQueue faultQueue_;

@@ -630,7 +630,10 @@ TEST_F(OwnSpoolerTest, ASpoolerThatStopsInTheMiddleOfAJobIsAnErrorNotSuccess)
     stop();
     const bc::PrintResult result = printer.printBitmap(printtest::framedLabel(QSize(400, 240)), {0, 0}, "x");
     EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.message.startsWith(QStringLiteral("无法连接打印服务，标签没有打印："))) << result.message.toStdString();
+    // Nobody takes the connection any more: the spooler is named by its socket.
+    EXPECT_EQ(result.message, QStringLiteral("无法连接打印服务（%1），标签没有打印（打印机“Label203”）")
+                                  .arg(dir_.filePath(QStringLiteral("cups.sock"))))
+        << result.message.toStdString();
 
     // The next label of the job finds no printer at all.
     const PrintStep step = bc::PrintLabel(job, s, printer, printtest::framedLabel(QSize(400, 240)), {}, true);
@@ -654,8 +657,9 @@ TEST_F(OwnSpoolerTest, AFrozenSpoolerFailsEachQuestionInBoundedTimeWhileTheCalle
         const printtest::TestSpooler& spooler;
         ~Thaw() { spooler.thaw(); }
     } thaw{spooler};
-    const QString silent = QStringLiteral("打印服务 8 秒没有应答");
-    const QString failed = QStringLiteral("无法连接打印服务，标签没有打印：%1（打印机“Label203”）").arg(silent);
+    // Told apart from a spooler nobody answers for, and named by its socket.
+    const QString silent = QStringLiteral("打印服务（%1）8 秒没有应答").arg(dir_.filePath(QStringLiteral("cups.sock")));
+    const QString failed = QStringLiteral("%1，标签没有打印（打印机“Label203”）").arg(silent);
 
     // The printer list: empty, with the reason, after the wait for an answer.
     QElapsedTimer clock;
