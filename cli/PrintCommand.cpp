@@ -430,10 +430,7 @@ std::optional<int> choosePdfPrinter(const PrintArgs& pa, PrintSettings& print, C
     if (dpi.x <= 0 || dpi.y <= 0)
         dpi = kPdfFallbackDpi;
     const PdfTarget target = pdfTarget(pa.pdf);
-    if (!QDir().mkpath(target.folder) || !QFileInfo(target.folder).isDir()) {
-        printErr(u(cli_text::kCannotCreateFolder).arg(target.folder));
-        return kPrintFailed;
-    }
+    // The backend makes the folder with the first page.
     auto backend = pa.pdfPerJob ? std::make_unique<PdfPrinterBackend>(target.folder, dpi, target.stem)
                                 : PdfPrinterBackend::intoOneFile(target.file, dpi, target.stem);
     chosen.pdf = backend.get();

@@ -61,6 +61,7 @@ private:
     QStringList documents_;
     int pages_ = 0;
     std::unique_ptr<PdfDocument> document_;
+    bool madeFolder_ = false;
 };
 
 } // namespace bc

@@ -201,4 +201,24 @@ TEST_F(CliSafePdf, AKilledRunsHiddenPdfIsRemovedByTheNextRunToThatFile)
               (QStringList{writing, otherTarget, QStringLiteral("big.pdf")}));
 }
 
+// The PDF's folder is made with the first page: a print whose source gives
+// no records leaves none, one that prints makes nested folders.
+TEST_F(CliSafePdf, APrintWhoseSourceGivesNoRecordsLeavesNoFolder)
+{
+    const QString empty = tmp.filePath(QStringLiteral("empty.txt"));
+    bctest::writeAll(empty, "");
+    const QString broken = tmp.filePath(QStringLiteral("broken.xlsx"));
+    bctest::writeAll(broken, "this is no workbook");
+    for (const QStringList& source : {QStringList{"--txt", empty}, QStringList{"--xlsx", broken}}) {
+        SCOPED_TRACE(source.join(u' ').toStdString());
+        const CliResult r = printCommand(source + QStringList{"--pdf", tmp.filePath(QStringLiteral("new/sub/x.pdf"))});
+        EXPECT_EQ(r.code, 4) << r.describe();
+        EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QStringLiteral("new"))));
+    }
+    const CliResult r =
+        printCommand({"--copies", "1", "--pdf", tmp.filePath(QStringLiteral("new/sub/x.pdf")), "--pdf-per-job"});
+    ASSERT_EQ(r.code, 0) << r.describe();
+    EXPECT_EQ(everything(tmp.filePath(QStringLiteral("new/sub"))), QStringList{QStringLiteral("x-0001.pdf")});
+}
+
 } // namespace
