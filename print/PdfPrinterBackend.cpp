@@ -45,12 +45,11 @@ QSize PdfPrinterBackend::physicalPage() { return pageDots(paperMillimetres(paper
 PrintResult PdfPrinterBackend::printBitmap(const QImage& image, QPoint dots, const QString&)
 {
     QString why;
-    // The folder is made with the first page: a job that never gets a page
-    // (a source that cannot be read) leaves no folder. When it cannot be
-    // made, writing the file says why.
-    if (!madeFolder_) {
+    // A job that never gets a page (a source that cannot be read) leaves
+    // no folder. When it cannot be made, writing the file says why.
+    if (makeFolder_) {
         QDir().mkpath(file_.isEmpty() ? folder_ : QFileInfo(file_).absolutePath());
-        madeFolder_ = true;
+        makeFolder_ = false;
     }
     if (file_.isEmpty()) {
         const QString path = QDir(folder_).filePath(
