@@ -130,8 +130,9 @@ int removeLeftoversOf(const QByteArray& folder, const QByteArray* onlyTarget)
         if (fd < 0)
             continue;
         struct stat st {};
-        // A live writer holds its file locked from the moment it made it;
-        // the lock goes with the writer, however it ended.
+        // A live writer holds its file locked while it writes it (the lock
+        // goes with the writer, however it ended); the pid covers the
+        // moments before the lock and between the close and the rename.
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == user
             && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && writerGone(pid, st.st_mtim.tv_sec)
             && ::unlinkat(dirFd, entry->d_name, 0) == 0)
