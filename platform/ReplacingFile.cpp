@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -124,7 +125,11 @@ int removeLeftoversOf(const QByteArray& folder, const QByteArray* onlyTarget)
         const QByteArray name(entry->d_name);
         QByteArray target;
         long pid = 0;
-        if (!parseTemporaryName(name, &target, &pid) || (onlyTarget && target != *onlyTarget))
+        if (!parseTemporaryName(name, &target, &pid))
+            continue;
+        // A long target's name is cut in its temporary file's name, which
+        // is then as long as a name can be.
+        if (onlyTarget && target != *onlyTarget && !(name.size() == NAME_MAX && onlyTarget->startsWith(target)))
             continue;
         const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
@@ -194,7 +199,8 @@ bool ReplacingFile::open()
         // Hidden, named after the file it becomes and the process writing
         // it, so that the next run to this target can tell a killed run's
         // leftover from a file still being written.
-        temp_ = folder + '.' + name + owner + QByteArray::number(QRandomGenerator::global()->generate(), 36) + kSuffix;
+        const QByteArray tail = owner + QByteArray::number(QRandomGenerator::global()->generate(), 36) + kSuffix;
+        temp_ = folder + '.' + name.left(NAME_MAX - 1 - tail.size()) + tail;
         // 0666 under the umask, as a file written directly would be.
         fd_ = ::open(temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd_ >= 0)

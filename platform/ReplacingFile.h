@@ -52,10 +52,10 @@ public:
     static void setThreadCommitGate(std::function<bool()> gate);
 
     // The temporary file is named ".<target>.~<pid>.<random>.tmp", pid and
-    // random number in base 36; this is what it adds to the target's name
-    // besides ".tmp": dots and marker (4), the largest pid (5) and the
-    // largest 32-bit number (7).
-    static constexpr int kTemporaryNameExtra = 16;
+    // random number in base 36. Picture names leave this many bytes of a
+    // file name free besides ".tmp"; the target's part of the temporary
+    // name is shortened where the rest would not fit.
+    static constexpr int kTemporaryNameExtra = 9;
 
     // Removes the temporary files that writers killed before their commit
     // (a SIGKILL, a power cut) left beside `target`: only files of this

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <functional>
 #include <thread>
 
@@ -229,6 +230,40 @@ TEST_F(SafeWrite, AKilledWritersFileIsRemovedOnceItsWriterIsGone)
     PdfDocument pdf(target);
     ASSERT_TRUE(pdf.addPage(QSizeF(50, 30), PrinterResolution{203, 203}, label(), QPoint(0, 0)) && pdf.finish());
     EXPECT_EQ(outFolder(), QStringList{QStringLiteral("labels.pdf")});
+}
+
+// The longest picture name a batch accepts still has its temporary file,
+// whose name then holds only the start of the target's; the sweep for that
+// target finds it all the same.
+TEST_F(SafeWrite, ALongNamesLeftoverIsFoundByItsTarget)
+{
+    const QString folder = tmp.filePath(QStringLiteral("out"));
+    const int longest = NAME_MAX - ReplacingFile::kTemporaryNameExtra - 4;
+    const QString name = QString(longest - 4, QLatin1Char('n')) + QStringLiteral(".png");
+    const QString target = QDir(folder).filePath(name);
+    ASSERT_TRUE(writeRasterImage(label(), target.chopped(4), 0));
+    EXPECT_EQ(outFolder(), QStringList{name});
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ReplacingFile file(target);
+        if (file.open() && file.write("partial", 7))
+            for (;;)
+                ::pause();
+        ::_exit(1);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline
+           && !(outFolder().size() == 2 && QFileInfo(QDir(folder).filePath(outFolder().first())).size() == 7))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const QStringList left = outFolder();
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_EQ(QFile::encodeName(left.first()).size(), NAME_MAX);
+    EXPECT_EQ(ReplacingFile::removeLeftovers(QDir(folder).filePath(QStringLiteral("other.png"))), 0);
+    EXPECT_EQ(ReplacingFile::removeLeftovers(target), 1);
+    EXPECT_EQ(outFolder(), QStringList{name});
 }
 
 // Files made by hand under the pattern: the pid in the name, a lock or none,
