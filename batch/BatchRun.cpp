@@ -3,11 +3,13 @@
 #include "BatchTexts.h"
 #include "LabelFileQueue.h"
 #include "PictureNames.h"
+#include "ReplacingFile.h"
 #include "SymbologyTable.h"
 #include "TextUtil.h"
 #include "Validation.h"
 #include "ZintTexts.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -67,15 +69,27 @@ bool BatchRun::settleFolder(Summary& summary)
             summary.end = End::FolderCancelled;
             return false;
         }
+        // A folder named on a command line may not exist yet. It is made
+        // here, once the source has given its records, so a source that
+        // cannot be read leaves no folder behind.
+        if (!QFileInfo(chosen).isDir() && !(QDir().mkpath(chosen) && QFileInfo(chosen).isDir())) {
+            summary.end = End::FolderMissing;
+            summary.message = u(batch_text::kCannotCreateFolder).arg(QDir::toNativeSeparators(chosen));
+            host_.prompts().error(summary.message);
+            return false;
+        }
         if (!chosen.endsWith(QLatin1Char('/')))
             chosen += QLatin1Char('/');
         summary.folder = chosen;
+        ReplacingFile::removeLeftoversIn(summary.folder);
         return true;
     }
     if (!setup.defaultFolder.isEmpty() && QFileInfo(setup.defaultFolder).isDir()) {
         summary.folder = setup.defaultFolder;
         if (!summary.folder.endsWith(QLatin1Char('/')))
             summary.folder += QLatin1Char('/');
+        // Pictures a killed run was writing when it died.
+        ReplacingFile::removeLeftoversIn(summary.folder);
         return true;
     }
     summary.end = End::FolderMissing;

@@ -20,6 +20,7 @@ inline constexpr char kAllDoneStatement[] = " 个全部完成。";
 // The problem noted for the record whose data turned EAN-13 into CODE-128.
 inline constexpr char kSwitchedToCode128[] = "EAN-13 无法容纳此数据，从这条记录起改用 CODE-128";
 inline constexpr char kDefaultFolderMissing[] = "默认文件夹不存在，请重新设置";
+inline constexpr char kCannotCreateFolder[] = "无法建立文件夹 %1";
 inline constexpr char kChooseFolderCaption[] = "选择要存放条码的文件夹";
 // The name warning: prefix + name + suffix, then two more lines.
 inline constexpr char kBadNamePrefix[] = "文件名 ";

@@ -49,8 +49,7 @@ QString badNameWarning(const QString& name)
 
 int longestPictureFileName()
 {
-    // The temporary name ends in ".tmp" or, for zint, the picture's own
-    // extension: four bytes either way.
+    // The temporary name ends in ".tmp".
     constexpr int kTemporarySuffix = 4;
     return NAME_MAX - ReplacingFile::kTemporaryNameExtra - kTemporarySuffix;
 }

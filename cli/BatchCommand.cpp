@@ -154,11 +154,8 @@ int runBatch(const QStringList& args)
     if (const auto refusal = prepareBatchDesign(ba.database, ba.picType, ba.source, ba.inputFile, design, setup))
         return refusal->inputUnreadable ? kInputUnreadable : usage(refusal->usage);
 
+    // Made by the run once the source has given its records.
     const QString folder = QDir::cleanPath(QFileInfo(ba.outDir).absoluteFilePath());
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-        printErr(u(cli_text::kCannotCreateFolder).arg(folder));
-        return kWriteFailed;
-    }
     const ProgramFolder programFolder = ProgramFolder::ofRunningProgram();
     if (isVectorPicType(design.cb_pic_type) && !QFileInfo(programFolder.zintProgram()).isExecutable()) {
         printErr(u(cli_text::kVectorNeedsZint)

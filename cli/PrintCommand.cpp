@@ -422,12 +422,9 @@ std::optional<int> choosePdfPrinter(const PrintArgs& pa, PrintSettings& print, C
     if (dpi.x <= 0 || dpi.y <= 0)
         dpi = kPdfFallbackDpi;
     const PdfTarget target = pdfTarget(pa.pdf);
-    if (!QDir().mkpath(target.folder) || !QFileInfo(target.folder).isDir()) {
-        printErr(u(cli_text::kCannotCreateFolder).arg(target.folder));
-        return kPrintFailed;
-    }
     auto backend = pa.pdfPerJob ? std::make_unique<PdfPrinterBackend>(target.folder, dpi, target.stem)
                                 : PdfPrinterBackend::intoOneFile(target.file, dpi, target.stem);
+    backend->makeFolderWithFirstPage();
     chosen.pdf = backend.get();
     chosen.backend = std::move(backend);
     // The print steps select the printer of the settings by name.

@@ -11,6 +11,7 @@
 #include "TextUtil.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace bc {
@@ -26,6 +27,7 @@ constexpr char kFolderMissing[] = "文件夹不存在：";
 constexpr char kFolderReadOnly[] = "文件夹不可写入：";
 constexpr char kZintFailed[] = "zint 程序没有写出文件";
 constexpr char kZintNotStarted[] = "zint 程序无法启动";
+constexpr char kZintFolderFailed[] = "无法建立 zint 的临时文件夹：";
 constexpr char kZintRefusedLine[] = "zint 拒绝了此数据：";
 constexpr char kZintRefusedWithoutWord[] = "zint 拒绝了此数据（退出码 %1）";
 
@@ -155,17 +157,32 @@ bool LabelOutput::writeVectorFile(const LabelSettings& settings, const LabelRequ
                                                  + QDir::toNativeSeparators(folder.filePath()));
         return false;
     }
-    // zint writes a hidden file beside the target, which takes the
-    // target's name only once it is whole: zint exits with 0 even
-    // when its writes fail, leaving a short or empty file.
+    // The picture reaches its folder through a hidden file beside the
+    // target that takes the target's name only once it is whole (zint
+    // exits with 0 even when its writes fail, leaving a short or empty
+    // file), replacing a link of that name rather than writing through it.
+    // zint itself writes in a folder of this pipeline's own: a program told
+    // a path opens whatever the path names by then.
     const QString extension = picTypeExtension(picType);
-    ReplacingFile replacing(file, extension.toUtf8());
+    ReplacingFile replacing(file);
     if (!replacing.open()) {
         out.status = LabelOutcome::Status::WriteFailed;
         out.error = writeFailedMessage(file, replacing.errorString());
         return false;
     }
-    const QString written = replacing.temporaryPath();
+    if (!zintFolder_ || !zintFolder_->isValid())
+        zintFolder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/barcode-zint-XXXXXX"));
+    if (!zintFolder_->isValid()) {
+        out.status = LabelOutcome::Status::WriteFailed;
+        out.error = writeFailedMessage(file, u(kZintFolderFailed) + zintFolder_->errorString());
+        return false;
+    }
+    const QString written = zintFolder_->filePath(QStringLiteral("label") + extension);
+    QFile::remove(written);
+    struct RemoveWritten {
+        const QString& path;
+        ~RemoveWritten() { QFile::remove(path); }
+    } removeWritten{written};
     VectorExportEnvironment env;
     env.programDir = programDir_;
     env.launch = [this](const QString& program, const QStringList& arguments) {
@@ -198,7 +215,15 @@ bool LabelOutput::writeVectorFile(const LabelSettings& settings, const LabelRequ
             return false;
         }
     } else {
-        const QString fault = vectorFileFault(written, picType);
+        QString fault = vectorFileFault(written, picType);
+        if (fault.isEmpty()) {
+            QFile picture(written);
+            const QByteArray bytes = picture.open(QIODevice::ReadOnly) ? picture.readAll() : QByteArray();
+            if (bytes.isEmpty())
+                fault = u(kZintFailed);
+            else if (!replacing.write(bytes.constData(), size_t(bytes.size())))
+                fault = replacing.errorString();
+        }
         if (!fault.isEmpty() || !replacing.commit()) {
             out.status = LabelOutcome::Status::WriteFailed;
             out.error = writeFailedMessage(file, fault.isEmpty() ? replacing.errorString() : fault);

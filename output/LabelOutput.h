@@ -11,7 +11,10 @@
 #include "VectorExport.h"
 
 #include <QString>
+#include <QTemporaryDir>
+
 #include <functional>
+#include <memory>
 
 namespace bc {
 
@@ -176,6 +179,10 @@ private:
     DiskPictureWriter ownPictures_;
     PictureWriter* pictures_ = nullptr;
     LabelFileQueue* fileQueue_ = nullptr;
+    // Where zint writes, before the picture is copied to its folder: made
+    // for this pipeline alone (0700), so no one can plant a link for zint
+    // to follow between the file's naming and zint's open.
+    std::unique_ptr<QTemporaryDir> zintFolder_;
 };
 
 // The caption a user knows a design field by ("上边距" for edt_top).

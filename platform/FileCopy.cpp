@@ -1,16 +1,22 @@
 #include "FileCopy.h"
 
+#include "ReplacingFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <sys/stat.h>
 
 namespace bc {
 
 namespace {
-bool sameFile(const QString& a, const QString& b)
+// The target is the source itself (not a link to it: a link under the
+// target's name is replaced like any other file).
+bool sameFile(const QString& source, const QString& target)
 {
-    const QString canonicalA = QFileInfo(a).canonicalFilePath();
-    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
+    struct stat a {}, b {};
+    return ::stat(QFile::encodeName(source).constData(), &a) == 0
+           && ::lstat(QFile::encodeName(target).constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 } // namespace
 
@@ -26,23 +32,21 @@ bool copyFileOver(const QString& source, const QString& target, QString* error)
         return fail(in.errorString().isEmpty() ? QStringLiteral("source missing") : in.errorString());
     if (sameFile(source, target))
         return true;
-    // QSaveFile also refuses a target that may not be written.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    ReplacingFile::removeLeftovers(target);
+    // Like writing the target, this refuses a target that may not be written.
+    ReplacingFile out(target);
+    out.setSyncBeforeCommit(true);
+    if (!out.open())
         return fail(out.errorString());
     char buffer[64 * 1024];
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) {
-            out.cancelWriting();
+        if (n < 0)
             return fail(in.errorString());
-        }
         if (n == 0)
             break;
-        if (out.write(buffer, n) != n) {
-            out.cancelWriting();
+        if (!out.write(buffer, size_t(n)))
             return fail(out.errorString());
-        }
     }
     if (!out.commit())
         return fail(out.errorString());

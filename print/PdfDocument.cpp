@@ -119,6 +119,9 @@ struct PdfDocument::Writer {
     {
         if (opened)
             return true;
+        // A run killed while writing this PDF left its part behind (tens
+        // of megabytes, hidden): the next run to the same file clears it.
+        ReplacingFile::removeLeftovers(path);
         if (!file.open())
             return fail(file.errorString());
         opened = true;

@@ -5,6 +5,7 @@
 #include "PrintTexts.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace bc {
 
@@ -44,6 +45,12 @@ QSize PdfPrinterBackend::physicalPage() { return pageDots(paperMillimetres(paper
 PrintResult PdfPrinterBackend::printBitmap(const QImage& image, QPoint dots, const QString&)
 {
     QString why;
+    // A job that never gets a page (a source that cannot be read) leaves
+    // no folder. When it cannot be made, writing the file says why.
+    if (makeFolder_) {
+        QDir().mkpath(file_.isEmpty() ? folder_ : QFileInfo(file_).absolutePath());
+        makeFolder_ = false;
+    }
     if (file_.isEmpty()) {
         const QString path = QDir(folder_).filePath(
             QStringLiteral("%1-%2.pdf").arg(name_).arg(documents_.size() + 1, 4, 10, QLatin1Char('0')));

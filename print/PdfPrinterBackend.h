@@ -49,6 +49,10 @@ public:
     // Documents printed into the one file so far, or files written.
     int pages() const { return pages_; }
 
+    // The folder the files go into is made (with its parents) when the
+    // first page comes, rather than expected to be there.
+    void makeFolderWithFirstPage() { makeFolder_ = true; }
+
 private:
     PdfPrinterBackend(QString folder, QString file, PrinterResolution resolution, QString name);
 
@@ -61,6 +65,7 @@ private:
     QStringList documents_;
     int pages_ = 0;
     std::unique_ptr<PdfDocument> document_;
+    bool makeFolder_ = false;
 };
 
 } // namespace bc

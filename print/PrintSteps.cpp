@@ -2,9 +2,10 @@
 
 #include "ImageWriter.h"
 #include "LabelSettings.h"
+#include "PngWriter.h"
 #include "PrintTexts.h"
+#include "ReplacingFile.h"
 
-#include <QImageWriter>
 #include <QPainter>
 
 #include <algorithm>
@@ -273,9 +274,12 @@ PrintStep saveSheet(const PrintJobState& job, const QString& fileName, const She
                                ? job.print_image.convertToFormat(QImage::Format_RGB888)
                                : job.print_image;
     if (saving.preview) {
-        QImageWriter writer(saving.previewPath, "PNG");
-        if (!writer.write(picture))
-            return failed(writer.errorString());
+        // The program folder's temp.png: replaced whole, a link under its
+        // name included, and never written through.
+        ReplacingFile::removeLeftovers(saving.previewPath);
+        QString error;
+        if (!writePng(picture, saving.previewPath, &error))
+            return failed(error);
         return {PrintStep::Saved, {}, 0, saving.previewPath};
     }
     // A vector format cannot hold a mosaic of bitmaps: the sheet is a PNG.

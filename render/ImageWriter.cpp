@@ -61,10 +61,7 @@ QImage asRgb32(const QImage& image)
 
 bool replaceFile(const QString& path, QByteArrayView bytes, QString* error)
 {
-    ReplacingFile file(path);
-    if (!file.open() || !file.write(bytes.data(), size_t(bytes.size())) || !file.commit())
-        return fail(error, file.errorString());
-    return true;
+    return ReplacingFile::replaceWith(path, bytes.data(), size_t(bytes.size()), error);
 }
 
 bool writeJpeg(const QImage& image, const QString& path, QString* error)

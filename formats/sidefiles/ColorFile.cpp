@@ -1,9 +1,9 @@
 #include "ColorFile.h"
 
 #include "ProgramFolder.h"
+#include "ReplacingFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -59,22 +59,11 @@ BarColor loadBarColor(const QString& path)
 
 bool saveBarColor(const QString& path, const BarColor& color, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     const QByteArray content = QByteArray::number(std::clamp(color.red, 0, 255)) + '\n'
                                + QByteArray::number(std::clamp(color.green, 0, 255)) + '\n'
                                + QByteArray::number(std::clamp(color.blue, 0, 255)) + '\n';
-    if (file.write(content) != content.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    ReplacingFile::removeLeftovers(path);
+    return ReplacingFile::replaceWith(path, content.constData(), size_t(content.size()), error, true);
 }
 
 } // namespace bc

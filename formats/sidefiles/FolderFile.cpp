@@ -1,11 +1,11 @@
 #include "FolderFile.h"
 
+#include "ReplacingFile.h"
 #include "TextFile.h"
 #include "TextUtil.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace bc {
 
@@ -41,11 +41,12 @@ FolderFileRead readFolderFile(const QString& path, FolderSetting* setting, QStri
 
 bool writeFolderFile(const QString& path, const FolderSetting& setting, QString* error)
 {
-    QSaveFile file(path);
     const QByteArray bytes = QByteArray::number(setting.option) + "\r\n" + setting.folder.toUtf8() + "\r\n";
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    ReplacingFile::removeLeftovers(path);
+    QString why;
+    if (!ReplacingFile::replaceWith(path, bytes.constData(), size_t(bytes.size()), &why, true)) {
         if (error)
-            *error = QStringLiteral("无法写入 %1：%2").arg(path, file.errorString());
+            *error = QStringLiteral("无法写入 %1：%2").arg(path, why);
         return false;
     }
     return true;

@@ -1,17 +1,19 @@
 #include "PrintMarkerFile.h"
 
-#include <QFile>
+#include "ReplacingFile.h"
+
+#include <QDir>
 
 namespace bc {
 
 bool writePrintMarkerFile(const QString& path, QString* error)
 {
-    QFile marker(path);
     const QByteArray line(kPrintMarkerText);
-    const bool written = marker.open(QIODevice::WriteOnly | QIODevice::Truncate) && marker.write(line) == line.size()
-                         && marker.flush();
+    ReplacingFile::removeLeftovers(path);
+    QString why;
+    const bool written = ReplacingFile::replaceWith(path, line.constData(), size_t(line.size()), &why, true);
     if (!written && error)
-        *error = QString::fromUtf8(kPrintMarkerError).arg(marker.fileName(), marker.errorString());
+        *error = QString::fromUtf8(kPrintMarkerError).arg(QDir::toNativeSeparators(path), why);
     return written;
 }
 

@@ -494,6 +494,52 @@ TEST(PrintStepsTest, SheetPreviewGoesToTempPngAndALabelWithoutFileNameSavesNothi
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"temp.png"});
 }
 
+// A link planted under temp.png's name in the program folder, or under a
+// sheet picture's name in the output folder, is replaced by the picture;
+// the file it points to is left as it was.
+TEST(PrintStepsTest, APreviewOrSheetPictureReplacesALinkUnderItsName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("folder")));
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("V\n");
+    }
+    struct Case {
+        const char* what;
+        bool preview;
+        const char* file;
+    };
+    const Case cases[] = {{"temp.png", true, "folder/temp.png"}, {"sheet picture", false, "folder/code_A4.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = dir.filePath(QLatin1String(c.file));
+        ASSERT_TRUE(QFile::link(QStringLiteral("../victim.txt"), target));
+        const PrintSettings s = sheetSettings(1, 1);
+        PrintJobState job;
+        bc::setSheetStart(job, 1, 1);
+        bc::beginSheetJob(job, s, kLabel);
+        bc::SheetSaving saving;
+        saving.preview = c.preview;
+        saving.previewPath = target;
+        saving.picType = 0;
+        const PrintStep step =
+            bc::PlaceOnSheet(job, s, label(1), dir.filePath(QStringLiteral("folder/code")), false, false, nullptr, saving);
+        ASSERT_EQ(step.outcome, PrintStep::Saved) << step.message.toStdString();
+        EXPECT_EQ(step.savedPath, target);
+        EXPECT_FALSE(QFileInfo(target).isSymLink());
+        EXPECT_EQ(sheetLabels(QImage(target, "PNG"), 1, 1), (std::vector<std::vector<int>>{{1}}));
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "V\n");
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("folder"))).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{QFileInfo(target).fileName()});
+        QFile::remove(target);
+    }
+}
+
 TEST(PrintStepsTest, ASheetPictureThatCannotBeWrittenFailsTheStep)
 {
     QTemporaryDir dir;

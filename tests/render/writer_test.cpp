@@ -204,7 +204,10 @@ TEST(ImageWriter, ReplacesAnEarlierFileKeepingItsPermissions)
     EXPECT_EQ(folderEntries(dir.path()), "again.bmp again.gif again.jpg again.png");
 }
 
-TEST(ImageWriter, WritesThroughALinkToItsTarget)
+// A link under the picture's name is replaced by the picture: writing
+// through it would put the picture wherever the link points, outside the
+// folder the user chose.
+TEST(ImageWriter, ReplacesALinkUnderItsNameAndLeavesItsTargetAlone)
 {
     QTemporaryDir dir;
     Composer composer;
@@ -213,8 +216,9 @@ TEST(ImageWriter, WritesThroughALinkToItsTarget)
     bctest::writeAll(dir.filePath("real/label.png"), "earlier file");
     ASSERT_TRUE(QFile::link(dir.filePath("real/label.png"), dir.filePath("label.png")));
     ASSERT_TRUE(writeRasterImage(label, dir.filePath("label"), 0));
-    EXPECT_TRUE(QFileInfo(dir.filePath("label.png")).isSymLink());
-    EXPECT_EQ(QImage(dir.filePath("real/label.png")).size(), label.size());
+    EXPECT_FALSE(QFileInfo(dir.filePath("label.png")).isSymLink());
+    EXPECT_EQ(QImage(dir.filePath("label.png")).size(), label.size());
+    EXPECT_EQ(bctest::readAll(dir.filePath("real/label.png")), "earlier file");
 }
 
 TEST(ImageWriter, BmpAndJpgAreTheBytesQtWrites)

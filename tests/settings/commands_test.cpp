@@ -198,6 +198,34 @@ TEST_F(CommandsTest, FailedManualBackupIsNotReportedAsDone)
     EXPECT_FALSE(QFileInfo::exists(answerPath));
 }
 
+// A link planted in bk/ under the backup's name (to the factory settings,
+// or to a file outside the folder) is replaced by the backup; what it
+// points to stays as it was.
+TEST_F(CommandsTest, BackupReplacesALinkUnderItsNameAndLeavesItsTargetAlone)
+{
+    const QByteArray factory = fileBytes(folder.factoryPath());
+    const QString outside = path(QStringLiteral("outside.txt"));
+    ASSERT_TRUE(QFile(outside).open(QIODevice::WriteOnly));
+    const QString automatic = folder.backupDir() + QStringLiteral("/自动备份20241031-173005.mdb");
+    const QString manual = folder.backupDir() + QStringLiteral("/mine.mdb");
+    ASSERT_TRUE(QFile::link(folder.factoryPath(), automatic));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../outside.txt"), manual));
+
+    EXPECT_TRUE(BackupConfig(folder, hooks));
+    const QByteArray automaticBytes = fileBytes(config());
+    answerPath = manual;
+    manualBackup(folder, hooks);   // saves the windows' settings first
+    EXPECT_EQ(messages, QStringList{QStringLiteral("备份成功。")});
+
+    EXPECT_EQ(fileBytes(folder.factoryPath()), factory);
+    EXPECT_EQ(QFileInfo(outside).size(), 0);
+    EXPECT_FALSE(QFileInfo(automatic).isSymLink());
+    EXPECT_EQ(fileBytes(automatic), automaticBytes);
+    EXPECT_FALSE(QFileInfo(manual).isSymLink());
+    EXPECT_EQ(fileBytes(manual), fileBytes(config()));
+    EXPECT_EQ(QDir(folder.backupDir()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+}
+
 TEST_F(CommandsTest, ManualBackupOntoConfigItselfLeavesItIntact)
 {
     answerPath = config();
