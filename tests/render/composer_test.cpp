@@ -585,3 +585,37 @@ TEST_F(ComposerTest, LabelSizeCheckNamesTheFieldAtFault)
         EXPECT_EQ(r.badField, c.fault == LabelSizeFault::Width ? "edt_w" : "edt_h");
     }
 }
+
+// A composer paints the next label into the picture it painted last (or
+// into a canvas given back): what the earlier label left there must not
+// show. A long title then a short one, with one composer, against a fresh
+// composer's label of the short title, pixel for pixel; and a canvas full
+// of colour given back.
+TEST(ComposerCanvas, ALabelPaintedOverAnEarlierOneIsTheSameAsAFreshOne)
+{
+    LabelSettings s;
+    s.cb_size = "14";
+    auto composeWith = [&s](Composer& c, const QString& data, const QString& title) {
+        const ComposeResult r = c.compose(s, kSymCode128, 400, 240, data, title);
+        EXPECT_TRUE(r.ok() && !r.encodeFailed);
+    };
+    Composer fresh;
+    composeWith(fresh, QStringLiteral("S-1"), QStringLiteral("短"));
+    const QImage expected = fresh.label();
+
+    Composer reused;
+    composeWith(reused, QStringLiteral("LONG-DATA-0123456789"), QStringLiteral("一个很长很长的标题，占满整个标签的宽度"));
+    const uchar* before = reused.label().constBits();
+    composeWith(reused, QStringLiteral("S-1"), QStringLiteral("短"));
+    EXPECT_EQ(reused.label().constBits(), before) << "the composer did not paint into its last picture";
+    EXPECT_EQ(reused.label(), expected);
+
+    Composer given;
+    QImage canvas(400, 240, QImage::Format_RGB32);
+    canvas.fill(qRgb(200, 30, 60));
+    const uchar* canvasBits = canvas.constBits();
+    given.provideCanvas(std::move(canvas));
+    composeWith(given, QStringLiteral("S-1"), QStringLiteral("短"));
+    EXPECT_EQ(given.label().constBits(), canvasBits) << "the canvas given was not used";
+    EXPECT_EQ(given.label(), expected);
+}
