@@ -83,13 +83,30 @@ TEST_F(PrintWindow, CopiesFieldRules)
     EXPECT_TRUE(prompts.callsOf(Kind::Error)[0].text.contains(QStringLiteral("1 2")));
 }
 
+// Cancel is clicked once the third strip (copies 5 and 6) has gone out,
+// while the job waits after it: no copy after the cancel is printed, and
+// none before it is lost. The next job prints in full.
 TEST_F(PrintWindow, CancelStopsACopiesJob)
 {
     ui().edt_copys->setText(QStringLiteral("50"));
-    QTimer::singleShot(0, [this] { ui().btn_pnt_cancel->click(); });
+    bool clicked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!clicked && printers.documents.size() >= 3) {
+            clicked = true;
+            ui().btn_pnt_cancel->click();
+        }
+    });
+    watch.start(0);
     ui().btn_print_v->click();
-    EXPECT_LT(printers.documents.size(), 25);
+    watch.stop();
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(printers.documents.size(), 3);
     EXPECT_TRUE(ui().btn_print_v->isEnabled());
+
+    ui().edt_copys->setText(QStringLiteral("4"));
+    ui().btn_print_v->click();
+    EXPECT_EQ(printers.documents.size(), 5) << "a cancel lingered into the next job";
 }
 
 TEST_F(PrintWindow, BatchPrintSendsStripsAndSaysSo)
