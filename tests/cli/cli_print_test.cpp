@@ -109,6 +109,43 @@ TEST_F(CliPrintPdf, TextFileBatchFillsStripsAndSendsTheLastPartOne)
     EXPECT_TRUE(blank(last, {400, 0, 800, 240}));
 }
 
+// Many sheets in one PDF: the sink lays sheets out on its own thread and
+// the composer paints into the label buffers it gives back, so a buffer
+// handed back too early, or not repainted whole, shows as a wrong or mixed
+// label in some cell. Every cell of every page, in order.
+TEST_F(CliPrintPdf, EveryCellOfManySheetsHoldsItsOwnLabelInOrder)
+{
+    print.cb_a4 = true;
+    print.cb_a4_rows = 2;   // 3 rows
+    print.cb_a4_cols = 1;   // 2 columns
+    design.cb_note = true;
+    design.edt_note = QStringLiteral("第几张");
+    constexpr int kLabels = 27;   // four sheets of six and three on a fifth
+    const CliResult r = printCommand({"--sequence", "M1", "--qty", QString::number(kLabels), "--pdf", pdf("many.pdf")});
+    ASSERT_EQ(r.code, 0) << r.describe();
+    const QString file = pdf("many.pdf");
+    ASSERT_EQ(pageCount(file), 5);
+    ASSERT_TRUE(r.err.contains("labels of 840x792 pixels at 203x203 dpi")) << r.describe();
+    int next = 1;
+    for (int page = 1; page <= 5; ++page) {
+        const QImage sheet = rasterise(file, 203, page);
+        ASSERT_FALSE(sheet.isNull()) << "page " << page;
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 2; ++col) {
+                const QRect cell(col * 840, row * 792, 840, 792);
+                if (next > kLabels) {
+                    EXPECT_TRUE(blank(sheet, cell)) << "page " << page << " cell " << row + 1 << "," << col + 1;
+                    continue;
+                }
+                EXPECT_EQ(decodedAt(sheet, cell), QStringLiteral("M%1").arg(next))
+                    << "page " << page << " cell " << row + 1 << "," << col + 1;
+                ++next;
+            }
+        }
+    }
+    EXPECT_EQ(next, kLabels + 1);
+}
+
 TEST_F(CliPrintPdf, A4SheetsFromTheStoredGridStartAtTheChosenCell)
 {
     print.cb_a4 = true;
