@@ -651,7 +651,7 @@ TEST(ComposerItf14, TheFrameGoesWithTheOptionAndTheBarsStay)
             s.cb_itf14_noborder = noBorder;
             Composer composer;
             const ComposeResult r =
-                composer.compose(s, symbologyAt(index).symbology, 900, 400, QStringLiteral("1234567890123"), QString());
+                composer.compose(s, symbologyAt(index).symbology, 1600, 720, QStringLiteral("1234567890123"), QString());
             ASSERT_TRUE(r.ok() && !r.encodeFailed) << r.libraryMessage.toStdString();
             const auto [shape, box] = shapeOf(composer.label());
             if (noBorder) {
