@@ -42,7 +42,7 @@ QString wrongRecord(WorkbookSource& source, int j)
         || record.name != QStringLiteral("img-%1").arg(r) || record.title != QStringLiteral("标题%1").arg(r)
         || record.copies != 1 + r % 3)
         return QStringLiteral("record %1 reads %2 / %3 / %4 / %5")
-            .arg(j).arg(record.data, record.name, record.title).arg(record.copies);
+            .arg(j).arg(record.data, record.name, record.title.value_or(QString())).arg(record.copies);
     return {};
 }
 
