@@ -151,6 +151,9 @@ int runRender(const QStringList& args)
         QString error;
         if (!loadDesign(*ra.settings, &s, &error))
             return usage(error);
+        // The stored design's bar colour is color.dll beside the database,
+        // as batch and print take it.
+        applyStoredBarColor(s, *ra.settings);
         if (!ra.typeGiven)
             ra.type = s.cb_codetype;
         if (!validCodeIndex(ra.type))

@@ -22,6 +22,9 @@ void installLabelFontSubstitutes()
 
 QFont labelFont(const QString& family, int points)
 {
+    // Fonts are measured before any composer exists (barcode-cli fits the
+    // stored sizes first): the faces must be the ones the composer draws.
+    installLabelFontSubstitutes();
     QFont f(family);
     f.setPointSize(points < 1 ? 1 : points);
     return f;

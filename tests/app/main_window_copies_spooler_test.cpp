@@ -137,8 +137,8 @@ TEST(CopiesCancelWindowInner, ACancelInARowOfCopiesStopsBeforeTheNextCopy)
         // At most the strip being made when the button was pressed followed.
         EXPECT_GE(s.labels, jobsAtCancel);
         EXPECT_LE(s.labels, jobsAtCancel + 1);
-        EXPECT_TRUE(spooler.waitForJobsListed(queue, jobsBefore + s.labels));
-        QThread::msleep(300);
+        // The run has ended: every job it sent is listed by the spooler now,
+        // whatever became of it since.
         EXPECT_EQ(spooler.jobsListed(queue), jobsBefore + s.labels) << "a copy went out after the cancel";
         // Every strip was followed by its second, until the cancel.
         EXPECT_GE(took, (s.labels - 1) * 950);

@@ -7,6 +7,8 @@
 
 #include "CliRunner.h"
 #include "Decoders.h"
+#include "LabelSettingsRow.h"
+#include "SettingsStore.h"
 #include "MainWindowFixture.h"
 #include "PdfPrinterBackend.h"
 #include "SymbologyTable.h"
@@ -123,6 +125,71 @@ TEST_F(WindowAndCliPrint, TheConfirmedDesignPrintsTheSameLabelInTheWindowAndFrom
     open(again);
     const QImage againLabel = embeddedLabel(printOneCopy(again), out.filePath(QStringLiteral("again-image")));
     EXPECT_EQ(againLabel, windowLabel) << "the window printed another label after a restart";
+}
+
+// A stored font size far too large for the label: 200 on 400 x 240. Each
+// program fits it to the label before printing, by its own code (the
+// window through its size lists, barcode-cli on the stored texts, before
+// it has composed anything); the labels they print must be the same.
+TEST_F(WindowAndCliPrint, AStoredFontSizeOfTwoHundredIsFittedAlikeByBoth)
+{
+    LatePdfPrinter first(out.filePath(QStringLiteral("first")), kPrinter);
+    QDir().mkpath(out.filePath(QStringLiteral("first")));
+    first.on = true;
+    open(first);
+    bc::Tfrm_Print_config* config = window->printConfig();
+    config->cb_printers->addItem(kPrinter);
+    config->cb_printers->setCurrentText(kPrinter);
+    config->btn_OKClick();
+    ASSERT_EQ(ui().edt_w->text(), "400");
+    ASSERT_EQ(ui().edt_h->text(), "240");
+    window->SaveSettings();
+    bctest::closeMainWindow(window);
+
+    // Size 200 for both texts, and a title, written into the saved settings.
+    const QString db = folder.file(QStringLiteral("config.mdb"));
+    const bc::LoadResult loaded = bc::loadSettings(db);
+    ASSERT_EQ(loaded.outcome, bc::LoadOutcome::Read);
+    bc::SettingsRow row = loaded.values;
+    bc::LabelSettings design = bc::labelSettingsFromRow(row);
+    design.cb_size = QStringLiteral("200");
+    design.cb_size1 = QStringLiteral("200");
+    design.cb_note = true;
+    design.edt_note = QStringLiteral("标题 200");
+    bc::writeLabelSettings(design, row);
+    ASSERT_TRUE(bc::saveSettings(db, row));
+    ASSERT_EQ(bc::labelSettingsFromRow(bc::loadSettings(db).values).cb_size1, QStringLiteral("200"));
+
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CUPS_SERVER"), out.filePath(QStringLiteral("no-spooler.sock")));
+    cli.setProcessEnvironment(env);
+    cli.start(bctest::cliProgram(), {QStringLiteral("print"), QStringLiteral("--settings"), db,
+                                     QStringLiteral("--copies"), QStringLiteral("1"), QStringLiteral("--pdf"),
+                                     out.filePath(QStringLiteral("cli/label.pdf")), QStringLiteral("--dpi"),
+                                     QStringLiteral("203")});
+    const bctest::CliRun run = bctest::finishCli(cli);
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    const QImage cliLabel =
+        embeddedLabel(out.filePath(QStringLiteral("cli/label.pdf")), out.filePath(QStringLiteral("cli-image")));
+    ASSERT_EQ(cliLabel.size(), QSize(400, 240));
+    QDir().mkpath(QStringLiteral(BARCODE_ARTIFACT_DIR));
+    cliLabel.save(QStringLiteral(BARCODE_ARTIFACT_DIR "/window-and-cli-size-200-cli.png"));
+
+    LatePdfPrinter again(out.filePath(QStringLiteral("again")), kPrinter);
+    QDir().mkpath(out.filePath(QStringLiteral("again")));
+    again.on = true;
+    open(again);
+    // The first label the program makes after the settings load, as it does
+    // a second after starting.
+    window->btn_createClick();
+    const QImage windowLabel = embeddedLabel(printOneCopy(again), out.filePath(QStringLiteral("window-image")));
+    windowLabel.save(QStringLiteral(BARCODE_ARTIFACT_DIR "/window-and-cli-size-200-window.png"));
+    // The window shows the sizes it fitted: far below 200.
+    EXPECT_LT(ui().cb_size1->currentText().toInt(), 200);
+    EXPECT_LT(ui().cb_size->currentText().toInt(), 200);
+    EXPECT_EQ(cliLabel, windowLabel) << "barcode-cli fitted the fonts otherwise than the window";
+    EXPECT_EQ(bctest::zxingDecode(cliLabel).text, "6971234567895");
 }
 
 } // namespace

@@ -83,13 +83,30 @@ TEST_F(PrintWindow, CopiesFieldRules)
     EXPECT_TRUE(prompts.callsOf(Kind::Error)[0].text.contains(QStringLiteral("1 2")));
 }
 
+// Cancel is clicked once the third strip (copies 5 and 6) has gone out,
+// while the job waits after it: no copy after the cancel is printed, and
+// none before it is lost. The next job prints in full.
 TEST_F(PrintWindow, CancelStopsACopiesJob)
 {
     ui().edt_copys->setText(QStringLiteral("50"));
-    QTimer::singleShot(0, [this] { ui().btn_pnt_cancel->click(); });
+    bool clicked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!clicked && printers.documents.size() >= 3) {
+            clicked = true;
+            ui().btn_pnt_cancel->click();
+        }
+    });
+    watch.start(0);
     ui().btn_print_v->click();
-    EXPECT_LT(printers.documents.size(), 25);
+    watch.stop();
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(printers.documents.size(), 3);
     EXPECT_TRUE(ui().btn_print_v->isEnabled());
+
+    ui().edt_copys->setText(QStringLiteral("4"));
+    ui().btn_print_v->click();
+    EXPECT_EQ(printers.documents.size(), 5) << "a cancel lingered into the next job";
 }
 
 TEST_F(PrintWindow, BatchPrintSendsStripsAndSaysSo)
@@ -157,6 +174,53 @@ TEST_F(PrintWindow, SheetBatchFromAStartCellAndTheSheetPreview)
     EXPECT_TRUE(blank(first, QRect(0, 0, 2 * w, h)));   // row 1 is left free
     EXPECT_FALSE(blank(first, QRect(w, h, w, h)));      // the first label at (2, 2)
     EXPECT_TRUE(printers.documents.isEmpty());
+}
+
+// A sheet picture batch cannot make vector pictures: with EPS, SVG or PCX
+// chosen the window says so before the start cell is asked, and the sheets
+// are saved as PNG; with a raster type it says nothing.
+TEST_F(PrintWindow, AVectorPictureTypeIsWarnedOfBeforeASheetPictureBatch)
+{
+    config()->cb_a4->setChecked(true);
+    config()->cb_a4Click();
+    config()->cb_a4_rows->setCurrentIndex(1);   // 2 rows
+    config()->cb_a4_cols->setCurrentIndex(1);   // 2 columns
+    confirm();
+    ui().cb_autoadd->setChecked(true);
+    ui().edt_start->setText(QStringLiteral("V1"));
+    ui().edt_qty->setText(QStringLiteral("2"));
+    const QString warning = u("A4版拼图不支持矢量图，请选择PNG JPG GIF BMP，默认保存为PNG格式。\n"
+                              "或者在打印设置里，选择非A4版格式，批量生成单个的矢量图条码。");
+    const struct {
+        const char* what;
+        int picType;
+        bool warned;
+        const char* sheet;
+    } cases[] = {
+        {"PNG", 0, false, "V1_A4.png"}, {"GIF", 3, false, "V1_A4.gif"}, {"EPS", 4, true, "V1_A4.png"},
+        {"SVG", 5, true, "V1_A4.png"},  {"PCX", 6, true, "V1_A4.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui().cb_pic_type->setCurrentIndex(c.picType);
+        QTemporaryDir out;
+        shell.folderAnswers.push_back(out.path());
+        prompts.clear();
+        bool batchDone = false;
+        window->afterBatch = [&](const bc::BatchRun::Summary&) { batchDone = true; };
+        qsizetype warningsAtTheDialog = -1;
+        modal.whenShown<bc::A4StartPositionDialog>([&](bc::A4StartPositionDialog* dialog) {
+            warningsAtTheDialog = prompts.texts().count(warning);
+            dialog->cb_start_row->setCurrentIndex(0);
+            dialog->cb_start_col->setCurrentIndex(0);
+            dialog->btn_ok->click();
+        });
+        ui().btn_start_v->click();
+        QTRY_VERIFY_WITH_TIMEOUT(batchDone, 10000);
+        EXPECT_EQ(warningsAtTheDialog, c.warned ? 1 : 0) << prompts.texts().join(u" | ").toStdString();
+        EXPECT_EQ(prompts.texts().count(warning), c.warned ? 1 : 0);
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files, QDir::Name), QStringList{QString::fromUtf8(c.sheet)});
+    }
 }
 
 } // namespace

@@ -215,3 +215,42 @@ TEST(SheetPreview, TwoByTwoCopiesOfTheCurrentLabel)
     EXPECT_EQ(sheet.copy(200, 100, 200, 100), first);
     EXPECT_FALSE(blank(first, first.rect()));
 }
+
+// A printing run names no file, but a record whose picture name breaks the
+// rules still ends it there, as a saving run ends: the labels before it
+// printed, none after it, and the name warning told.
+TEST(BatchPrint, ARunStopsAtABadPictureNameAsASavingRunDoes)
+{
+    for (const int columns : {1, 2}) {
+        SCOPED_TRACE(columns);
+        PrintFixture f;
+        f.print.strip_columns = columns;
+        f.state.print_mode = true;
+        f.host->chosenFolder.clear();
+        const QString data = f.dir.filePath(QStringLiteral("data.txt"));
+        {
+            QFile file(data);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("PA1\nPA2\nPB/3\nPC4\n");
+        }
+        f.host->setup().source.textPath = data;
+        const auto s = BatchRun(*f.host, *f.output, f.state).run();
+        EXPECT_EQ(s.end, BatchRun::End::BadName);
+        EXPECT_EQ(s.stoppedAt, 2);
+        ASSERT_FALSE(f.host->messages.empty());
+        EXPECT_EQ(f.host->messages.back().kind, Kind::Warning);
+        EXPECT_EQ(f.host->messages.back().text,
+                  QStringLiteral("文件名 PB/3 不符合Windows规则\n不能包含下列任何字符：\n\\ / : * ? \" < > |"));
+        // Labels PA1 and PA2, and nothing of PB/3 or PC4.
+        QStringList printed;
+        for (const auto& d : f.printer.documents) {
+            for (int c = 0; c < columns; ++c) {
+                const QString text = bctest::zxingDecode(d.image.copy(c * 200, 0, 200, 100)).text;
+                if (!text.isEmpty())
+                    printed << text;
+            }
+        }
+        EXPECT_EQ(printed, (QStringList{"PA1", "PA2"}));
+        EXPECT_TRUE(QDir(f.dir.path()).entryList({QStringLiteral("*.png")}, QDir::Files).isEmpty());
+    }
+}

@@ -156,7 +156,16 @@ TEST_F(CliBatch, FormatOverridesTheStoredPictureType)
 TEST_F(CliBatch, WithoutSettingsTheProgramsOwnDatabaseIsUsed)
 {
     // The shipped settings: EAN-13 with the check digit added to 12 digits.
-    const CliRun r = bctest::runCli({"batch", "--sequence", "697123456789", "--qty", "1", "--out", out});
+    // A copy of the program beside the factory settings: the program
+    // folder's own config.mdb is whatever the last ./run left there.
+    const QString folder = tmp.filePath(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString program = folder + QStringLiteral("/barcode-cli");
+    ASSERT_TRUE(QFile::copy(kProgram, program));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BARCODE_FACTORY_DIR "/config.mdb"), folder + QStringLiteral("/config.mdb")));
+    QProcess p;
+    p.start(program, {"batch", "--sequence", "697123456789", "--qty", "1", "--out", out});
+    const CliRun r = bctest::finishCli(p);
     ASSERT_EQ(r.code, 0) << describe(r).toStdString();
     ASSERT_EQ(files(), QStringList{"697123456789.png"});
     const bctest::Decoded d = bctest::zxingDecode(picture("697123456789.png"));

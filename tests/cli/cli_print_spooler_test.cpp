@@ -50,6 +50,17 @@ protected:
     }
 
     QString jobsOf(const QString& queue) const { return spooler_ + QStringLiteral("/jobs/") + queue; }
+    // Every job the spooler was given for the queue, whatever became of it:
+    // once the program has ended, all it sent is listed.
+    int jobsListed(const QString& queue) const
+    {
+        QString out;
+        if (!runTool(QStringLiteral("lpstat"),
+                     {QStringLiteral("-h"), socket(), QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), queue},
+                     &out))
+            return -1;
+        return int(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+    }
     QString socket() const { return spooler_ + QStringLiteral("/cups.sock"); }
     QStringList jobs(const QString& queue) const
     {
@@ -171,7 +182,7 @@ TEST_F(CliSpooler, AStripWiderThanThePrinterTakesIsRefusedWithExitSevenAndNoJob)
         EXPECT_TRUE(r.err.contains("0 个文档发送到")) << r.describe();
         EXPECT_FALSE(r.err.contains(QStringLiteral("打印完成"))) << r.describe();
     }
-    QThread::msleep(300);
+    EXPECT_EQ(jobsListed(queue), 0);
     EXPECT_TRUE(jobs(queue).isEmpty());
 }
 
@@ -193,8 +204,8 @@ TEST_F(CliSpooler, CtrlCDuringThePauseAfterAStripStopsTheJob)
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 130) << err.toStdString();
     EXPECT_TRUE(err.contains("完成 1 / 5 份，1 个文档发送到")) << err.toStdString();
-    QThread::msleep(500);
-    EXPECT_EQ(jobs(queue).size(), 1);
+    EXPECT_EQ(jobsListed(queue), 1);
+    EXPECT_EQ(printtest::waitForFiles(jobsOf(queue), QStringLiteral("job-*.pdf"), 1).size(), 1);
 }
 
 // A spooler without a single queue.
@@ -217,7 +228,11 @@ TEST(CliEmptySpooler, SaysNoPrinterWasFound)
     EXPECT_TRUE(listed.out.isEmpty());
     EXPECT_TRUE(listed.err.contains(QStringLiteral("没有找到打印机！"))) << listed.describe();
 
-    const CliResult printed = clitest::runCli({"print", "--copies", "1", "--printer", "Label203"}, env);
+    // The factory settings, not the program folder's (./run changes those).
+    const QString db = dir.filePath(QStringLiteral("config.mdb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BARCODE_FACTORY_DIR "/config.mdb"), db));
+    const CliResult printed =
+        clitest::runCli({"print", "--settings", db, "--copies", "1", "--printer", "Label203"}, env);
     EXPECT_EQ(printed.code, 6) << printed.describe();
     EXPECT_TRUE(printed.err.contains(QStringLiteral("没有找到打印机！"))) << printed.describe();
 }

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <csignal>
+#include <map>
 
 namespace {
 
@@ -110,6 +111,71 @@ TEST_F(CliPrintPdf, TextFileBatchFillsStripsAndSendsTheLastPartOne)
     const QImage last = rasterise(file, 203, 2);
     EXPECT_EQ(decodedAt(last, {0, 0, 400, 240}), QStringLiteral("T-4"));
     EXPECT_TRUE(blank(last, {400, 0, 800, 240}));
+}
+
+// Many sheets in one PDF: the sink lays sheets out on its own thread and
+// the composer paints into the label buffers it gives back, so a buffer
+// handed back too early, or not repainted whole, shows as a wrong or mixed
+// label in some cell. Records of unlike lengths follow each other; every
+// cell of every page is read in order, and some are compared pixel for
+// pixel (title and bars) with the same record printed alone.
+TEST_F(CliPrintPdf, EveryCellOfManySheetsHoldsItsOwnLabelInOrder)
+{
+    print.cb_a4 = true;
+    print.cb_a4_rows = 2;   // 3 rows
+    print.cb_a4_cols = 1;   // 2 columns
+    design.cb_note = true;
+    design.edt_note = QStringLiteral("第几张");
+    constexpr int kLabels = 27;   // four sheets of six and three on a fifth
+    QStringList records;
+    for (int i = 1; i <= kLabels; ++i)
+        records << (i % 3 == 0 ? QStringLiteral("LONG-RECORD-%1-ABCDEFGHIJ").arg(i) : QStringLiteral("M%1").arg(i));
+    auto txt = [this](const char* name, const QStringList& lines) {
+        const QString path = tmp.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((lines.join(u'\n') + u'\n').toUtf8());
+        return path;
+    };
+    const CliResult r = printCommand({"--txt", txt("many.txt", records), "--pdf", pdf("many.pdf")});
+    ASSERT_EQ(r.code, 0) << r.describe();
+    const QString file = pdf("many.pdf");
+    ASSERT_EQ(pageCount(file), 5);
+    ASSERT_TRUE(r.err.contains("labels of 840x792 pixels at 203x203 dpi")) << r.describe();
+    std::map<int, QImage> cells;   // record → its cell
+    int next = 1;
+    for (int page = 1; page <= 5; ++page) {
+        const QImage sheet = rasterise(file, 203, page);
+        ASSERT_FALSE(sheet.isNull()) << "page " << page;
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 2; ++col) {
+                const QRect cell(col * 840, row * 792, 840, 792);
+                if (next > kLabels) {
+                    EXPECT_TRUE(blank(sheet, cell)) << "page " << page << " cell " << row + 1 << "," << col + 1;
+                    continue;
+                }
+                EXPECT_EQ(decodedAt(sheet, cell).toStdString(), records[next - 1].toStdString())
+                    << "page " << page << " cell " << row + 1 << "," << col + 1;
+                cells[next] = sheet.copy(cell);
+                ++next;
+            }
+        }
+    }
+    EXPECT_EQ(next, kLabels + 1);
+
+    // A short record after a long one, the first of a sheet, the last ones.
+    for (const int record : {4, 6, 7, 13, 26, 27}) {
+        SCOPED_TRACE(record);
+        const QString alone = pdf("alone.pdf");
+        QFile::remove(alone);
+        const CliResult one = printCommand({"--txt", txt("one.txt", {records[record - 1]}), "--pdf", alone});
+        ASSERT_EQ(one.code, 0) << one.describe();
+        // The title and the bars; not the text row, whose glyph edges Qt
+        // may shade a little otherwise once its glyph cache is warm, nor the
+        // last column and row, which the page's edge cuts on some cells.
+        const QRect compared(0, 0, 839, 700);
+        EXPECT_EQ(rasterise(alone, 203, 1).copy(compared), cells[record].copy(compared));
+    }
 }
 
 TEST_F(CliPrintPdf, A4SheetsFromTheStoredGridStartAtTheChosenCell)

@@ -83,6 +83,8 @@ TEST(Formula, EvaluatesWhatLabelSheetsUse)
         {R"(_xlfn.CONCAT("x",A1))", "x10"},
         {R"(TEXT(A1,"000.0"))", "010.0"}, {R"(TEXT('Other Sheet'!A2,"yyyy年m月d日"))", "2024年3月5日"},
         {R"(TEXT(123,"[DBNum1][$-804]General"))", "一百二十三"}, {R"(TEXT("ab","@!"))", "ab!"},
+        // Numbers stored or made as text are numbers to TEXT, as to the spreadsheet.
+        {R"(TEXT("12","0.0"))", "12.0"}, {R"(TEXT(A1&"","000"))", "010"}, {R"(TEXT(B3,"000"))", "007"},
         {R"(LEFT("条码标签",2))", "条码"}, {R"(LEFT("abc"))", "a"}, {R"(RIGHT("abc",5))", "abc"},
         {R"(MID("ABC123",2,3))", "BC1"}, {R"(MID("abc",5,1))", ""}, {R"(MID("abc",0,1))", "#VALUE!"},
         {R"(LEN("条码"))", "2"}, {R"(UPPER("aB")&LOWER("Cd"))", "ABcd"}, {R"(TRIM("  a   b  "))", "a b"},

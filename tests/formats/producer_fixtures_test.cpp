@@ -15,9 +15,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <map>
 
@@ -100,11 +102,14 @@ QString cellName(int row, int column)
     return QString(QChar(u'A' + column - 1)) + QString::number(row);
 }
 
-void expectShownAsTheSpreadsheet(const QString& fixture, WorkbookReader& reader)
+// `readFrom`: a changed copy of the fixture to read instead (the texts
+// expected stay the fixture's).
+void expectShownAsTheSpreadsheet(const QString& fixture, WorkbookReader& reader, const QString& readFrom = {})
 {
     const QString path = producerFixture(fixture);
     QString error;
-    ASSERT_TRUE(reader.open(path, 16, &error)) << fixture.toStdString() << ": " << error.toStdString();
+    ASSERT_TRUE(reader.open(readFrom.isEmpty() ? path : readFrom, 16, &error))
+        << fixture.toStdString() << ": " << error.toStdString();
     const std::vector<QStringList> rows = readCsv(path + QStringLiteral(".csv"));
     const auto differences = excelDifferences();
     const auto own = differences.find(fixture);
@@ -144,14 +149,99 @@ TEST(ProducerWorkbooks, EveryCellShowsWhatTheSpreadsheetShows)
     }
 }
 
+namespace {
+
+// A copy of an .xlsx fixture whose every stored formula result (but
+// TODAY's, which a recalculation keeps) is replaced by a text no formula
+// gives: a cell shows its right text only when its formula was evaluated.
+// The number of results replaced, or -1.
+int writePoisonedCopy(const QString& from, const QString& to)
+{
+    int err = 0;
+    zip_t* in = zip_open(QFile::encodeName(from).constData(), ZIP_RDONLY, &err);
+    if (!in)
+        return -1;
+    zip_t* out = zip_open(QFile::encodeName(to).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!out) {
+        zip_close(in);
+        return -1;
+    }
+    static const QRegularExpression cell(
+        QStringLiteral(R"((<c\b)([^>]*?)(\s*/?)>(\s*<f\b[^>]*?(?:/>|>[^<]*</f>)\s*)<v>[^<]*</v>)"));
+    static const QRegularExpression type(QStringLiteral(R"(\st="[^"]*")"));
+    int poisoned = 0;
+    std::vector<QByteArray> contents;   // alive until zip_close writes them
+    const zip_int64_t entries = zip_get_num_entries(in, 0);
+    contents.reserve(size_t(entries));
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        zip_stat_t st;
+        zip_stat_index(in, zip_uint64_t(i), 0, &st);
+        QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+        zip_file_t* f = zip_fopen_index(in, zip_uint64_t(i), 0);
+        if (!f || zip_fread(f, bytes.data(), st.size) != zip_int64_t(st.size))
+            return -1;
+        zip_fclose(f);
+        const QString name = QString::fromUtf8(st.name);
+        if (name.startsWith(QStringLiteral("xl/worksheets/")) && name.endsWith(QStringLiteral(".xml"))) {
+            const QString xml = QString::fromUtf8(bytes);
+            QString changed;
+            qsizetype at = 0;
+            for (auto it = cell.globalMatch(xml); it.hasNext();) {
+                const auto m = it.next();
+                changed += QStringView(xml).mid(at, m.capturedStart() - at);
+                if (m.captured(4).contains(QStringLiteral("TODAY"))) {
+                    changed += m.captured(0);
+                } else {
+                    QString attributes = m.captured(2);
+                    attributes.remove(type);
+                    changed += m.captured(1) + attributes + QStringLiteral(" t=\"str\">") + m.captured(4)
+                               + QStringLiteral("<v>毒-%1</v>").arg(poisoned);
+                    ++poisoned;
+                }
+                at = m.capturedEnd();
+            }
+            changed += QStringView(xml).mid(at);
+            bytes = changed.toUtf8();
+        }
+        contents.push_back(bytes);
+        zip_source_t* src = zip_source_buffer(out, contents.back().constData(), zip_uint64_t(contents.back().size()), 0);
+        if (!src || zip_file_add(out, st.name, src, ZIP_FL_ENC_UTF_8) < 0)
+            return -1;
+    }
+    zip_close(in);
+    return zip_close(out) == 0 ? poisoned : -1;
+}
+
+} // namespace
+
 // The results LibreOffice and gnumeric stored, computed again by the
-// evaluator: the same texts (but for volatile TODAY, kept as stored).
+// evaluator: the same texts (but for volatile TODAY, kept as stored). The
+// workbooks ask for no recalculation, so only the reader's switch makes it
+// happen; read from copies whose stored results are poisoned, a result
+// that was not computed again shows.
 TEST(ProducerWorkbooks, RecalculatedFormulasGiveTheProducersOwnResults)
 {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     for (const char* name : {"libreoffice_formulas.xlsx", "libreoffice_today.xlsx", "gnumeric_formulas.xlsx"}) {
+        SCOPED_TRACE(name);
+        const QString fixture = QString::fromUtf8(name);
+        const QString poisoned = dir.filePath(fixture);
+        ASSERT_GT(writePoisonedCopy(producerFixture(fixture), poisoned), 0);
+        {
+            // Without the switch the poison is what the copy shows.
+            XlsxReader reader;
+            QString error;
+            ASSERT_TRUE(reader.open(poisoned, 16, &error)) << error.toStdString();
+            bool shown = false;
+            for (int row = 1; row <= reader.lastRow() && !shown; ++row)
+                for (int c = 1; c <= 2; ++c)
+                    shown = shown || reader.text(row, c).startsWith(QStringLiteral("毒-"));
+            EXPECT_TRUE(shown) << "the copy's stored results are not poisoned";
+        }
         XlsxReader reader;
         reader.recalculateEveryFormula(true);
-        expectShownAsTheSpreadsheet(QString::fromUtf8(name), reader);
+        expectShownAsTheSpreadsheet(fixture, reader, poisoned);
     }
 }
 

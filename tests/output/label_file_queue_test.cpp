@@ -66,23 +66,43 @@ TEST(LabelFileQueue, AFailedWriteIsReportedAndTheCountStopsBeforeIt)
 }
 
 namespace {
+
+// Temporary files in `folder` that are written whole and closed, waiting
+// for their rename: no descriptor of this process has them open.
+int closedTemporaryFiles(const QString& folder)
+{
+    QStringList open;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        open << fd.symLinkTarget();
+    int closed = 0;
+    for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden)) {
+        if (!open.contains(f.canonicalFilePath()))
+            ++closed;
+    }
+    return closed;
+}
+
 // The real writer, with the write of one picture held back until every
-// later one has been encoded and is waiting: without record order, those
-// would be on disk before it, on every run.
+// later one is encoded and `waiting` of them sit closed before their
+// rename: without record order, those would be on disk before it, on
+// every run.
 struct HeldBackWriter {
     QString heldBase;
     int laterPictures = 0;
+    int waiting = 0;
     std::atomic<int> encodedLater{0};
+    std::atomic<bool> sawWaiting{false};
 
     LabelFileQueue::Writer writer()
     {
         return [this](const QImage& image, const QString& basePath, int picType, QString* error) {
             if (basePath == heldBase) {
+                const QString folder = QFileInfo(basePath).absolutePath();
                 const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                while (encodedLater < laterPictures && std::chrono::steady_clock::now() < until)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                // Give the later ones time to reach their rename.
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                while ((encodedLater < laterPictures || closedTemporaryFiles(folder) < waiting)
+                       && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                sawWaiting = closedTemporaryFiles(folder) >= waiting;
             } else {
                 ++encodedLater;
             }
@@ -98,7 +118,8 @@ TEST(LabelFileQueue, NothingBehindAFailedPictureIsWrittenOrReplaced)
     // Picture 2's name is longer than a file name may be: its write fails,
     // after the two behind it were encoded while it was held back.
     const QString tooLong = dir.filePath(QString(300, QLatin1Char('n')));
-    HeldBackWriter held{tooLong, 4};
+    // p0 takes its name first; p2, p3 and p4 wait for their turn.
+    HeldBackWriter held{tooLong, 4, 3};
     // A picture that was there before the run stays as it was.
     ASSERT_TRUE(writeRasterImage(filled(200), dir.filePath(QStringLiteral("p3")), 0));
     const QByteArray before = [&] {
@@ -118,6 +139,7 @@ TEST(LabelFileQueue, NothingBehindAFailedPictureIsWrittenOrReplaced)
         EXPECT_EQ(queue.written(), 1);
     }
     EXPECT_EQ(held.encodedLater, 4) << "the pictures behind the held one were encoded meanwhile";
+    EXPECT_TRUE(held.sawWaiting) << "the pictures behind the held one did not wait for their turn";
     const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     EXPECT_EQ(files, (QStringList{QStringLiteral("p0.png"), QStringLiteral("p3.png")}));
     QFile p3(dir.filePath(QStringLiteral("p3.png")));
@@ -129,7 +151,7 @@ TEST(LabelFileQueue, AnEarlierPictureOfANameHeldBackIsStillReplacedByTheLaterOne
 {
     QTemporaryDir dir;
     const QString same = dir.filePath(QStringLiteral("same"));
-    HeldBackWriter held{same, 1};
+    HeldBackWriter held{same, 1, 1};
     {
         LabelFileQueue queue(2, 4, held.writer());
         queue.submit(filled(1), same, 0);

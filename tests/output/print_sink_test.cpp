@@ -10,6 +10,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <set>
+#include <thread>
+
 using namespace bc;
 
 namespace {
@@ -133,23 +139,68 @@ TEST(PrintSinkOffThread, PrintsTheSameDocumentsAndCountsAsOnThisThread)
     }
 }
 
+namespace {
+
+// A PDF printer whose first document waits, on the sink's thread, until the
+// run has queued `queuedBehind` more labels behind it, and then fails (its
+// folder is not there): labels are behind the failed sheet on every run,
+// not only when the timing happens to put them there.
+struct FailsWithLabelsQueued : PdfPrinterBackend {
+    FailsWithLabelsQueued(const QString& missingFolder, const std::atomic<int>& placedSoFar, int waitFor)
+        : PdfPrinterBackend(missingFolder, {300, 300}), placed(placedSoFar), until(waitFor)
+    {
+    }
+    PrintResult printBitmap(const QImage& image, QPoint dots, const QString& title) override
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (placed < until && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sawQueued = placed >= until;
+        return PdfPrinterBackend::printBitmap(image, dots, title);
+    }
+    const std::atomic<int>& placed;
+    const int until;
+    std::atomic<bool> sawQueued{false};
+};
+
+} // namespace
+
 TEST(PrintSinkOffThread, ASheetThatFailsIsReportedOnceAndNothingBehindItCounts)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // Documents go into a folder that is not there: the first sheet fails.
+    // Documents go into a folder that is not there: the first sheet (labels
+    // 1-6) fails, once labels 7 and 8 wait behind it.
     const QString missing = dir.filePath(QStringLiteral("gone/deeper"));
+    std::atomic<int> placedSoFar{0};
     Host host;
-    PdfPrinterBackend printer(missing, {300, 300});
+    FailsWithLabelsQueued printer(missing, placedSoFar, 8);
     PrintSink sink(host, &printer);
-    const SinkRun run = printLabels(sink, 20);
-    ASSERT_EQ(run.errors.size(), 1) << run.errors.join(u'\n').toStdString();
-    EXPECT_TRUE(run.errors[0].contains(QStringLiteral("PDF"))) << run.errors[0].toStdString();
+    BatchRunState state;
+    setSheetStart(state.job, 1, 1);
+    sink.beginJob(state, kLabel.width(), kLabel.height(), true);
+    QStringList errors;
+    for (int n = 1; n <= 20; ++n) {
+        state.last_label = n == 20;
+        QString error;
+        const bool ok = sink.place(label(n), QString(), true, state, &error);
+        placedSoFar = n;
+        if (!ok) {
+            errors << error;
+            break;
+        }
+    }
+    QString error;
+    if (!sink.flush(state, &error))
+        errors << error;
+    EXPECT_TRUE(printer.sawQueued) << "no label was queued behind the failing sheet";
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("PDF"))) << errors[0].toStdString();
     // The six labels of the sheet that failed were placed and went nowhere;
     // those queued behind it were never placed.
-    EXPECT_EQ(run.placed, 6);
-    EXPECT_EQ(run.handedOver, 0);
-    EXPECT_EQ(run.printed, 0);
+    EXPECT_EQ(sink.labelsPlaced(), 6);
+    EXPECT_EQ(sink.labelsHandedOver(), 0);
+    EXPECT_EQ(sink.printedDocuments(), 0);
     EXPECT_TRUE(printer.documents().isEmpty());
     EXPECT_FALSE(QDir(missing).exists());
 
@@ -169,10 +220,42 @@ TEST(PrintSinkOffThread, LabelsItHoldsComeBackAsCanvasesForTheNextOnes)
     PdfPrinterBackend printer(dir.path(), {300, 300});
     PrintSink sink(host, &printer);
     EXPECT_TRUE(sink.spareCanvas(kLabel, QImage::Format_RGB32).isNull());
-    const SinkRun run = printLabels(sink, 12);
-    EXPECT_EQ(run.handedOver, 12);
-    const QImage spare = sink.spareCanvas(kLabel, QImage::Format_RGB32);
-    ASSERT_FALSE(spare.isNull());
-    EXPECT_TRUE(spare.isDetached());
+
+    // The buffers handed to the sink, by address; the test keeps no
+    // reference, so the sink's is the only one.
+    BatchRunState state;
+    setSheetStart(state.job, 1, 1);
+    sink.beginJob(state, kLabel.width(), kLabel.height(), true);
+    std::map<const uchar*, int> handed;   // buffer → label
+    constexpr int kCount = 12;
+    for (int n = 1; n <= kCount; ++n) {
+        state.last_label = n == kCount;
+        QImage image = label(n);
+        handed[image.constBits()] = n;
+        QString error;
+        ASSERT_TRUE(sink.place(std::move(image), QString(), true, state, &error)) << error.toStdString();
+    }
+    QString error;
+    ASSERT_TRUE(sink.flush(state, &error)) << error.toStdString();
+    EXPECT_EQ(sink.labelsHandedOver(), kCount);
+
+    // Those that come back are buffers of the labels placed, of their size
+    // and format, held by nobody else, each given once.
+    std::set<const uchar*> given;
+    for (;;) {
+        const QImage spare = sink.spareCanvas(kLabel, QImage::Format_RGB32);
+        if (spare.isNull())
+            break;
+        EXPECT_TRUE(spare.isDetached());
+        EXPECT_EQ(spare.size(), kLabel);
+        EXPECT_EQ(spare.format(), QImage::Format_RGB32);
+        const auto found = handed.find(spare.constBits());
+        ASSERT_NE(found, handed.end()) << "a spare canvas that is no label's buffer";
+        EXPECT_EQ(spare, label(found->second)) << "label " << found->second;
+        EXPECT_TRUE(given.insert(spare.constBits()).second) << "label " << found->second << " given twice";
+        ASSERT_LE(given.size(), handed.size());
+    }
+    EXPECT_FALSE(given.empty());
+    // None for another size or format.
     EXPECT_TRUE(sink.spareCanvas(QSize(7, 7), QImage::Format_RGB32).isNull());
 }

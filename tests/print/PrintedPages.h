@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QRectF>
 #include <QElapsedTimer>
@@ -181,8 +182,36 @@ inline QImage framedLabel(QSize size)
     return image;
 }
 
-// Waits for a folder to hold at least `count` files matching `pattern`, then
-// a moment more for stragglers; the files found, sorted.
+// Whether the test spooler holding the jobs folder `folder` (DIR/jobs/QUEUE,
+// scripts/cups-test-server) has a job of that queue still to print: one
+// pending or being printed on a queue that is not stopped. False when
+// the folder is no such spooler's.
+inline bool spoolerStillPrinting(const QString& folder)
+{
+    QDir jobs(folder);
+    const QString queue = jobs.dirName();
+    if (!jobs.cdUp() || !jobs.cdUp())
+        return false;
+    const QString socket = jobs.filePath(QStringLiteral("cups.sock"));
+    if (!QFileInfo::exists(socket))
+        return false;
+    QString open, state;
+    if (!runTool(QStringLiteral("lpstat"),
+                 {QStringLiteral("-h"), socket, QStringLiteral("-W"), QStringLiteral("not-completed"),
+                  QStringLiteral("-o"), queue},
+                 &open))
+        return false;
+    if (open.trimmed().isEmpty())
+        return false;
+    // Jobs held by a stopped queue wait there for good.
+    runTool(QStringLiteral("lpstat"), {QStringLiteral("-h"), socket, QStringLiteral("-p"), queue}, &state);
+    return !state.contains(QStringLiteral("disabled"));
+}
+
+// Waits for a folder to hold at least `count` files matching `pattern`, and
+// then, for a queue of the test spooler, until it has printed every job it
+// was given, so that a file too many is there to be seen; the files found,
+// sorted.
 inline QStringList waitForFiles(const QString& folder, const QString& pattern, int count, int timeoutMs = 30000)
 {
     QElapsedTimer clock;
@@ -194,7 +223,8 @@ inline QStringList waitForFiles(const QString& folder, const QString& pattern, i
             break;
         QThread::msleep(50);
     }
-    QThread::msleep(300);
+    while (clock.elapsed() < timeoutMs && spoolerStillPrinting(folder))
+        QThread::msleep(20);
     found = QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
     for (QString& f : found)
         f = QDir(folder).filePath(f);

@@ -143,6 +143,27 @@ QStringList storedColours(const QString& pdf)
     return colours;
 }
 
+// A bar of any colour on a black-and-white or grey picture makes it RGB:
+// colours a test for grey that reads fewer than three channels, or a mix
+// of them, would pass as grey (pure red has green equal to blue).
+TEST(PdfDocumentTest, APictureWithAnyColourIsStoredInColour)
+{
+    const QRgb colours[] = {qRgb(255, 0, 0),     qRgb(128, 0, 0),     qRgb(0, 255, 0),     qRgb(0, 0, 255),
+                            qRgb(0, 0, 128),     qRgb(255, 255, 0),   qRgb(0, 255, 255),   qRgb(255, 0, 255),
+                            qRgb(101, 100, 100), qRgb(100, 101, 100), qRgb(100, 100, 101), qRgb(255, 254, 254)};
+    for (const PdfImageColour base : {PdfImageColour::BlackWhite, PdfImageColour::Grey}) {
+        for (const QRgb c : colours) {
+            QImage picture = testPicture({64, 48}, base).convertToFormat(QImage::Format_RGB888);
+            for (int y = 10; y < 30; ++y)
+                picture.setPixel(20, y, c);
+            EXPECT_EQ(bc::pdfImageColour(picture), PdfImageColour::Rgb)
+                << qRed(c) << "," << qGreen(c) << "," << qBlue(c) << " on " << int(base);
+            EXPECT_EQ(bc::pdfImageColour(picture.convertToFormat(QImage::Format_RGB32)), PdfImageColour::Rgb)
+                << qRed(c) << "," << qGreen(c) << "," << qBlue(c) << " on " << int(base);
+        }
+    }
+}
+
 TEST(PdfDocumentTest, ImagesTakeTheFewestColoursThatHoldThem)
 {
     EXPECT_EQ(bc::pdfImageColour(testPicture({64, 48}, PdfImageColour::BlackWhite)), PdfImageColour::BlackWhite);

@@ -607,3 +607,48 @@ TEST(PrintStepsTest, PaperLargerThanThePrinterFeedsIsRefusedNamingBothSizes)
 }
 
 } // namespace
+
+// Bars of one colour on white, among black and grey labels: whatever the
+// colour, the sheet goes out in colour and the bars keep it. Each colour
+// here is one that a test for grey that looks at fewer than all three
+// channels, or at a mix of them, would take for grey (pure red has green
+// equal to blue, its luma is what a grey pixel could have, and so on).
+TEST(PrintStepsTest, ASheetWithALabelOfAnyColourIsPrintedInColour)
+{
+    const struct {
+        const char* what;
+        QRgb colour;
+    } colours[] = {
+        {"pure red", qRgb(255, 0, 0)},       {"dark red", qRgb(128, 0, 0)},     {"pure green", qRgb(0, 255, 0)},
+        {"pure blue", qRgb(0, 0, 255)},      {"dark blue", qRgb(0, 0, 128)},    {"yellow", qRgb(255, 255, 0)},
+        {"cyan", qRgb(0, 255, 255)},         {"magenta", qRgb(255, 0, 255)},    {"red one step", qRgb(101, 100, 100)},
+        {"green one step", qRgb(100, 101, 100)}, {"blue one step", qRgb(100, 100, 101)},
+        {"white but red", qRgb(255, 254, 254)},  {"orange", qRgb(255, 128, 0)},
+    };
+    const auto bars = [](QRgb colour) {
+        QImage image(kLabel, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        for (int x = 2; x < kLabel.width() - 2; x += 4)
+            for (int y = 2; y < kLabel.height() - 2; ++y)
+                image.setPixel(x, y, colour);
+        return image;
+    };
+    const PrintSettings s = sheetSettings(2, 2);
+    for (const auto& c : colours) {
+        SCOPED_TRACE(c.what);
+        Printer printer;
+        PrintJobState job;
+        bc::setSheetStart(job, 1, 1);
+        bc::beginSheetJob(job, s, kLabel);
+        const QImage labels[] = {bars(qRgb(0, 0, 0)), bars(qRgb(128, 128, 128)), bars(c.colour), bars(qRgb(0, 0, 0))};
+        for (int i = 0; i < 4; ++i)
+            bc::PrintLabel(job, s, printer, labels[i], {}, i == 3);
+        ASSERT_EQ(printer.documents.size(), 1);
+        EXPECT_NE(printer.documents[0].image.format(), QImage::Format_Grayscale8);
+        const QImage sheet = printer.documents[0].image.convertToFormat(QImage::Format_RGB32);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(sheet.copy((i % 2) * kLabel.width(), (i / 2) * kLabel.height(), kLabel.width(), kLabel.height()),
+                      labels[i])
+                << "label " << i + 1;
+    }
+}

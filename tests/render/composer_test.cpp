@@ -585,3 +585,83 @@ TEST_F(ComposerTest, LabelSizeCheckNamesTheFieldAtFault)
         EXPECT_EQ(r.badField, c.fault == LabelSizeFault::Width ? "edt_w" : "edt_h");
     }
 }
+
+// A composer paints the next label into the picture it painted last (or
+// into a canvas given back): what the earlier label left there must not
+// show. A long title then a short one, with one composer, against a fresh
+// composer's label of the short title, pixel for pixel; and a canvas full
+// of colour given back.
+TEST(ComposerCanvas, ALabelPaintedOverAnEarlierOneIsTheSameAsAFreshOne)
+{
+    LabelSettings s;
+    s.cb_size = "14";
+    auto composeWith = [&s](Composer& c, const QString& data, const QString& title) {
+        const ComposeResult r = c.compose(s, kSymCode128, 400, 240, data, title);
+        EXPECT_TRUE(r.ok() && !r.encodeFailed);
+    };
+    Composer fresh;
+    composeWith(fresh, QStringLiteral("S-1"), QStringLiteral("短"));
+    const QImage expected = fresh.label();
+
+    Composer reused;
+    composeWith(reused, QStringLiteral("LONG-DATA-0123456789"), QStringLiteral("一个很长很长的标题，占满整个标签的宽度"));
+    const uchar* before = reused.label().constBits();
+    composeWith(reused, QStringLiteral("S-1"), QStringLiteral("短"));
+    EXPECT_EQ(reused.label().constBits(), before) << "the composer did not paint into its last picture";
+    EXPECT_EQ(reused.label(), expected);
+
+    Composer given;
+    QImage canvas(400, 240, QImage::Format_RGB32);
+    canvas.fill(qRgb(200, 30, 60));
+    const uchar* canvasBits = canvas.constBits();
+    given.provideCanvas(std::move(canvas));
+    composeWith(given, QStringLiteral("S-1"), QStringLiteral("短"));
+    EXPECT_EQ(given.label().constBits(), canvasBits) << "the canvas given was not used";
+    EXPECT_EQ(given.label(), expected);
+}
+
+// ITF-14 and SCC-14 carry a bearer frame round the bars; "不显示黑框"
+// leaves the bars alone. The frame is the only long horizontal dark run on
+// such a label: without it there is none, and the bars still read as the
+// same code.
+TEST(ComposerItf14, TheFrameGoesWithTheOptionAndTheBarsStay)
+{
+    // The longest run of dark pixels in any row of the dark area.
+    struct Shape {
+        int longestRow = 0;
+    };
+    const auto shapeOf = [](const QImage& img) {
+        Shape shape;
+        const QRect box = darkBox(img, img.rect());
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            int run = 0;
+            for (int x = box.left(); x <= box.right(); ++x) {
+                run = dark(img, x, y) ? run + 1 : 0;
+                shape.longestRow = std::max(shape.longestRow, run);
+            }
+        }
+        return std::pair{shape, box};
+    };
+    for (const int index : {kItf14, kScc14}) {
+        SCOPED_TRACE(symbologyAt(index).menuName);
+        for (const bool noBorder : {false, true}) {
+            SCOPED_TRACE(noBorder ? "without the frame" : "with the frame");
+            LabelSettings s;
+            s.cb_codetype = index;
+            s.cb_itf14_noborder = noBorder;
+            Composer composer;
+            const ComposeResult r =
+                composer.compose(s, symbologyAt(index).symbology, 1600, 720, QStringLiteral("1234567890123"), QString());
+            ASSERT_TRUE(r.ok() && !r.encodeFailed) << r.libraryMessage.toStdString();
+            const auto [shape, box] = shapeOf(composer.label());
+            if (noBorder) {
+                EXPECT_LT(shape.longestRow, box.width() / 8);
+            } else {
+                EXPECT_GT(shape.longestRow, box.width() * 9 / 10);
+            }
+            const bctest::Decoded d = bctest::zxingDecode(composer.label());
+            EXPECT_EQ(d.text, QStringLiteral("12345678901231"));
+            EXPECT_EQ(d.format, QStringLiteral("ITF"));
+        }
+    }
+}

@@ -147,3 +147,74 @@ std::string scanCaseName(const ::testing::TestParamInfo<std::tuple<ScanCase, int
 
 INSTANTIATE_TEST_SUITE_P(AllCodeTypes, ScanTest,
                          ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(0, 1, 2)), scanCaseName);
+
+namespace {
+
+// The nineteen list positions, the libzint symbology each is encoded with
+// (zint.h's own names, not the table's numbers), and the format an
+// independent decoder reports for its label; nullptr where no decoder here
+// reads the symbology (the scan test compares those with zint's raster).
+struct ListEntry {
+    int index;
+    int symbology;
+    const char* zintName;
+    const char* format;
+};
+
+const ListEntry kList[] = {
+    {kChannelCode, BARCODE_CHANNEL, "BARCODE_CHANNEL", nullptr},
+    {kCodabar, BARCODE_CODABAR, "BARCODE_CODABAR", "Codabar"},
+    {kCode39, BARCODE_CODE39, "BARCODE_CODE39", "Code39"},
+    {kCode93, BARCODE_CODE93, "BARCODE_CODE93", "Code93"},
+    {kCode128, BARCODE_CODE128, "BARCODE_CODE128", "Code128"},
+    {kCode128B, BARCODE_CODE128B, "BARCODE_CODE128B", "Code128"},
+    {kDun14, BARCODE_EAN14, "BARCODE_EAN14", "Code128"},
+    {kEan13, BARCODE_EANX, "BARCODE_EANX", "EAN-13"},
+    {kEan14, BARCODE_EAN14, "BARCODE_EAN14", "Code128"},
+    {kEanUcc128, BARCODE_GS1_128, "BARCODE_EAN128", "Code128"},
+    {kGs1_128, BARCODE_GS1_128, "BARCODE_EAN128", "Code128"},
+    {kInd25, BARCODE_C25IND, "BARCODE_C25IND", nullptr},
+    {kIsbn, BARCODE_ISBNX, "BARCODE_ISBNX", "EAN-13"},
+    {kItf14, BARCODE_ITF14, "BARCODE_ITF14", "ITF"},
+    {kItf25, BARCODE_C25INTER, "BARCODE_C25INTER", "ITF"},
+    {kScc14, BARCODE_ITF14, "BARCODE_ITF14", "ITF"},
+    {kPdf417, BARCODE_PDF417, "BARCODE_PDF417", "PDF417"},
+    {kUpcA, BARCODE_UPCA, "BARCODE_UPCA", "UPC-A"},
+    {kUpcE, BARCODE_UPCE, "BARCODE_UPCE", "UPC-E"},
+};
+
+} // namespace
+
+TEST(CodeTypeList, EachPositionIsItsLibzintSymbologyAndReadsAsItsFormat)
+{
+    ASSERT_EQ(std::size(kList), size_t(kCodeTypeCount));
+    for (const ListEntry& e : kList) {
+        SCOPED_TRACE(symbologyAt(e.index).menuName);
+        EXPECT_EQ(symbologyAt(e.index).index, e.index);
+        EXPECT_EQ(symbologyAt(e.index).symbology, e.symbology);
+        EXPECT_STREQ(symbologyAt(e.index).zintConstant, e.zintName);
+        // What the label is composed with, from the list position alone.
+        const ScanCase& sample = kCases[e.index];
+        ASSERT_EQ(sample.index, e.index);
+        const CodeTypeApplication a = applyCodeType(e.index, sample.data);
+        EXPECT_EQ(a.selectedIndex, e.index);
+        EXPECT_EQ(a.symbology, e.symbology);
+        if (!e.format)
+            continue;
+        LabelSettings s;
+        s.cb_codetype = e.index;
+        Composer composer;
+        const ComposeResult r =
+            composer.compose(s, a.symbology, 1600, e.index == kPdf417 ? 900 : 720, a.data.trimmed(), QString());
+        ASSERT_TRUE(r.ok() && !r.encodeFailed) << r.libraryMessage.toStdString();
+        EXPECT_EQ(r.symbology, e.symbology);
+        const bctest::Decoded d = bctest::zxingDecode(composer.label());
+        ASSERT_TRUE(d.found);
+        EXPECT_EQ(d.format, QString::fromUtf8(e.format));
+        // The text as the scan test reads it (zbar keeps Codabar's start
+        // and stop characters, which ZXing drops).
+        const QString expected = QString::fromUtf8(sample.decoded);
+        if (d.text != expected)
+            EXPECT_EQ(bctest::zbarDecode(composer.label()).text, expected) << "ZXing read " << d.text.toStdString();
+    }
+}
