@@ -205,9 +205,9 @@ int runBatch(const QStringList& args)
             host.line(u(cli_text::kZintDidNotStart));
     }
 
-    // Raster pictures are written behind the run; the run counts those on
-    // disk. Vector pictures are on disk when the label is done.
-    const int written = isVectorPicType(design.cb_pic_type) ? host.written : summary.done;
+    // The run counts the pictures on disk, raster or vector; a record left
+    // without one (zint refused it, its name was refused) is not counted.
+    const int written = summary.done;
     QString outcome = runOutcomeText(summary);
     if (code != kOk && outcome == u(cli_text::kNoProblems))
         outcome = host.nothingDrawn ? u(cli_text::kOutcomeLabelNotDrawn)
