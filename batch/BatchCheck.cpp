@@ -121,6 +121,7 @@ private:
         const EncoderInput input = encoderInput(design_, symbologyAt(codeIndex_).symbology, data);
         const EncodeVerdict verdict = encodeOnly(input, data);
         seen_.symbology = input.symbology;
+        seen_.data = data;
         seen_.bytes = input.bytes;
         seen_.symbol = !verdict.refused;
         seen_.carried = verdict.carried;

@@ -48,6 +48,7 @@ struct BatchCheckProblem {
 struct CheckedRecord {
     int record = 0;          // 1-based, in the source's order
     int symbology = 0;       // libzint number the label is made with
+    QString data;            // the data as placed and trimmed: what the label is made from
     QByteArray bytes;        // what the library is given
     bool symbol = true;      // false: the label has no symbol (no data, or refused)
     CarriedCode carried;     // for the types that make a check digit

@@ -68,11 +68,13 @@ TEST_F(CheckAgreementWindow, ASeededRandomTableAgreesRecordByRecord)
     agreement::Tally tally;
     for (const bc::SymbologyEntry& e : bc::symbologyTable()) {
         SCOPED_TRACE(e.listText);
-        const QStringList rows = agreement::randomTable(rng, 30);
+        const QStringList rows = agreement::randomTable(rng, 50);
         const QString stem = work.filePath(QStringLiteral("t%1").arg(e.index));
 
         bc::SourceChoice text;
         text.textPath = agreement::writeText(stem + QStringLiteral(".txt"), rows);
+        bc::SourceChoice digits;
+        digits.textPath = agreement::writeText(stem + QStringLiteral("d.txt"), agreement::randomDigitTable(rng, 20));
         bc::SourceChoice numbered = text;
         numbered.nameFromData = false;
         bc::SourceChoice book;
@@ -84,7 +86,7 @@ TEST_F(CheckAgreementWindow, ASeededRandomTableAgreesRecordByRecord)
         sequence.startCode = QStringLiteral("69712345678") + QString::number(int(rng() % 10));
         sequence.quantity = QStringLiteral("8");
 
-        for (const bc::SourceChoice& source : {text, numbered, book, xls, sequence}) {
+        for (const bc::SourceChoice& source : {text, digits, numbered, book, xls, sequence}) {
             const agreement::Tally t = checkAndRun(e.index, source);
             tally.records += t.records;
             tally.decoded += t.decoded;
@@ -92,6 +94,6 @@ TEST_F(CheckAgreementWindow, ASeededRandomTableAgreesRecordByRecord)
                 return;
         }
     }
-    EXPECT_GE(tally.records, 1500);
+    EXPECT_GE(tally.records, 2500);
     std::printf("records compared: %d, pictures decoded: %d\n", tally.records, tally.decoded);
 }

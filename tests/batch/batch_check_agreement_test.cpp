@@ -389,6 +389,11 @@ TEST(BatchCheckAgreement, ASeededRandomTableAgreesRecordByRecord)
         named.textPath = agreement::writeText(dir.filePath(stem + QStringLiteral(".txt")), rows);
         checkAndRun(dir, design, named, false, tally);
 
+        SourceChoice digits;
+        digits.textPath = agreement::writeText(dir.filePath(stem + QStringLiteral("d.txt")),
+                                               agreement::randomDigitTable(rng, 40));
+        checkAndRun(dir, design, digits, false, tally);
+
         SourceChoice numbered = named;
         numbered.nameFromData = false;
         checkAndRun(dir, design, numbered, false, tally);

@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <random>
 #include <vector>
@@ -137,6 +139,32 @@ inline QStringList randomTable(std::mt19937& rng, int n)
     return rows;
 }
 
+// Digits only, of the lengths the GS1 types take and a little over, with
+// right and wrong check digits, now and then empty or with a blank: a table
+// an EAN-13 run keeps making as EAN-13 (longer data is cut to 13).
+inline QStringList randomDigitTable(std::mt19937& rng, int n)
+{
+    auto pick = [&](int k) { return int(rng() % unsigned(k)); };
+    QStringList rows;
+    for (int i = 0; i < n; ++i) {
+        QString s;
+        const int kind = pick(20);
+        if (kind == 0) {
+            rows << QString();
+            continue;
+        }
+        const int len = kind < 8 ? 12 : kind < 16 ? 13 : 14 + pick(3);
+        for (int d = 0; d < len; ++d)
+            s += QChar(u'0' + pick(10));
+        if (kind == 1)
+            s.insert(3, QLatin1Char(' '));
+        else if (kind < 5 && len == 13)
+            s = bc::gs1CheckCreate(s, 12);
+        rows << s;
+    }
+    return rows;
+}
+
 inline QString writeText(const QString& path, const QStringList& rows)
 {
     QByteArray bytes;
@@ -207,6 +235,26 @@ inline bool sharedWords(const QString& text)
             return true;
     }
     return false;
+}
+
+// The GS1 check digit of `digits`, worked out here rather than with the
+// program's own routine, so that a fault shared by the check and the run
+// still shows.
+inline int gs1CheckDigit(const QString& digits)
+{
+    int sum = 0;
+    for (int i = 0; i < int(digits.size()); ++i)
+        sum += digits.at(digits.size() - 1 - i).digitValue() * (i % 2 == 0 ? 3 : 1);
+    return (10 - sum % 10) % 10;
+}
+
+inline bool allDigits(const QString& s)
+{
+    for (QChar c : s) {
+        if (!c.isDigit() || c.unicode() > u'9')
+            return false;
+    }
+    return !s.isEmpty();
 }
 
 struct Tally {
@@ -285,6 +333,14 @@ inline Tally compare(const Foretold& check, const std::vector<RunRecord>& run, c
         QStringList said = runWords[int(j)];
         said.sort();
         EXPECT_EQ(checkWords, said);
+        // EAN-13's own rule, and every carried GS1 code's check digit.
+        if (c.symbology == 13 && c.data.size() == 13 && allDigits(c.data))
+            EXPECT_EQ(ruleBroken, gs1CheckDigit(c.data.left(12)) != c.data.back().digitValue()) << c.data.toStdString();
+        static const int gs1Types[] = {13, 34, 72, 89};
+        if (!c.carried.code.isEmpty() && std::find(std::begin(gs1Types), std::end(gs1Types), c.symbology)
+                                             != std::end(gs1Types))
+            EXPECT_EQ(gs1CheckDigit(c.carried.code.chopped(1)), c.carried.code.back().digitValue())
+                << c.carried.code.toStdString();
         if (ruleBroken && firstRuleChecked < 0)
             firstRuleChecked = int(j);
         if (r.flagged && firstRuleFlagged < 0)
@@ -314,7 +370,13 @@ inline Tally compare(const Foretold& check, const std::vector<RunRecord>& run, c
             continue;
         const bctest::Decoded d = bctest::zxingDecode(QImage(out + QLatin1Char('/') + name + QStringLiteral(".png")));
         EXPECT_TRUE(d.found) << name.toStdString();
-        EXPECT_TRUE(d.text.endsWith(c.carried.code))
+        // A decoder reads an EAN-13 that begins with 0 as the UPC-A it is.
+        auto unpadded = [](QString t) {
+            while (t.startsWith(QLatin1Char('0')))
+                t.remove(0, 1);
+            return t;
+        };
+        EXPECT_TRUE(d.text.endsWith(c.carried.code) || unpadded(d.text).endsWith(unpadded(c.carried.code)))
             << name.toStdString() << ": " << d.text.toStdString() << " / " << c.carried.code.toStdString();
         ++tally.decoded;
     }
