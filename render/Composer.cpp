@@ -709,7 +709,9 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int width, int 
     result.vector.fgColor = hex2(s.tb_red) + hex2(s.tb_green) + hex2(s.tb_blue);
     result.vector.showText = dataText.shown;
 
-    result.libraryMessage = input.blankInDigits ? blankInDigitsMessage() : QString::fromUtf8(zs->errtxt);
+    result.libraryMessage = input.blankInDigits ? blankInDigitsMessage()
+                            : input.emptyData   ? emptyDataMessage()
+                                                : QString::fromUtf8(zs->errtxt);
     result.emptyData = input.emptyData;
     if (!encoded.failed)
         result.carried = carriedCode(input, data, *zs);

@@ -39,6 +39,8 @@ QString dataAsLabelled(const LabelSettings& s, int sym, const QString& data)
 
 QString blankInDigitsMessage() { return QStringLiteral("数字之间不能有空格"); }
 
+QString emptyDataMessage() { return QStringLiteral("数据为空"); }
+
 EncoderInput encoderInput(const LabelSettings& s, int symbology, const QString& data)
 {
     EncoderInput in;
@@ -104,7 +106,7 @@ EncodeVerdict encodeOnly(const EncoderInput& input, const QString& data)
     EncodeVerdict v;
     if (input.refusedAhead()) {
         v.refused = true;
-        v.message = input.blankInDigits ? blankInDigitsMessage() : QString();
+        v.message = input.blankInDigits ? blankInDigitsMessage() : emptyDataMessage();
         return v;
     }
     // A fresh symbol each time: some encoders write their choices back into

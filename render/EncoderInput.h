@@ -52,6 +52,8 @@ EncoderInput encoderInput(const LabelSettings& settings, int symbology, const QS
 
 // The refusal's text for a blank among the digits.
 QString blankInDigitsMessage();
+// The refusal's text for no data at all.
+QString emptyDataMessage();
 
 // How the code a symbol carries stands to the data it was made from.
 enum class DataFit {

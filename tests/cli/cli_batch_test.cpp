@@ -190,7 +190,8 @@ TEST_F(CliBatch, TheSummaryNamesWhatWentWrong)
          "文件名 a/b 不符合Windows规则"},
         {"data zint refuses", bc::kCode128, {"--txt", file("zint.txt", "SV1\n中文\nSV3\n"), "--format", "svg"}, 1,
          {"SV1.svg", "SV3.svg"},
-         "3 of 3 records done, 2 labels written to " + outSlash
+         // The record zint wrote nothing for is not done.
+         "2 of 3 records done, 2 labels written to " + outSlash
              + ", 1 problem, it is at record 2 \"中文\": zint 拒绝了此数据：Error 204: ",
          "record 2 \"中文\": zint refused the data, no picture written: Error 204: "},
     };
