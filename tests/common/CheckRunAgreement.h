@@ -333,6 +333,13 @@ inline Tally compare(const Foretold& check, const std::vector<RunRecord>& run, c
         QStringList said = runWords[int(j)];
         said.sort();
         EXPECT_EQ(checkWords, said);
+        // No data is never a symbol (some types would pad it into zeros),
+        // and switches no code type.
+        if (c.data.isEmpty()) {
+            EXPECT_FALSE(c.symbol);
+            if (j > 0)
+                EXPECT_EQ(c.symbology, check.records[j - 1].symbology);
+        }
         // EAN-13's own rule, and every carried GS1 code's check digit.
         if (c.symbology == 13 && c.data.size() == 13 && allDigits(c.data))
             EXPECT_EQ(ruleBroken, gs1CheckDigit(c.data.left(12)) != c.data.back().digitValue()) << c.data.toStdString();
