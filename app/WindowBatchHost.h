@@ -39,6 +39,14 @@ public:
     {
         w_.reflectLabel(outcome, settings);
     }
+    // In the error line, as a broken rule is: the run goes on.
+    void recordProblem(int record, const QString& name, const QString& text) override
+    {
+        (void)record;
+        (void)name;
+        f_.lb_error->setText(text);
+        f_.lb_error->show();
+    }
 
     UserPrompts& prompts() override { return w_.prompts(); }
     ShellServices& shell() override { return w_.shell(); }

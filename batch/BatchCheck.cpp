@@ -5,6 +5,7 @@
 #include "CopiesCell.h"
 #include "EncoderInput.h"
 #include "PictureNames.h"
+#include "RecordWords.h"
 #include "SymbologyTable.h"
 #include "TextUtil.h"
 #include "Validation.h"
@@ -22,14 +23,8 @@ constexpr char kLongCut[] = "超过13位：制作时只保留前13位 ";
 constexpr char kLongSwitch[] = "超过13位：从这一条起改用 CODE-128 制作，之后的记录也都按 CODE-128 制作";
 constexpr char kFallback[] =
     "EAN-13 只能是12或13位数字：这一条会改用 CODE-128 制作，之后的记录也都按 CODE-128 制作";
-constexpr char kEmptyRefused[] = "数据为空，这一条不会有条码";
-constexpr char kEmpty[] = "数据为空";
 constexpr char kBadName[] = "图片名含有文件名不能用的字符 ";
 constexpr char kBadNameEnd[] = "，制作到这一条时会停止";
-constexpr char kTooLongStart[] = "图片名太长（";
-constexpr char kTooLongMiddle[] = " 字节），最多 ";
-constexpr char kTooLongEnd[] = " 字节，这一条的图片无法保存";
-constexpr char kEmptyName[] = "图片名为空";
 constexpr char kRepeatedStart[] = "图片名与第 ";
 constexpr char kRepeatedEnd[] = " 条相同，会覆盖那一条的图片";
 constexpr char kCopiesZero[] = "份数为 0：打印或拼 A4 版时这一行不出标签";
@@ -40,31 +35,6 @@ constexpr char kCopiesRange[] = "” 不在 0 到 2147483647 之间，按 1 份�
 
 // How often the progress callback hears from the check.
 constexpr int kProgressEvery = 512;
-
-// The full code the label carries when the data holds a wrong check digit
-// (the run encodes the digits before it and the library appends the right
-// one); empty otherwise. Mirrors the check-digit rules of the validation.
-QString carriedCode(int codeIndex, const QString& data)
-{
-    if (!isDigitText(data))
-        return {};
-    int n = 0;
-    QString (*create)(const QString&) = nullptr;
-    switch (codeIndex) {
-    case kEan13: n = 12; create = ean13Create; break;
-    case kDun14: case kEan14: case kItf14: case kScc14: n = 13; create = ean14Create; break;
-    case kUpcA: n = 11; create = upcaCreate; break;
-    case kIsbn: {
-        const QString full = data.size() >= 13 ? ean13Create(data) : QString();
-        return !full.isEmpty() && data.back() != full.back() ? full : QString();
-    }
-    default: return {};
-    }
-    if (data.size() <= n)
-        return {};
-    const QString full = create(data);
-    return !full.isEmpty() && data.at(n) != full.back() ? full : QString();
-}
 
 QString copiesText(CopiesCellProblem p, const QString& cell)
 {
@@ -97,11 +67,11 @@ public:
 
         // The data as the data field holds it once placed.
         QString placed = record.data;
-        int codeIndex = codeIndex_;
         QString longText;
         if (checkDataLength(codeIndex_, placed).askSwitchToCode128) {
             if (options_.longEan13 == BatchCheckOptions::LongEan13::SwitchToCode128) {
-                codeIndex = kEan13SwitchIndex;
+                // As the run's answer does, for this record and all after it.
+                codeIndex_ = kEan13SwitchIndex;
                 longText = u(kLongSwitch);
             } else {
                 placed = cutToEan13Length(placed);
@@ -116,8 +86,16 @@ public:
         if (!longText.isEmpty())
             add(K::LongEan13, longText);
 
-        judgeData(codeIndex, trimControl(placed));
+        seen_ = {};
+        seen_.record = current_.record;
+        seen_.name = current_.name;
+        judgeData(trimControl(placed));
         judgeName(record, placed);
+        // zint writes vector pictures, and writes none for data it refuses.
+        if (!seen_.symbol && isVectorPicType(design_.cb_pic_type))
+            seen_.picture = false;
+        if (options_.eachRecord)
+            options_.eachRecord(seen_);
         if (traits_.carriesCopies) {
             const CopiesCellProblem p = copiesFromCell(record.copiesCell).problem;
             if (p != CopiesCellProblem::None)
@@ -135,25 +113,37 @@ private:
         out_.push_back(std::move(p));
     }
 
-    void judgeData(int codeIndex, const QString& data)
+    // The data as the composer will encode it, with the code type the run
+    // has come to by this record.
+    void judgeData(const QString& data)
     {
         using K = BatchCheckProblem::Kind;
-        const EncoderInput input = encoderInput(design_, symbologyAt(codeIndex).symbology, data);
-        const EncodeVerdict verdict = encodeOnly(input);
-        if (data.isEmpty())
-            add(K::EmptyData, u(verdict.refused ? kEmptyRefused : kEmpty));
-        const QString rule = dataRuleMessage(codeIndex, data);
+        const EncoderInput input = encoderInput(design_, symbologyAt(codeIndex_).symbology, data);
+        const EncodeVerdict verdict = encodeOnly(input, data);
+        seen_.symbology = input.symbology;
+        seen_.data = data;
+        seen_.bytes = input.bytes;
+        seen_.symbol = !verdict.refused;
+        seen_.carried = verdict.carried;
+        if (input.emptyData)
+            add(K::EmptyData, emptyDataText());
+        const QString rule = dataRuleMessage(codeIndex_, data);
         if (!rule.isEmpty()) {
-            const QString carried = carriedCode(codeIndex, data);
-            if (carried.isEmpty())
-                add(K::BreaksRule, rule);
+            if (verdict.carried.fit == DataFit::CheckDigitReplaced)
+                add(K::CheckDigitReplaced, rule + u(kCarried) + verdict.carried.code);
             else
-                add(K::CheckDigitReplaced, rule + u(kCarried) + carried);
+                add(K::BreaksRule, rule);
         }
-        if (input.fellBackToCode128)
+        const QString fit = dataFitText(verdict.carried);
+        if (!fit.isEmpty())
+            add(K::DataCutOrPadded, fit);
+        if (input.fellBackToCode128) {
             add(K::FallsBackToCode128, u(kFallback));
+            // The composer's fallback holds for the rest of the run.
+            codeIndex_ = kCode128;
+        }
         // Empty data has said that it gives no barcode.
-        if (verdict.refused && !data.isEmpty())
+        if (verdict.refused && !input.emptyData)
             add(K::EncoderRefused, zint_text::libraryRefused(verdict.message));
     }
 
@@ -161,17 +151,20 @@ private:
     {
         using K = BatchCheckProblem::Kind;
         const QString& name = current_.name;
-        if (!pictureNameAccepted(record, placed))
+        if (!pictureNameAccepted(record, placed)) {
+            seen_.picture = false;
+            seen_.stops = true;
             add(K::RefusedName, u(kBadName) + refusedNameCharacters(
                                     record.naming == BatchRecord::Naming::FromPlacedData ? placed : name)
                                     + u(kBadNameEnd));
-        // A record without data already says so; its name is that emptiness.
-        if (trimControl(name).isEmpty() && !trimControl(placed).isEmpty())
-            add(K::EmptyName, u(kEmptyName));
-        const int bytes = pictureFileNameBytes(name, design_.cb_pic_type);
-        if (bytes > longestPictureFileName())
-            add(K::NameTooLong, u(kTooLongStart) + QString::number(bytes) + u(kTooLongMiddle)
-                                    + QString::number(longestPictureFileName()) + u(kTooLongEnd));
+        }
+        // The run leaves this picture out and goes on; a name it has no
+        // file under replaces no other.
+        if (const PictureNameFault fault = pictureNameFault(name, design_.cb_pic_type)) {
+            seen_.picture = false;
+            add(fault.kind == PictureNameFault::Kind::Empty ? K::EmptyName : K::NameTooLong, fault.text);
+            return;
+        }
         if (record.naming == BatchRecord::Naming::RecordNumber)
             return;
         auto seen = lastWithName_.find(name);
@@ -185,10 +178,11 @@ private:
 
     const LabelSettings& design_;
     const BatchCheckOptions& options_;
-    const int codeIndex_;
+    int codeIndex_;   // EAN-13 turns into CODE-128 for the rest of the run
     const SourceTraits traits_;
     std::vector<BatchCheckProblem>& out_;
     BatchCheckProblem current_;
+    CheckedRecord seen_;
     QHash<QString, int> lastWithName_;   // the latest record of each name
 };
 

@@ -5,11 +5,12 @@
 // EAN-13 fallback, the encoder without drawing, the picture names, the
 // copies cell). It writes nothing and starts no run.
 //
-// Each record is judged against the code type the run starts with, so a
-// record that would switch the run to CODE-128 is named, and the records
-// after it are judged as if it had not.
+// Each record is judged against the code type the run has come to by then:
+// a record that switches the run to CODE-128 is named, and the records
+// after it are judged as CODE-128, as the run makes them.
 
 #include "BatchSource.h"
+#include "EncoderInput.h"
 #include "LabelSettings.h"
 
 #include <QString>
@@ -25,12 +26,13 @@ struct BatchCheckProblem {
         LongEan13,           // EAN-13 data longer than 13 characters: the run asks or cuts
         FallsBackToCode128,  // EAN-13 cannot carry it; the run goes on as CODE-128
         EncoderRefused,      // the barcode library refuses the data
-        EmptyData,
+        EmptyData,           // no data: the label has no symbol
         RefusedName,         // a character file names cannot take: the run stops here
-        NameTooLong,         // longer than the file system takes: the picture cannot be written
-        EmptyName,
+        NameTooLong,         // longer than the file system takes: no picture, the run goes on
+        EmptyName,           // no picture, the run goes on
         RepeatedName,        // an earlier record has this name: its picture would be replaced
         CopiesCell,          // not a whole number in range (1 copy is made), or 0
+        DataCutOrPadded,     // the label carries the data cut or padded: the code it carries is named
     };
     Kind kind = Kind::BreaksRule;
     int record = 0;          // 1-based, in the source's order
@@ -41,6 +43,20 @@ struct BatchCheckProblem {
     int earlierRecord = 0;   // RepeatedName: the record whose picture would be replaced
 };
 
+// What the check foretells of one record's label, whether or not anything
+// is wrong with it.
+struct CheckedRecord {
+    int record = 0;          // 1-based, in the source's order
+    int symbology = 0;       // libzint number the label is made with
+    QString data;            // the data as placed and trimmed: what the label is made from
+    QByteArray bytes;        // what the library is given
+    bool symbol = true;      // false: the label has no symbol (no data, or refused)
+    CarriedCode carried;     // for the types that make a check digit
+    QString name;            // the picture name
+    bool picture = true;     // a picture is saved under `name`
+    bool stops = false;      // the run stops at this record's name
+};
+
 struct BatchCheckOptions {
     // Data longer than 13 characters while EAN-13 is the code type: the
     // window's run asks (No keeps 13 characters); barcode-cli answers ahead.
@@ -49,6 +65,8 @@ struct BatchCheckOptions {
     // Called every few hundred records with the count checked so far and
     // the total; returning false stops the check there.
     std::function<bool(int done, int total)> progress;
+    // Hears of every record judged.
+    std::function<void(const CheckedRecord&)> eachRecord;
 };
 
 struct BatchCheckResult {

@@ -84,6 +84,14 @@ public:
     // Pending interface events run (repaint, the Cancel button).
     virtual void letEventsRun() = 0;
 
+    // A record's problem that neither a field nor the label shows: data the
+    // label carries cut or padded, a picture left out for its name. The run
+    // lists it in its summary too.
+    virtual void recordProblem(int record, const QString& name, const QString& text)
+    {
+        (void)record; (void)name; (void)text;
+    }
+
     // A record's data was changed by placing it (cut to the code type's
     // length); hosts without a data field report it.
     virtual void dataChanged(int record, const QString& given, const QString& placed)

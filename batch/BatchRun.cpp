@@ -4,6 +4,7 @@
 #include "LabelFileQueue.h"
 #include "PictureNames.h"
 #include "ReplacingFile.h"
+#include "RecordWords.h"
 #include "SymbologyTable.h"
 #include "TextUtil.h"
 #include "Validation.h"
@@ -139,6 +140,8 @@ private:
     bool copiesOf(int j, const BatchRecord& record, const QString& name, const QString& fullPath,
                   const QString& data);
     void noteProblem(int j, const QString& name, const QString& reason);
+    // A problem the host hears of too: the ones no label or field shows.
+    void tellProblem(int j, const QString& name, const QString& reason);
     void noteSwitchToCode128(int j, const QString& name);
     void countHandedOver();
     void reportWritten(int composedRecords);
@@ -147,6 +150,7 @@ private:
     void failWith(const QString& detail);
 
     bool validationDone_ = false;
+    int picType_ = 0;
     bool switchedToCode128_ = false;
     int placedBefore_ = 0;
     int handedOverBefore_ = 0;
@@ -226,6 +230,12 @@ void BatchRun::RecordLoop::noteProblem(int j, const QString& name, const QString
     summary.problems.push_back({j, name, reason});
 }
 
+void BatchRun::RecordLoop::tellProblem(int j, const QString& name, const QString& reason)
+{
+    noteProblem(j, name, reason);
+    host().recordProblem(j, name, reason);
+}
+
 // EAN-13 data that EAN-13 cannot carry turns the rest of the run into
 // CODE-128: that record broke its code type's rules, whatever follows.
 void BatchRun::RecordLoop::noteSwitchToCode128(int j, const QString& name)
@@ -247,6 +257,7 @@ void BatchRun::RecordLoop::go()
     if (state().save_files && !toSink) {
         queue_.emplace(LabelFileQueue::defaultThreads(), 0, output().rasterWriter());
         output().setFileQueue(&*queue_);
+        picType_ = host().labelSettings().cb_pic_type;
     }
 
     for (int j = 0; j < n; ++j) {
@@ -341,6 +352,12 @@ bool BatchRun::RecordLoop::copiesOf(int j, const BatchRecord& record, const QStr
 {
     const int copies = (traits.carriesCopies && toSink) ? record.copies : 1;
     const bool lastRecord = j == n() - 1;
+    // A picture that cannot be saved under its name is left out; the label
+    // is still composed (its data may switch the code type), and the run
+    // goes on. A write that fails for any other reason still ends the run.
+    PictureNameFault nameFault;
+    if (queue_)
+        nameFault = pictureNameFault(name, picType_);
     if (j == 0)
         state().job.a4_sheet_name = fullPath + QStringLiteral("_A4");
     for (int c = 0; c < copies; ++c) {
@@ -356,7 +373,7 @@ bool BatchRun::RecordLoop::copiesOf(int j, const BatchRecord& record, const QStr
         LabelRequest request;
         request.width = barW;
         request.height = barH;
-        request.basePath = fullPath;
+        request.basePath = nameFault ? QString() : fullPath;
         request.data = data;
         request.print = state().print_mode;
         request.sheet = setup.a4Mode;
@@ -371,13 +388,27 @@ bool BatchRun::RecordLoop::copiesOf(int j, const BatchRecord& record, const QStr
         }
         // A vector picture is written (or refused) by zint before produce()
         // returns.
-        if (queue_ && !outcome.queued)
-            queue_->markDone();
+        // A record without a file (zint refused its vector picture, or its
+        // name was refused) is not done, but leaves no gap in the count.
+        if (queue_ && !outcome.queued) {
+            if (nameFault || !outcome.zintRefusal.isEmpty())
+                queue_->markSkipped();
+            else
+                queue_->markDone();
+        }
         ++summary.labels;
+        if (nameFault)
+            tellProblem(j, name, nameFault.text);
         if (outcome.composed.fellBackToCode128)
             noteSwitchToCode128(j, name);
+        // Copies carry what the first does; once is enough.
+        const QString fit = c == 0 ? dataFitText(outcome.composed.carried) : QString();
+        if (!fit.isEmpty())
+            tellProblem(j, name, fit);
         if (!outcome.zintRefusal.isEmpty())
             noteProblem(j, name, zint_text::programRefused(outcome.zintRefusal));
+        else if (outcome.composed.emptyData)
+            noteProblem(j, name, emptyDataText());
         else if (outcome.composed.encodeFailed)
             noteProblem(j, name, zint_text::libraryRefused(outcome.composed.libraryMessage));
     }

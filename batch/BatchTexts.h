@@ -34,4 +34,17 @@ inline constexpr char kA4NoVector[] =
     "或者在打印设置里，选择非A4版格式，批量生成单个的矢量图条码。";
 inline constexpr char kEan13StartTooLong[] =
     "EAN13(国家商品码)只需要输入12位数字，第13位是自动校验码，无需输入。";
+// A record without data: its label has no symbol (the run and the check).
+inline constexpr char kEmptyData[] = "数据为空，这一条不会有条码";
+// Data the label does not carry as given, then the code it does carry.
+inline constexpr char kDataCut[] = "数据超长，多出的数字不会编码；标签上将是 ";
+inline constexpr char kDataPadded[] = "数据位数不足，前面补 0；标签上将是 ";
+// A picture name the run cannot save under: that record's picture is left
+// out and the run goes on.
+inline constexpr char kEmptyName[] = "图片名为空，这一条不保存图片，其余照常制作";
+// %1 bytes of the name, %2 the most the file system takes.
+inline constexpr char kNameTooLong[] = "图片名太长（%1 字节），最多 %2 字节，这一条不保存图片，其余照常制作";
+// A record's problem as a host without a window says it: %1 the record
+// number, %2 its picture name, %3 what is wrong.
+inline constexpr char kRecordProblem[] = "第 %1 条（图片名“%2”）：%3";
 } // namespace bc::batch_text

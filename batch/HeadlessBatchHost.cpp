@@ -3,6 +3,7 @@
 #include "CodeType.h"
 #include "LabelFields.h"
 #include "LabelOutput.h"
+#include "RecordWords.h"
 #include "Validation.h"
 
 namespace bc {
@@ -72,6 +73,11 @@ bool HeadlessBatchHost::Shell::showFolder(const QString& folder)
 {
     host_.shownFolders << folder;
     return true;
+}
+
+void HeadlessBatchHost::recordProblem(int record, const QString& name, const QString& text)
+{
+    say(Message::Kind::Warning, recordProblemText(record + 1, name, text));
 }
 
 void HeadlessBatchHost::progressStart(int maximum)

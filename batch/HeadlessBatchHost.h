@@ -68,6 +68,9 @@ public:
     ShellServices& shell() override { return shell_; }
     void openDefaultFolderDialog() override { ++defaultFolderDialogs; }
 
+    // Said as a warning (barcode-cli prints it).
+    void recordProblem(int record, const QString& name, const QString& text) override;
+
     void progressStart(int maximum) override;
     void progress(int done, const QString& text) override;
     void letEventsRun() override {}

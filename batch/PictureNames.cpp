@@ -59,4 +59,20 @@ int pictureFileNameBytes(const QString& name, int picType)
     return int(QFile::encodeName(name + picTypeExtension(picType)).size());
 }
 
+PictureNameFault pictureNameFault(const QString& name, int picType)
+{
+    PictureNameFault fault;
+    if (trimControl(name).isEmpty()) {
+        fault.kind = PictureNameFault::Kind::Empty;
+        fault.text = QString::fromUtf8(batch_text::kEmptyName);
+        return fault;
+    }
+    const int bytes = pictureFileNameBytes(name, picType);
+    if (bytes > longestPictureFileName()) {
+        fault.kind = PictureNameFault::Kind::TooLong;
+        fault.text = QString::fromUtf8(batch_text::kNameTooLong).arg(bytes).arg(longestPictureFileName());
+    }
+    return fault;
+}
+
 } // namespace bc

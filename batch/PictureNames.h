@@ -31,4 +31,16 @@ int longestPictureFileName();
 // The bytes the file name of `name` with picture type `picType` takes.
 int pictureFileNameBytes(const QString& name, int picType);
 
+// A name the picture cannot be saved under although the run need not stop
+// for it: empty (it would leave a hidden ".png"), or longer than the file
+// system takes. The run leaves that record's picture out and goes on; the
+// check says so in the same words.
+struct PictureNameFault {
+    enum class Kind { None, Empty, TooLong };
+    Kind kind = Kind::None;
+    QString text;
+    explicit operator bool() const { return kind != Kind::None; }
+};
+PictureNameFault pictureNameFault(const QString& name, int picType);
+
 } // namespace bc

@@ -64,13 +64,16 @@ const char* const kBatchUsage =
     "\n"
     "标准错误输出显示进度（在终端上是进度条，否则隔一段输出一行）、批量生成\n"
     "自己的消息、第一条违反条码类型规则的记录（之后的记录不再检查）、编码器\n"
-    "或 zint 拒绝的每条记录，以及一行总结：批量生成如何结束、第一个问题。\n"
+    "或 zint 拒绝的每条记录、标签上的数据被截短或补齐的每条记录（连同标签上\n"
+    "将是的编码）、因图片名而没有图片的每条记录，以及一行总结：批量生成如何\n"
+    "结束、第一个问题。\n"
     "Ctrl-C 在下一条记录之前停止；已写入的图片保留；再按一次 Ctrl-C 立即结束。\n"
     "\n"
     "退出状态：\n"
     "  0    每条记录都已写入\n"
-    "  1    有数据被编码器拒绝或违反条码类型的规则（包括让批次改用 CODE-128\n"
-    "       的 EAN-13 数据）；除 zint 拒绝的以外，所有标签仍已写入\n"
+    "  1    有数据被编码器拒绝、为空、被截短或补齐，或违反条码类型的规则（包括\n"
+    "       让批次改用 CODE-128 的 EAN-13 数据），或有图片名为空或超出文件系统\n"
+    "       的长度；除 zint 拒绝的以外，其余标签仍已写入\n"
     "  2    参数有误，或设置数据库无法使用\n"
     "  3    有图片无法写入或批量生成失败；之前的图片保留，失败那张之后的都不写\n"
     "  4    输入文件无法读取或没有记录\n"
@@ -194,9 +197,9 @@ int runBatch(const QStringList& args)
             host.line(u(cli_text::kZintDidNotStart));
     }
 
-    // Raster pictures are written behind the run; the run counts those on
-    // disk. Vector pictures are on disk when the label is done.
-    const int written = isVectorPicType(design.cb_pic_type) ? host.written : summary.done;
+    // The run counts the pictures on disk, raster or vector; a record left
+    // without one (zint refused it, its name was refused) is not counted.
+    const int written = summary.done;
     QString outcome = runOutcomeText(summary);
     if (code != kOk && outcome == u(cli_text::kNoProblems))
         outcome = host.nothingDrawn ? u(cli_text::kOutcomeLabelNotDrawn)

@@ -57,16 +57,27 @@ void LabelFileQueue::markDone()
     changed_.notify_all();
 }
 
+void LabelFileQueue::markSkipped()
+{
+    {
+        std::lock_guard lock(mutex_);
+        endJob(submitted_++, Ending::Skipped);
+    }
+    changed_.notify_all();
+}
+
 void LabelFileQueue::endJob(int index, Ending ending)
 {
     endedOutOfOrder_.emplace(index, ending);
     // Labels end out of order (a write that fails before its turn, a marked
     // vector picture); the count and the turn move on in record order.
     for (auto it = endedOutOfOrder_.find(turn_); it != endedOutOfOrder_.end(); it = endedOutOfOrder_.find(turn_)) {
-        if (it->second != Ending::Written)
+        if (it->second == Ending::Written) {
+            if (!gap_)
+                ++written_;
+        } else if (it->second != Ending::Skipped) {
             gap_ = true;
-        else if (!gap_)
-            ++written_;
+        }
         endedOutOfOrder_.erase(it);
         ++turn_;
     }

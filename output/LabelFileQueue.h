@@ -57,6 +57,10 @@ public:
     // A record that wrote its file some other way (a vector picture through
     // zint) or none at all: it counts in order as done.
     void markDone();
+    // A record that wrote no file and has no failure to report (zint refused
+    // its data, its name was left out): not counted as written, and no gap
+    // either, so the records after it still count.
+    void markSkipped();
 
     // The failed write of the earliest label, with its message; nothing
     // while all went well. Final once drain() has returned.
@@ -73,7 +77,7 @@ private:
         QString basePath;
         int picType;
     };
-    enum class Ending { Written, Failed, Dropped };
+    enum class Ending { Written, Skipped, Failed, Dropped };
 
     void work();
     // The commit gate of job `index`: waits until every earlier label has

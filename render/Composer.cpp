@@ -501,7 +501,7 @@ EncodedSymbol encodeSymbol(zint_symbol* zs, const EncoderInput& input, const Sym
     zs->symbology = input.symbology;
     const bool keepGuardsLong = traits.longGuardBars && !libraryText;
     zs->show_hrt = libraryText || keepGuardsLong ? 1 : 0;
-    const int ret = input.blankInDigits
+    const int ret = input.refusedAhead()
         ? ZINT_ERROR_INVALID_DATA
         : ZBarcode_Encode_and_Buffer(zs, reinterpret_cast<const unsigned char*>(input.bytes.constData()),
                                      input.bytes.size(), 0);
@@ -656,7 +656,8 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int width, int 
 
     // What the library is given, decided where the batch check decides it
     // too: EAN-13 only carries 12 or 13 digits (anything else becomes
-    // CODE-128), and a blank among the digits of a code type whose check
+    // CODE-128), empty data is never encoded (the library would pad some
+    // types into a symbol of zeros), and a blank among the digits of a code type whose check
     // digit is computed is refused whatever the letter spacing (which would
     // otherwise remove it and encode a neighbouring number, while the
     // validation says that no check digit can be computed).
@@ -708,7 +709,12 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int width, int 
     result.vector.fgColor = hex2(s.tb_red) + hex2(s.tb_green) + hex2(s.tb_blue);
     result.vector.showText = dataText.shown;
 
-    result.libraryMessage = input.blankInDigits ? blankInDigitsMessage() : QString::fromUtf8(zs->errtxt);
+    result.libraryMessage = input.blankInDigits ? blankInDigitsMessage()
+                            : input.emptyData   ? emptyDataMessage()
+                                                : QString::fromUtf8(zs->errtxt);
+    result.emptyData = input.emptyData;
+    if (!encoded.failed)
+        result.carried = carriedCode(input, data, *zs);
     if (encoded.failed) {
         result.encodeFailed = true;
         result.errorLine = encodeFailureLine();

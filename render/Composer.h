@@ -4,6 +4,7 @@
 // composed here. It never touches widgets: the result says what the caller
 // must reflect in the window.
 
+#include "EncoderInput.h"
 #include "LabelSettings.h"
 #include "LabelSize.h"
 
@@ -38,6 +39,12 @@ struct ComposeResult {
     int symbology = 0;         // the current symbology after the call
 
     bool encodeFailed = false;       // the library refused the data
+    // The data was empty: refused without asking the library; the label has
+    // no symbol.
+    bool emptyData = false;
+    // The code the symbol carries and how it stands to the data (cut,
+    // padded, check digit replaced), for the types that make a check digit.
+    CarriedCode carried;
     QString libraryMessage;          // the library's own text (errors and warnings)
     QString errorLine;               // text for lb_error; empty when the line is left alone
     QString previewHint;             // hint for the preview; empty: clear and hide it

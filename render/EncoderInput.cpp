@@ -20,11 +20,15 @@ struct SymbolDeleter {
 
 bool ean13FallsBackToCode128(const QString& data)
 {
+    if (trimControl(data).isEmpty())
+        return false;
     return !isDigitText(data) || (data.size() != 12 && data.size() != 13);
 }
 
 QString dataAsLabelled(const LabelSettings& s, int sym, const QString& data)
 {
+    if (trimControl(data).isEmpty())
+        return {};
     const SymbolTraits& traits = symbolTraits(sym);
     if (traits.labelCheckDigitAfter > 0)
         return QString::fromLatin1(traits.labelPrefix) + gs1CheckCreate(data, traits.labelCheckDigitAfter);
@@ -34,6 +38,8 @@ QString dataAsLabelled(const LabelSettings& s, int sym, const QString& data)
 }
 
 QString blankInDigitsMessage() { return QStringLiteral("数字之间不能有空格"); }
+
+QString emptyDataMessage() { return QStringLiteral("数据为空"); }
 
 EncoderInput encoderInput(const LabelSettings& s, int symbology, const QString& data)
 {
@@ -46,6 +52,7 @@ EncoderInput encoderInput(const LabelSettings& s, int symbology, const QString& 
     in.symbology = sym;
     const SymbolTraits& traits = symbolTraits(sym);
     in.blankInDigits = traits.refusesBlankInDigits && trimControl(data).contains(QLatin1Char(' '));
+    in.emptyData = trimControl(data).isEmpty();
 
     QString source = dataAsLabelled(s, sym, data);
     // The library's notation for GS1 application identifiers.
@@ -67,12 +74,39 @@ EncoderInput encoderInput(const LabelSettings& s, int symbology, const QString& 
     return in;
 }
 
-EncodeVerdict encodeOnly(const EncoderInput& input)
+CarriedCode carriedCode(const EncoderInput& input, const QString& data, const zint_symbol& encoded)
+{
+    CarriedCode c;
+    const SymbolTraits& traits = symbolTraits(input.symbology);
+    if (traits.encodedLength == 0 && traits.labelCheckDigitAfter == 0)
+        return c;
+    const QString given = trimControl(data);
+    if (!isDigitText(given) || given.contains(QLatin1Char(' ')))
+        return c;
+    QString code = QString::fromUtf8(reinterpret_cast<const char*>(encoded.text));
+    const QString prefix = QString::fromLatin1(traits.labelPrefix);
+    if (!prefix.isEmpty() && code.startsWith(prefix))
+        code = code.mid(prefix.size());
+    if (code.isEmpty() || !isDigitText(code))
+        return c;
+    c.code = code;
+    if (code == given)
+        c.fit = DataFit::AsGiven;
+    else if (code.chopped(1) == given)
+        c.fit = DataFit::CheckDigitAdded;
+    else if (given.size() == code.size() && given.chopped(1) == code.chopped(1))
+        c.fit = DataFit::CheckDigitReplaced;
+    else
+        c.fit = given.size() >= code.size() ? DataFit::Cut : DataFit::Padded;
+    return c;
+}
+
+EncodeVerdict encodeOnly(const EncoderInput& input, const QString& data)
 {
     EncodeVerdict v;
-    if (input.blankInDigits) {
+    if (input.refusedAhead()) {
         v.refused = true;
-        v.message = blankInDigitsMessage();
+        v.message = input.blankInDigits ? blankInDigitsMessage() : emptyDataMessage();
         return v;
     }
     // A fresh symbol each time: some encoders write their choices back into
@@ -89,6 +123,8 @@ EncodeVerdict encodeOnly(const EncoderInput& input)
     // libzint reports warnings in errtxt too; only codes from ZINT_ERROR on are failures.
     v.refused = ret >= ZINT_ERROR;
     v.message = QString::fromUtf8(zs->errtxt);
+    if (!v.refused)
+        v.carried = carriedCode(input, data, *zs);
     return v;
 }
 

@@ -8,8 +8,10 @@
 #include "BatchCheck.h"
 #include "BatchRun.h"
 #include "BatchTestHosts.h"
+#include "CheckRunAgreement.h"
 #include "Decoders.h"
 #include "FileBytes.h"
+#include "ImageWriter.h"
 #include "LabelOutput.h"
 #include "SymbologyTable.h"
 
@@ -18,6 +20,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
 #include <set>
 
 using namespace bc;
@@ -115,9 +119,8 @@ std::set<int> recordsOf(const BatchCheckResult& r, std::initializer_list<Kind> k
 
 } // namespace
 
-// Every record alone through a run (so that neither the run's one-time
-// validation nor its switch to CODE-128 hides a later record) against the
-// check of all of them together.
+// Every record alone through a run and a check (so that neither the run's
+// one-time validation nor its switch to CODE-128 hides a later record).
 TEST(BatchCheckAgreement, EachRecordIsTreatedAsTheCheckSays)
 {
     const QByteArray lines[] = {
@@ -128,34 +131,32 @@ TEST(BatchCheckAgreement, EachRecordIsTreatedAsTheCheckSays)
     for (int codeIndex : {kEan13, kUpcA, kCodabar, kItf14, kChannelCode, kGs1_128, kUpcE}) {
         SCOPED_TRACE(symbologyAt(codeIndex).listText);
         QTemporaryDir dir;
-        QByteArray all;
-        for (const QByteArray& l : lines)
-            all += l + '\n';
         BatchCheckOptions options;
         options.longEan13 = BatchCheckOptions::LongEan13::Cut;   // as the headless run answers
-        const BatchCheckResult check = checkBatch(designFor(codeIndex), textSource(dir, "all.txt", all), options);
-        ASSERT_EQ(check.end, BatchCheckResult::End::Checked);
-        const std::set<int> rules = recordsOf(check, {Kind::BreaksRule, Kind::CheckDigitReplaced});
-        const std::set<int> switches = recordsOf(check, {Kind::FallsBackToCode128});
-        const std::set<int> refusals = recordsOf(check, {Kind::EncoderRefused, Kind::EmptyData});
-        const std::set<int> badNames = recordsOf(check, {Kind::RefusedName});
-
         for (int j = 0; j < int(std::size(lines)); ++j) {
             SCOPED_TRACE(lines[j].constData());
-            RealRun run(designFor(codeIndex), textSource(dir, QStringLiteral("one%1.txt").arg(j), lines[j] + '\n'));
+            const SourceChoice one = textSource(dir, QStringLiteral("one%1.txt").arg(j), lines[j] + '\n');
+            const BatchCheckResult check = checkBatch(designFor(codeIndex), one, options);
+            ASSERT_EQ(check.end, BatchCheckResult::End::Checked);
+            const bool rule = !recordsOf(check, {Kind::BreaksRule, Kind::CheckDigitReplaced}).empty();
+            const bool switches = !recordsOf(check, {Kind::FallsBackToCode128}).empty();
+            const bool refusal = !recordsOf(check, {Kind::EncoderRefused, Kind::EmptyData}).empty();
+            const bool badName = !recordsOf(check, {Kind::RefusedName}).empty();
+
+            RealRun run(designFor(codeIndex), one);
             const bool stoppedAtName = run.summary.end == BatchRun::End::BadName;
-            EXPECT_EQ(stoppedAtName, badNames.count(j) == 1);
+            EXPECT_EQ(stoppedAtName, badName);
             if (stoppedAtName)
                 continue;   // the run never reaches the label
             ASSERT_EQ(run.summary.end, BatchRun::End::Completed) << run.summary.message.toStdString();
-            EXPECT_EQ(run.host->flagged.count(0) == 1, rules.count(j) == 1);
-            EXPECT_EQ(run.host->switched.count(0) == 1, switches.count(j) == 1);
-            EXPECT_EQ(run.host->refused.count(0) == 1, refusals.count(j) == 1);
+            EXPECT_EQ(run.host->flagged.count(0) == 1, rule);
+            EXPECT_EQ(run.host->switched.count(0) == 1, switches);
+            EXPECT_EQ(run.host->refused.count(0) == 1, refusal);
         }
     }
 }
 
-// One whole run: the switch begins at the first record the check names; a
+// One whole run: the switch begins at the record the check names; a
 // repeated name leaves the later record's picture; a wrong check digit
 // leaves the digit the check said.
 TEST(BatchCheckAgreement, AWholeRunLeavesWhatTheCheckForetold)
@@ -180,7 +181,8 @@ TEST(BatchCheckAgreement, AWholeRunLeavesWhatTheCheckForetold)
         "6971234567895\n6971234567901\nABC12\n6971234567918\n12345\n6971234567895\n");
     const BatchCheckResult mixedCheck = checkBatch(designFor(kEan13), mixed);
     const std::set<int> switches = recordsOf(mixedCheck, {Kind::FallsBackToCode128});
-    ASSERT_EQ(switches, (std::set<int>{2, 4}));   // each judged against EAN-13
+    // Record 3 switches the run; record 5 is judged as CODE-128, as it is made.
+    ASSERT_EQ(switches, (std::set<int>{2}));
     RealRun mixedRun(designFor(kEan13), mixed);
     ASSERT_EQ(mixedRun.host->symbologies.size(), 6u);
     const auto firstCode128 = std::find(mixedRun.host->symbologies.begin(), mixedRun.host->symbologies.end(),
@@ -202,20 +204,237 @@ TEST(BatchCheckAgreement, TheRunStopsAtTheFirstNameTheCheckRefuses)
     EXPECT_EQ(run.files(), (QStringList{"A1.png", "B2.png"}));
 }
 
-// The longest name the check passes is written; one it calls too long fails.
-TEST(BatchCheckAgreement, NamesTooLongAreTheOnesThatCannotBeWritten)
+// The longest name the check passes is written; one it calls too long is
+// left out with a problem naming it, and the run goes on with the records
+// after it, as the check said.
+TEST(BatchCheckAgreement, NamesTooLongAreLeftOutAndTheRunGoesOn)
 {
     QTemporaryDir dir;
     const QByteArray longest(longestPictureFileName() - 4, 'n');   // and ".png"
     const QByteArray tooLong(250, 'm');
-    for (const QByteArray& name : {longest, tooLong}) {
-        const SourceChoice source = textSource(dir, QStringLiteral("long.txt"), name + '\n');
-        const BatchCheckResult check = checkBatch(designFor(kPdf417), source);
-        const bool foretold = recordsOf(check, {Kind::NameTooLong}).count(0) == 1;
-        EXPECT_EQ(foretold, name.size() == 250);
-        RealRun run(designFor(kPdf417), source);
-        EXPECT_EQ(run.summary.end, foretold ? BatchRun::End::Failed : BatchRun::End::Completed)
-            << run.summary.message.toStdString();
-        EXPECT_EQ(run.files().size(), foretold ? 0 : 1);
+    const SourceChoice source = textSource(dir, QStringLiteral("long.txt"), "A\n" + longest + '\n' + tooLong + "\nB\n");
+    const BatchCheckResult check = checkBatch(designFor(kPdf417), source);
+    ASSERT_EQ(recordsOf(check, {Kind::NameTooLong}), (std::set<int>{2}));
+    const BatchCheckProblem* said = nullptr;
+    for (const BatchCheckProblem& p : check.problems)
+        said = p.kind == Kind::NameTooLong ? &p : said;
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->text, QStringLiteral("图片名太长（254 字节），最多 %1 字节，这一条不保存图片，其余照常制作")
+                              .arg(longestPictureFileName()));
+
+    RealRun run(designFor(kPdf417), source);
+    EXPECT_EQ(run.summary.end, BatchRun::End::Completed) << run.summary.message.toStdString();
+    EXPECT_EQ(run.files(), (QStringList{"A.png", "B.png", QString::fromLatin1(longest + ".png")}));
+    ASSERT_EQ(run.summary.problems.size(), 1u);
+    EXPECT_EQ(run.summary.problems[0].record, 2);
+    EXPECT_EQ(run.summary.problems[0].reason, said->text);
+    EXPECT_EQ(run.summary.done, 3);
+    EXPECT_EQ(run.host->progressText, QStringLiteral("3 / 4"));
+    // A host without a window says it as it happens.
+    const auto& m = run.host->messages;
+    EXPECT_TRUE(std::any_of(m.begin(), m.end(), [&](const HeadlessBatchHost::Message& x) {
+        return x.kind == HeadlessBatchHost::Message::Kind::Warning && x.text.endsWith(said->text)
+               && x.text.startsWith(QStringLiteral("第 3 条"));
+    }));
+}
+
+// A text line without data, pictures named after their data: no ".png" is
+// left, the record is a problem, it switches no EAN-13 run to CODE-128, and
+// the rest is made.
+TEST(BatchCheckAgreement, AnEmptyLineNamedAfterItsDataLeavesNoHiddenPicture)
+{
+    QTemporaryDir dir;
+    for (int codeIndex : {kItf14, kEan13, kCode128}) {
+        SCOPED_TRACE(symbologyAt(codeIndex).listText);
+        const SourceChoice source = textSource(dir, QStringLiteral("gap.txt"), "697123456789\n\n6971234567895\n");
+        const BatchCheckResult check = checkBatch(designFor(codeIndex), source);
+        EXPECT_EQ(recordsOf(check, {Kind::EmptyName}), (std::set<int>{1}));
+        EXPECT_EQ(recordsOf(check, {Kind::EmptyData}), (std::set<int>{1}));
+        EXPECT_EQ(recordsOf(check, {Kind::FallsBackToCode128}), std::set<int>{});
+        RealRun run(designFor(codeIndex), source);
+        ASSERT_EQ(run.summary.end, BatchRun::End::Completed) << run.summary.message.toStdString();
+        EXPECT_EQ(run.files(), (QStringList{"697123456789.png", "6971234567895.png"}));
+        EXPECT_EQ(run.host->symbologies,
+                  std::vector<int>(3, symbologyAt(codeIndex).symbology));
+        QStringList reasons;
+        for (const BatchRun::Problem& p : run.summary.problems) {
+            if (p.record == 1)
+                reasons << p.reason;
+        }
+        EXPECT_TRUE(reasons.contains(QStringLiteral("数据为空，这一条不会有条码"))) << reasons.join(u'|').toStdString();
+        EXPECT_TRUE(reasons.contains(QStringLiteral("图片名为空，这一条不保存图片，其余照常制作")));
+        EXPECT_EQ(run.summary.done, 2);
+        EXPECT_EQ(run.host->progressText, QStringLiteral("2 / 3"));
     }
+}
+
+// Empty data under ITF-14 is no symbol of zeros, and under EAN-13 switches
+// nothing: the records after it stay EAN-13.
+TEST(BatchCheckAgreement, EmptyDataIsALabelWithoutASymbolAndSwitchesNothing)
+{
+    QTemporaryDir dir;
+    for (int codeIndex : {kItf14, kEan13, kUpcA}) {
+        SCOPED_TRACE(symbologyAt(codeIndex).listText);
+        SourceChoice numbered = textSource(dir, QStringLiteral("e.txt"), "\n697123456789\n");
+        numbered.nameFromData = false;
+        RealRun run(designFor(codeIndex), numbered);
+        ASSERT_EQ(run.summary.end, BatchRun::End::Completed);
+        EXPECT_EQ(run.files(), (QStringList{"1.png", "2.png"}));
+        EXPECT_FALSE(bctest::zxingDecode(QImage(run.out + QStringLiteral("/1.png"))).found);
+        ASSERT_EQ(run.host->symbologies.size(), 2u);
+        EXPECT_EQ(run.host->symbologies[1], symbologyAt(codeIndex).symbology);
+        ASSERT_FALSE(run.summary.problems.empty());
+        EXPECT_EQ(run.summary.problems[0].record, 0);
+        EXPECT_EQ(run.summary.problems[0].reason, QStringLiteral("数据为空，这一条不会有条码"));
+    }
+}
+
+// Data the label cuts or pads is said by the run as by the check, naming
+// the code the label carries, which is what the picture holds.
+TEST(BatchCheckAgreement, CutAndPaddedDataIsSaidNamingTheCarriedCode)
+{
+    QTemporaryDir dir;
+    const SourceChoice source = textSource(dir, QStringLiteral("cut.txt"), "8026490278917328\n123\n8026490278917\n");
+    const BatchCheckResult check = checkBatch(designFor(kItf14), source);
+    std::vector<QString> said;
+    for (const BatchCheckProblem& p : check.problems) {
+        if (p.kind == Kind::DataCutOrPadded)
+            said.push_back(p.text);
+    }
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[0], QStringLiteral("数据超长，多出的数字不会编码；标签上将是 80264902789173"));
+    EXPECT_EQ(said[1], QStringLiteral("数据位数不足，前面补 0；标签上将是 00000000001236"));
+    RealRun run(designFor(kItf14), source);
+    ASSERT_EQ(run.summary.end, BatchRun::End::Completed);
+    ASSERT_EQ(run.summary.problems.size(), 2u);
+    EXPECT_EQ(run.summary.problems[0].reason, said[0]);
+    EXPECT_EQ(run.summary.problems[1].reason, said[1]);
+    EXPECT_EQ(run.decoded(QStringLiteral("8026490278917328")), QStringLiteral("80264902789173"));
+    EXPECT_EQ(run.decoded(QStringLiteral("123")), QStringLiteral("00000000001236"));
+}
+
+namespace {
+
+using Headless = agreement::Watching<bctest::HookHost>;
+
+struct TableRun {
+    agreement::Foretold check;
+    std::vector<agreement::RunRecord> records;
+    BatchRun::Summary summary;
+    QString out;
+};
+
+// The check and a headless run of one source with one design.
+void checkAndRun(QTemporaryDir& dir, const LabelSettings& design, const SourceChoice& source, bool switchLong,
+                 agreement::Tally& tally)
+{
+    BatchCheckOptions options;
+    options.longEan13 = switchLong ? BatchCheckOptions::LongEan13::SwitchToCode128 : BatchCheckOptions::LongEan13::Cut;
+    const agreement::Foretold check = agreement::foretell(design, source, options);
+
+    static int runs = 0;
+    const QString out = dir.filePath(QStringLiteral("out%1").arg(++runs));
+    QDir().mkpath(out);
+    BatchRunSetup setup;
+    setup.widthText = design.edt_w;
+    setup.heightText = design.edt_h;
+    setup.source = source;
+    Headless host(design, setup);
+    host.chosenFolder = out;
+    host.longEan13 = switchLong ? HeadlessBatchHost::LongEan13::SwitchToCode128 : HeadlessBatchHost::LongEan13::Cut;
+    BatchRunState state;
+    state.save_files = true;
+    Composer composer;
+    LabelOutput output(composer, state, QStringLiteral(BARCODE_PROGRAM_DIR));
+    const BatchRun::Summary summary = BatchRun(host, output, state).run();
+    const agreement::Tally t = agreement::compare(check, host.records, summary, out,
+                                                  picTypeExtension(design.cb_pic_type), 6);
+    tally.records += t.records;
+    tally.decoded += t.decoded;
+}
+
+QString randomStartCode(std::mt19937& rng)
+{
+    QString digits;
+    const int n = 3 + int(rng() % 11);
+    for (int i = 0; i < n; ++i)
+        digits += QChar(u'0' + int(rng() % 10));
+    switch (rng() % 3) {
+    case 0: return digits;
+    case 1: return QStringLiteral("AB-") + digits.right(5);
+    default: return QStringLiteral("00") + digits;
+    }
+}
+
+} // namespace
+
+// Thousands of records, every code type, every kind of source: for each
+// record the check's foretelling (code type, what the library gets, symbol
+// or none, the code carried, the words, whether a picture is saved) is what
+// the run did. The table is seeded, so a failure comes back.
+TEST(BatchCheckAgreement, ASeededRandomTableAgreesRecordByRecord)
+{
+    constexpr unsigned kSeed = 20261214;
+    SCOPED_TRACE("seed " + std::to_string(kSeed));
+    std::mt19937 rng(kSeed);
+    QTemporaryDir dir;
+    agreement::Tally tally;
+    for (const SymbologyEntry& e : symbologyTable()) {
+        SCOPED_TRACE(e.listText);
+        const LabelSettings design = designFor(e.index);
+        const QStringList rows = agreement::randomTable(rng, 60);
+        const QString stem = QStringLiteral("t%1").arg(e.index);
+
+        SourceChoice named;
+        named.textPath = agreement::writeText(dir.filePath(stem + QStringLiteral(".txt")), rows);
+        checkAndRun(dir, design, named, false, tally);
+
+        SourceChoice digits;
+        digits.textPath = agreement::writeText(dir.filePath(stem + QStringLiteral("d.txt")),
+                                               agreement::randomDigitTable(rng, 40));
+        checkAndRun(dir, design, digits, false, tally);
+
+        SourceChoice numbered = named;
+        numbered.nameFromData = false;
+        checkAndRun(dir, design, numbered, false, tally);
+
+        SourceChoice book;
+        book.workbookPath = agreement::writeWorkbook(dir.filePath(stem + QStringLiteral(".xlsx")), rows, rng);
+        checkAndRun(dir, design, book, e.index == kEan13, tally);
+
+        SourceChoice sequence;
+        sequence.autoadd = true;
+        sequence.startCode = randomStartCode(rng);
+        sequence.quantity = QStringLiteral("12");
+        checkAndRun(dir, design, sequence, false, tally);
+
+        for (const char* xls : {BATCH_FIXTURE_DIR "/check_problems.xls", WORKBOOK_FIXTURE_DIR "/records.xls"}) {
+            SourceChoice old;
+            old.workbookPath = QString::fromUtf8(xls);
+            checkAndRun(dir, design, old, false, tally);
+        }
+    }
+    EXPECT_GE(tally.records, 3000);
+    EXPECT_GE(tally.decoded, 19);
+    std::printf("records compared: %d, pictures decoded: %d\n", tally.records, tally.decoded);
+}
+
+// Vector pictures come from the zint program, which writes nothing for data
+// it refuses: such a record is a problem, not a picture, and the progress
+// does not count it.
+TEST(BatchCheckAgreement, VectorPicturesZintRefusesAreNotCountedAsDone)
+{
+    std::mt19937 rng(7);
+    QTemporaryDir dir;
+    agreement::Tally tally;
+    for (int codeIndex : {kItf14, kEan13, kCodabar, kUpcE}) {
+        LabelSettings design = designFor(codeIndex);
+        design.cb_pic_type = 5;   // SVG
+        ASSERT_EQ(picTypeExtension(design.cb_pic_type), QStringLiteral(".svg"));
+        SourceChoice source;
+        source.textPath = agreement::writeText(dir.filePath(QStringLiteral("v%1.txt").arg(codeIndex)),
+                                               agreement::randomTable(rng, 12));
+        checkAndRun(dir, design, source, false, tally);
+    }
+    EXPECT_EQ(tally.records, 48);
 }

@@ -99,8 +99,11 @@ TEST(BatchCheck, FindsEachKindOfProblemWhereItIs)
     const QString problemsXlsx = generated("check_problems.xlsx");
     const QString problemsXls = committed("check_problems.xls");
     const Case cases[] = {
-        {"text: UPC-E takes 7 characters", [&] { return s.text("1234567\n12345678\n"); }, kUpcE,
-         Kind::BreaksRule, {{2, 2}}, " 源码超长，UPC-E 最长为8位"},
+        {"text: UPC-E takes 7 characters; the 8th is replaced by the check digit",
+         [&] { return s.text("1234567\n12345678\n"); }, kUpcE, Kind::CheckDigitReplaced, {{2, 2}},
+         " 源码超长，UPC-E 最长为8位，第8位是自动生成的校验码，无需输入；标签上将是 12345670"},
+        {"text: UPC-E data longer still is cut", [&] { return s.text("123456789\n"); }, kUpcE, Kind::BreaksRule,
+         {{1, 1}}, " 源码超长，UPC-E 最长为8位"},
         {"text: CODABAR letters", [&] { return s.text("A1234B\nA12-4B\n"); }, kCodabar, Kind::BreaksRule,
          {{2, 2}}, "CODABAR 只支持数字和ABCD"},
         {".xlsx: a wrong EAN-13 check digit and the one the label carries",
@@ -113,9 +116,16 @@ TEST(BatchCheck, FindsEachKindOfProblemWhereItIs)
         {"text: EAN-13 data longer than 13 characters",
          [&] { return s.text("69712345678951\n6971234567895\n"); }, kEan13, Kind::LongEan13, {{1, 1}},
          "选“否”只保留前13位 6971234567895"},
-        {"text: records EAN-13 cannot carry, judged each against EAN-13",
+        {"text: the first record EAN-13 cannot carry switches the rest of the run",
          [&] { return s.text("6971234567895\nABC12\n6971234567901\n12345\n"); }, kEan13,
-         Kind::FallsBackToCode128, {{2, 2}, {4, 4}}, "改用 CODE-128"},
+         Kind::FallsBackToCode128, {{2, 2}}, "改用 CODE-128"},
+        {"text: after the switch a wrong EAN-13 check digit is CODE-128 data",
+         [&] { return s.text("ABC12\n6971234567891\n"); }, kEan13, Kind::CheckDigitReplaced, {}, ""},
+        {"text: ITF-14 data cut and padded, naming what the label carries",
+         [&] { return s.text("8026490278917328\n8026490278917\n123\n"); }, kItf14, Kind::DataCutOrPadded,
+         {{1, 1}, {3, 3}}, "数据超长，多出的数字不会编码；标签上将是 80264902789173"},
+        {"text: empty ITF-14 data gives no symbol", [&] { return s.text("A\n\n"); }, kItf14, Kind::EmptyData,
+         {{2, 2}}, "数据为空，这一条不会有条码"},
         {"sequence: CHANNEL CODE beyond its largest value",
          [&] { return Sources::sequence("7742861", "3"); }, kChannelCode, Kind::EncoderRefused, {{3, 0}},
          "条码库拒绝了这条数据（zint 错误 "},
@@ -129,9 +139,9 @@ TEST(BatchCheck, FindsEachKindOfProblemWhereItIs)
         {".xls: a name with a slash", [&] { return Sources::workbook(problemsXls); }, kEan13, Kind::RefusedName,
          {{3, 4}}, "/"},
         {".xlsx: a name longer than a file name", [&] { return Sources::workbook(problemsXlsx); }, kEan13,
-         Kind::NameTooLong, {{5, 6}}, "图片名太长（254 字节），最多 242 字节"},
+         Kind::NameTooLong, {{5, 6}}, "图片名太长（254 字节），最多 242 字节，这一条不保存图片，其余照常制作"},
         {".xlsx: a blank name", [&] { return Sources::workbook(problemsXlsx); }, kEan13, Kind::EmptyName,
-         {{6, 7}}, "图片名为空"},
+         {{6, 7}}, "图片名为空，这一条不保存图片"},
         {"text: names repeated, each naming the picture it replaces",
          [&] { return s.text("A\nB\nA\nA\n"); }, kCode128, Kind::RepeatedName, {{3, 3}, {4, 4}},
          "图片名与第 1 条相同"},
@@ -147,6 +157,8 @@ TEST(BatchCheck, FindsEachKindOfProblemWhereItIs)
         const BatchCheckResult r = checkBatch(design(c.codeIndex), c.source());
         ASSERT_EQ(r.end, BatchCheckResult::End::Checked) << r.message.toStdString();
         EXPECT_EQ(placesOf(r, c.kind), c.where);
+        if (c.where.empty())
+            continue;
         const BatchCheckProblem* first = firstOf(r, c.kind);
         ASSERT_NE(first, nullptr);
         EXPECT_TRUE(first->text.contains(QString::fromUtf8(c.textHas))) << first->text.toStdString();

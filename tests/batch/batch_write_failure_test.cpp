@@ -204,13 +204,14 @@ struct TextRun {
 
 TEST(BatchWriteFailure, NoPictureBehindAFailedOneAppearsOrReplacesOne)
 {
-    // Record 5 of 12 has a name longer than the file system takes; its
-    // write is held back until the records behind it were encoded.
+    // Record 5 of 12 cannot take its name (a folder holds it); its write is
+    // held back until the records behind it were encoded.
     QStringList lines;
     for (int i = 1; i <= 12; ++i)
-        lines << (i == 5 ? QString(300, QLatin1Char('r')) : QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0')));
+        lines << QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0'));
     TextRun run(lines);
-    run.slow.held = QString(300, QLatin1Char('r'));
+    ASSERT_TRUE(QDir(run.out).mkdir(QStringLiteral("r05.png")));
+    run.slow.held = QStringLiteral("r05");
     // Records 1-4 and the one behind it that the other writer takes (the
     // queue holds two labels a writer).
     run.slow.behind = 5;
@@ -221,7 +222,7 @@ TEST(BatchWriteFailure, NoPictureBehindAFailedOneAppearsOrReplacesOne)
 
     const BatchRun::Summary s = run.run();
     EXPECT_EQ(s.end, BatchRun::End::Failed);
-    EXPECT_TRUE(s.message.startsWith(QStringLiteral("无法保存图片文件 ") + run.out + QStringLiteral("/rrrr")))
+    EXPECT_TRUE(s.message.startsWith(QStringLiteral("无法保存图片文件 ") + run.out + QStringLiteral("/r05.png")))
         << s.message.toStdString();
     if (QThread::idealThreadCount() > 1)
         EXPECT_GE(run.slow.started, 5) << "a later record was encoded while record 5 was held";

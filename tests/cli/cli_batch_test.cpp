@@ -199,7 +199,8 @@ TEST_F(CliBatch, TheSummaryNamesWhatWentWrong)
          "文件名 a/b 不符合Windows规则"},
         {"data zint refuses", bc::kCode128, {"--txt", file("zint.txt", "SV1\n中文\nSV3\n"), "--format", "svg"}, 1,
          {"SV1.svg", "SV3.svg"},
-         "完成 3 / 3 条记录，2 张图片写入 " + outSlash
+         // The record zint wrote nothing for is not done.
+         "完成 2 / 3 条记录，2 张图片写入 " + outSlash
              + "，1 个问题，在第 2 条 “中文”：zint 程序拒绝了这条数据（zint 错误 204：",
          "第 2 条 “中文”：zint 程序拒绝了这条数据（zint 错误 204："},
     };

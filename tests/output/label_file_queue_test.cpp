@@ -175,3 +175,20 @@ TEST(LabelFileQueue, TheQueueKeepsItsOwnCopyOfThePicture)
     }
     EXPECT_EQ(QImage(dir.filePath(QStringLiteral("a.png"))).convertToFormat(QImage::Format_RGB32), filled(10));
 }
+
+// A record without a file (zint refused it, its name was left out) is not
+// written, but the pictures after it still count, and nothing failed.
+TEST(LabelFileQueue, ASkippedRecordIsNotCountedAndLeavesNoGap)
+{
+    QTemporaryDir dir;
+    LabelFileQueue queue(2, 4);
+    queue.submit(filled(1), dir.filePath(QStringLiteral("a")), 0);
+    queue.markSkipped();
+    queue.markDone();
+    queue.submit(filled(2), dir.filePath(QStringLiteral("b")), 0);
+    queue.markSkipped();
+    queue.drain();
+    EXPECT_EQ(queue.written(), 3);
+    EXPECT_FALSE(queue.failure().has_value());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"a.png", "b.png"}));
+}

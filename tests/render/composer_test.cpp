@@ -375,7 +375,7 @@ TEST_F(ComposerTest, ABlankAmongCheckedDigitsIsRefusedWhateverTheSpacing)
 
 TEST_F(ComposerTest, Ean13DataItCannotCarryBecomesCode128)
 {
-    for (const char* data : {"ABC123", "12345678901", "12345678901234", ""}) {
+    for (const char* data : {"ABC123", "12345678901", "12345678901234"}) {
         LabelSettings s;
         s.cb_codetype = kEan13;
         const ComposeResult r = composer.compose(s, kSymEan13, 1200, 720, data, "t");
@@ -391,6 +391,16 @@ TEST_F(ComposerTest, Ean13DataItCannotCarryBecomesCode128)
     const auto d = bctest::zxingDecode(composer.label());
     EXPECT_EQ(d.format, "Code128");
     EXPECT_EQ(d.text, "ABC123");
+
+    // No data is nothing CODE-128 carries either: the type stays, no symbol.
+    LabelSettings empty;
+    empty.cb_codetype = kEan13;
+    const ComposeResult r = composer.compose(empty, kSymEan13, 1200, 720, "", "t");
+    EXPECT_FALSE(r.fellBackToCode128);
+    EXPECT_EQ(r.symbology, kSymEan13);
+    EXPECT_EQ(empty.cb_codetype, kEan13);
+    EXPECT_TRUE(r.encodeFailed);
+    EXPECT_FALSE(bctest::zxingDecode(composer.label()).found);
 }
 
 TEST_F(ComposerTest, BarColourReplacesBlackOnlyAboveTwenty)
@@ -459,7 +469,7 @@ TEST_F(ComposerTest, RejectedDataGivesTheLabelWithoutSymbolAndTheErrorTexts)
     const ComposeResult r = composer.compose(s, kSymCode128, 600, 300, "", "TITLE");
     ASSERT_TRUE(r.ok());
     EXPECT_TRUE(r.encodeFailed);
-    EXPECT_FALSE(r.libraryMessage.isEmpty());
+    EXPECT_EQ(r.libraryMessage, "数据为空");
     EXPECT_EQ(r.errorLine, "源码格式有错误，请仔细检查");
     EXPECT_EQ(r.previewHint, "生成失败，源码错误。请仔细检查 CODE-128 ( 快递物流仓储 ) 的编码规则");
     // Title still drawn, nothing where the symbol would be.
