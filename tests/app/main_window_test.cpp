@@ -39,6 +39,8 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
+#include <functional>
+
 // Texts and geometry in failure messages as text and numbers, not bytes.
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 void PrintTo(const QPoint& p, std::ostream* os) { *os << "(" << p.x() << ", " << p.y() << ")"; }
@@ -1590,6 +1592,45 @@ TEST_F(MainWindowFixture, LinksOpenTheShippedHelpPagesInTheBrowser)
         } else {
             EXPECT_EQ(shell.callsOf(Op::OpenAddress).size(), before) << l.label->objectName().toStdString();
         }
+    }
+}
+
+// Without a program for web pages on the desktop, every link says where its
+// page is and puts the place on the clipboard instead of doing nothing.
+TEST_F(MainWindowFixture, ALinkWithNoBrowserSaysWhereItsPageIs)
+{
+    const QDir shipped(QStringLiteral(BARCODE_PROGRAM_DIR "/help"));
+    QDir().mkpath(folder.file(QStringLiteral("help")));
+    for (const QString& name : shipped.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(shipped.filePath(name), folder.file(QStringLiteral("help/") + name)));
+    shell.openResult = false;
+
+    bc::TfrmAbout* about = window->aboutDialog();
+    const struct {
+        const char* what;
+        std::function<void()> click;
+        const char* page;
+    } links[] = {
+        {"help menu", [&] { ui().N_web->trigger(); }, "index.html"},
+        {"contact icon", [&] { QTest::mouseClick(ui().Image_aw, Qt::LeftButton); }, "contact.html"},
+        {"about: web", [&] { QTest::mouseClick(about->btn_web, Qt::LeftButton); }, "index.html"},
+        {"print settings tutorial", [&] { QTest::mouseClick(window->printConfig()->Lb_help, Qt::LeftButton); },
+         "print.html"},
+    };
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.what);
+        prompts.clear();
+        shell.clear();
+        l.click();
+        const QString place = QDir::toNativeSeparators(QDir::cleanPath(folder.file(QStringLiteral("help/") + QLatin1String(l.page))));
+        ASSERT_EQ(shell.callsOf(Op::OpenAddress).size(), 1);
+        ASSERT_EQ(prompts.calls().size(), 1) << prompts.texts().join(u" | ").toStdString();
+        EXPECT_EQ(prompts.calls()[0].kind, Kind::Information);
+        EXPECT_EQ(prompts.calls()[0].text,
+                  u("没有可以打开此网页的程序，请自行打开。网页位置：\n") + place + u("\n（已复制到剪贴板）"));
+        const auto copied = shell.callsOf(Op::CopyToClipboard);
+        ASSERT_EQ(copied.size(), 1);
+        EXPECT_EQ(copied[0].text, place);
     }
 }
 
