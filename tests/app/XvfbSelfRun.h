@@ -62,10 +62,38 @@ inline QImage screenOf(const QWidget* w)
     return screen->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// The share of the pixels of `widget`'s own picture that `screen` (a
-// screenOf() of its window) shows at the widget's place: near 1 when the
-// control is drawn there, low when it is hidden, covered or elsewhere.
+// A shownShare() or ownPictureShare() above this: the control is on the
+// screen.
+inline constexpr double kShown = 0.8;
+
+// The share of the pixels at `widget`'s place that `screen` (a screenOf() of
+// its window) shows as Qt draws the window there now; 0 for a widget that is
+// not visible or draws nothing but one colour. A screen that has not caught
+// up, or a control covered by another window, gives less.
 inline double shownShare(const QImage& screen, const QWidget* widget)
+{
+    if (!widget->isVisible())
+        return 0;
+    const QRect place(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+    const QImage drawn =
+        const_cast<QWidget*>(widget->window())->grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+    qint64 same = 0;
+    bool oneColour = true;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            oneColour = oneColour && drawn.pixel(x, y) == drawn.pixel(0, 0);
+            const QPoint p(place.x() + x, place.y() + y);
+            same += screen.valid(p) && screen.pixel(p) == drawn.pixel(x, y);
+        }
+    if (oneColour || drawn.isNull())
+        return 0;
+    return double(same) / (qint64(drawn.width()) * drawn.height());
+}
+
+// The share of the pixels of `widget`'s own picture (drawn alone, on its
+// own background) that `screen` shows at the widget's place: for a picture
+// that fills its place, near 1 when it is the one on the screen there.
+inline double ownPictureShare(const QImage& screen, const QWidget* widget)
 {
     // Drawing a picture of a widget changes nothing of it.
     const QImage own = const_cast<QWidget*>(widget)->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -7,6 +7,7 @@
 #include "Decoders.h"
 #include "FontFitting.h"
 #include "LabelFonts.h"
+#include "LinkLabel.h"
 #include "QtTranslation.h"
 #include "SettingsBinder.h"
 #include "SettingsRow.h"
