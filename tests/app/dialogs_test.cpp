@@ -6,6 +6,7 @@
 #include "PrintSettings.h"
 #include "PrintTexts.h"
 #include "RecordingPrinterBackend.h"
+#include "WidgetWaits.h"
 #include "RadioGroup.h"
 #include "RecordingShellServices.h"
 #include "Tfrm_Print_config.h"
@@ -974,7 +975,7 @@ TEST(PrinterListTest, TheDialogOpensBeforeTheSpoolerAnswersAndFillsItsListThen)
 
     QSignalSpy listed(&dialog, &Tfrm_Print_config::printersListed);
     spooler.answer(kPrinters);
-    QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 1, 10000);
+    ASSERT_TRUE(bctest::waitUntil([&] { return listed.count() == 1; }));
     EXPECT_FALSE(dialog.printerListPending());
     QStringList names;
     for (int i = 0; i < dialog.cb_printers->count(); ++i)
@@ -1018,7 +1019,7 @@ TEST(PrinterListTest, ASpoolerThatDoesNotAnswerIsNamedAndAskedAgainWhenTheDialog
 
         QSignalSpy listed(&dialog, &Tfrm_Print_config::printersListed);
         spooler.answer(c.names, c.problem);
-        QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 1, 10000);
+        ASSERT_TRUE(bctest::waitUntil([&] { return listed.count() == 1; }));
         EXPECT_EQ(placeholderOf(dialog), c.shown);
         EXPECT_EQ(dialog.cb_printers->count(), 0);
         EXPECT_EQ(dialog.printerListPending(), c.stillPending);
@@ -1028,10 +1029,10 @@ TEST(PrinterListTest, ASpoolerThatDoesNotAnswerIsNamedAndAskedAgainWhenTheDialog
 
         // Opening the dialog asks again; this time the spooler answers.
         dialog.show();
-        QTRY_COMPARE_WITH_TIMEOUT(spooler.asked(), 2, 10000);
+        ASSERT_TRUE(bctest::waitUntil([&] { return spooler.asked() == 2; }));
         EXPECT_EQ(placeholderOf(dialog), QString::fromUtf8("正在查找打印机…"));
         spooler.answer(kPrinters);
-        QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 2, 10000);
+        ASSERT_TRUE(bctest::waitUntil([&] { return listed.count() == 2; }));
         EXPECT_FALSE(dialog.printerListPending());
         EXPECT_EQ(dialog.cb_printers->currentText(), c.stillPending ? "PDF" : "Roll-203");
     }
@@ -1042,10 +1043,10 @@ TEST(PrinterListTest, AnAnswerAfterTheDialogIsGoneIsDropped)
     HeldSpooler spooler;
     auto dialog = std::make_unique<Tfrm_Print_config>(nullptr, spooler);
     dialog->Timer_configload->stop();
-    QTRY_COMPARE_WITH_TIMEOUT(spooler.asked(), 1, 10000);
+    ASSERT_TRUE(bctest::waitUntil([&] { return spooler.asked() == 1; }));
     dialog.reset();
     spooler.answer(kPrinters);
-    QTRY_COMPARE_WITH_TIMEOUT(spooler.answered(), 1, 10000);
+    ASSERT_TRUE(bctest::waitUntil([&] { return spooler.answered() == 1; }));
     // The thread's hand-over found no dialog; nothing is delivered to freed memory.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();

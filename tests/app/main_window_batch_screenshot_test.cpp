@@ -44,7 +44,7 @@ TEST(BatchWindowScreenshotInner, GrabsTheWindowAfterATextBatch)
     window.createSecondaryWindows();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY_WITH_TIMEOUT(!window.session().settings_loading, 10000);
+    ASSERT_TRUE(bctest::waitUntil([&] { return !window.session().settings_loading; }));
 
     const QString codes = work.filePath(QStringLiteral("codes.txt"));
     bctest::writeAll(codes, "6971234567895\r\n6971234567901\r\n6971234567918\r\n");

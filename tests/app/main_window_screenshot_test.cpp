@@ -103,8 +103,8 @@ TEST(MainWindowScreenshotInner, GrabsTheWindowAfterTheFirstLoad)
     window.createSecondaryWindows();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY_WITH_TIMEOUT(!window.session().settings_loading, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.form().Image_bar->pixmap().isNull(), 10000);
+    ASSERT_TRUE(bctest::waitUntil([&] { return !window.session().settings_loading; }));
+    ASSERT_TRUE(bctest::waitUntil([&] { return !window.form().Image_bar->pixmap().isNull(); }));
     bc::MainForm& ui = window.form();
     ASSERT_TRUE(bctest::waitForSteadyLayout(&window));
 

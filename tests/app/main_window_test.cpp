@@ -371,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainWindowFixture, ThePaperNoteShowsAfterAPreviewInAMaximisedWindowOnly)
 {
     window->showMaximized();
-    QTRY_VERIFY(window->isMaximized());
+    ASSERT_TRUE(bctest::waitUntil([&] { return window->isMaximized(); }, 5000));
     ASSERT_TRUE(bctest::waitForSteadyLayout(window.get()));
     EXPECT_TRUE(ui().Label_fit->isHidden()) << "a size change hides it";
     pressEnterInData();
@@ -379,7 +379,7 @@ TEST_F(MainWindowFixture, ThePaperNoteShowsAfterAPreviewInAMaximisedWindowOnly)
     EXPECT_EQ(ui().Label_fit->text(), u("不必担心图片太大，图片以像素为单位，打印时会自动匹配标签纸"));
 
     window->showNormal();
-    QTRY_VERIFY(!window->isMaximized());
+    ASSERT_TRUE(bctest::waitUntil([&] { return !window->isMaximized(); }, 5000));
     pressEnterInData();
     EXPECT_TRUE(ui().Label_fit->isHidden());
 }
@@ -1397,8 +1397,9 @@ TEST_F(MainWindowFixture, AFailedWriteGivesItsReasonInChinese)
 TEST_F(MainWindowFixture, ATallWindowKeepsTheBatchGroupAtTheBottomAndGrowsThePreview)
 {
     window->resize(1100, 900);
-    QTRY_COMPARE(ui().ScrollBox->viewport()->height() > 650, true);
-    QTRY_COMPARE(ui().gb_alot->y(), ui().ScrollBox->viewport()->height() - 260);
+    ASSERT_TRUE(bctest::waitUntil([&] { return ui().ScrollBox->viewport()->height() > 650; }, 5000));
+    ASSERT_TRUE(bctest::waitUntil([&] { return ui().gb_alot->y() == ui().ScrollBox->viewport()->height() - 260; }, 5000))
+        << ui().gb_alot->y() << " " << ui().ScrollBox->viewport()->height();
     const int clientW = ui().ScrollBox->viewport()->width();
     EXPECT_EQ(ui().Image_bar->geometry(),
               QRect(ui().pgc->width() + 10, ui().pgc->y() + 10, clientW - ui().pgc->x() - ui().pgc->width() - 10,
@@ -1411,7 +1412,7 @@ TEST_F(MainWindowFixture, ATallWindowKeepsTheBatchGroupAtTheBottomAndGrowsThePre
     // Small: the group keeps its place and the client area scrolls.
     const int groupTop = ui().gb_alot->y();
     window->resize(700, 500);
-    QTRY_COMPARE(ui().ScrollBox->viewport()->height() < 650, true);
+    ASSERT_TRUE(bctest::waitUntil([&] { return ui().ScrollBox->viewport()->height() < 650; }, 5000));
     ASSERT_TRUE(bctest::waitForSteadyLayout(window.get()));
     EXPECT_EQ(ui().gb_alot->y(), groupTop);
     EXPECT_GT(ui().client->height(), ui().ScrollBox->viewport()->height());

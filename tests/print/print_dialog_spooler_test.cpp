@@ -5,6 +5,7 @@
 
 #include "SpoolerQueues.h"
 #include "Tfrm_Print_config.h"
+#include "WidgetWaits.h"
 
 #include "CupsPrinterBackend.h"
 
@@ -57,7 +58,7 @@ TEST(PrintDialogSpoolerTest, TheDialogListsTheSpoolersQueuesAndTakesTheChosenOne
 
     bc::Tfrm_Print_config dialog;
     dialog.Timer_configload->stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.printerListPending(), 20000);
+    ASSERT_TRUE(bctest::waitUntil([&] { return !dialog.printerListPending(); }, 20000));
     QStringList labels = listed(dialog).filter(QRegularExpression(QStringLiteral("^Label")));
     EXPECT_EQ(labels, (QStringList{"Label203", "Label203Wide", "Label300"}));
 
@@ -108,7 +109,7 @@ TEST(PrintDialogSpoolerTest, APrinterClassIsListedAndPrintsAtItsMembersResolutio
 
     bc::Tfrm_Print_config dialog;
     dialog.Timer_configload->stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.printerListPending(), 20000);
+    ASSERT_TRUE(bctest::waitUntil([&] { return !dialog.printerListPending(); }, 20000));
     ASSERT_TRUE(listed(dialog).contains(shelf)) << listed(dialog).join(u' ').toStdString();
 
     Design design;
@@ -155,14 +156,15 @@ TEST(PrintDialogSpoolerTest, AFrozenSpoolerDoesNotHoldTheDialog)
     dialog.grab().save(QStringLiteral(BARCODE_ARTIFACT_DIR "/print-config-looking.png"));
 
     const QString silent = QString::fromUtf8("无法连接打印服务：打印服务 8 秒没有应答");
-    QTRY_COMPARE_WITH_TIMEOUT(dialog.cb_printers->placeholderText(), silent, 30000);
+    ASSERT_TRUE(bctest::waitUntil([&] { return dialog.cb_printers->placeholderText() == silent; }, 30000))
+        << dialog.cb_printers->placeholderText().toStdString();
     EXPECT_EQ(dialog.cb_printers->count(), 0);
     dialog.grab().save(QStringLiteral(BARCODE_ARTIFACT_DIR "/print-config-no-answer.png"));
 
     ASSERT_TRUE(frozen.spooler().thaw());
     dialog.hide();
     dialog.show();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.printerListPending(), 20000);
+    ASSERT_TRUE(bctest::waitUntil([&] { return !dialog.printerListPending(); }, 20000));
     EXPECT_TRUE(listed(dialog).contains(QStringLiteral("Label203"))) << listed(dialog).join(u' ').toStdString();
     EXPECT_EQ(dialog.cb_printers->currentIndex(), 0);
 }
