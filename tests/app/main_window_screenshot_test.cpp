@@ -9,6 +9,7 @@
 #include "MainTexts.h"
 #include "QtTranslation.h"
 #include "QtUserPrompts.h"
+#include "SymbologyTable.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -135,6 +136,19 @@ TEST(MainWindowScreenshotInner, GrabsTheWindowAfterTheFirstLoad)
     const QImage shot = window.grab().toImage();
     QDir().mkpath(QStringLiteral(BARCODE_ARTIFACT_DIR));
     ASSERT_TRUE(shot.save(artifactPath()));
+
+    // The longest code type in the closed list, for the eye: whole, with
+    // the colour button beside it.
+    const int code = ui.cb_codetype->currentIndex();
+    ui.cb_codetype->setCurrentIndex(bc::kInd25);
+    const QRect row = ui.Label_type->geometry().united(ui.btn_color->geometry()).adjusted(-4, -4, 4, 4);
+    const QImage ind25 = bctest::screenWhen(&window, [&](const QImage& s) {
+        return bctest::shownShare(s, ui.cb_codetype) > bctest::kShown && bctest::shownShare(s, ui.btn_color) > bctest::kShown;
+    });
+    EXPECT_GT(bctest::shownShare(ind25, ui.cb_codetype), bctest::kShown);
+    ind25.copy(QRect(ui.TabBase->mapTo(&window, row.topLeft()), row.size()))
+        .save(QStringLiteral(BARCODE_ARTIFACT_DIR "/code-type-ind25.png"));
+    ui.cb_codetype->setCurrentIndex(code);
 
     // The two small dialogs of the window, for the eye; each with a control
     // that must be on the screen.

@@ -18,6 +18,7 @@
 #include "TfrmFolder.h"
 #include "TextUtil.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -252,8 +253,7 @@ TEST_F(MainWindowFixture, ControlsKeepTheirDesignPlacesAndSizes)
 // The fixed lists show their longest entry whole while closed (the style
 // draws it in the edit field, one pixel in from each side), and stay inside
 // their page; "按打印纸比例" lost its last character before. (The code-type
-// list is left out: two of its Latin entries need more room than the design
-// gives them in the stand-in for Tahoma.)
+// list has a test of its own below.)
 TEST_F(MainWindowFixture, ClosedListsShowTheirLongestEntryWhole)
 {
     QComboBox* lists[] = {ui().cb_ratio,  ui().cb_align, ui().cb_type,  ui().cb_align1,
@@ -276,6 +276,34 @@ TEST_F(MainWindowFixture, ClosedListsShowTheirLongestEntryWhole)
     EXPECT_GT(ui().cb_ratio->x(), ui().edt_h->geometry().right());
     EXPECT_GT(ui().cb_pic_type->x(), ui().btn_create->geometry().right());
     EXPECT_LT(ui().cb_pic_type->geometry().right(), ui().btn_createPic->x());
+}
+
+// The code-type list shows each entry whole, closed and open, and keeps
+// clear of the colour button beside it; "IND-25 (Code 2 of 5 Industrial)"
+// lost its end before.
+TEST_F(MainWindowFixture, TheCodeTypeListShowsEveryEntryWhole)
+{
+    QComboBox* list = ui().cb_codetype;
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = false;
+    option.frame = true;
+    option.rect = list->rect();
+    const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+    list->showPopup();
+    QAbstractItemView* view = list->view();
+    ASSERT_TRUE(bctest::waitUntil([&] { return view->isVisible(); }));
+    for (int i = 0; i < list->count(); ++i) {
+        const QString text = list->itemText(i);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_LE(list->fontMetrics().horizontalAdvance(text) + 2, field.width());
+        const QRect item = view->visualRect(view->model()->index(i, 0));
+        EXPECT_LE(view->fontMetrics().horizontalAdvance(text), item.width() - 8) << item.width();
+    }
+    list->hidePopup();
+    EXPECT_LT(list->geometry().right(), ui().btn_color->x());
+    EXPECT_GT(list->x(), ui().Label_type->geometry().right());
+    EXPECT_LE(ui().btn_color->geometry().right(), list->parentWidget()->width() - 1);
 }
 
 // On a 1280-pixel-wide window the red note beside the contact icon wraps
