@@ -103,6 +103,35 @@ void fitToLongestEntry(QComboBox* c, int rightLimit)
     c->setGeometry(right - needed, c->y(), needed, c->height());
 }
 
+// The code-type row: its label, the list and the colour button. The longest
+// code types ("IND-25 (Code 2 of 5 Industrial)") need more room than the
+// design's list gives them here: the label and the button keep only the
+// width their captions need, and the list takes the rest of the row, up to
+// the width its longest entry needs.
+void fitCodeTypeRow(QLabel* label, QComboBox* list, QPushButton* colour)
+{
+    constexpr int gap = 4;
+    label->resize(std::min(label->width(), label->fontMetrics().horizontalAdvance(label->text()) + 2), label->height());
+    const int buttonWidth = std::min(colour->width(), colour->fontMetrics().horizontalAdvance(colour->text()) + 16);
+    const int rowRight = std::max(colour->geometry().right(), kPageInnerRight - 1);
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = false;
+    option.frame = true;
+    option.rect = QRect(QPoint(0, 0), list->size());
+    const int field =
+        list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list).width();
+    int longest = 0;
+    for (int i = 0; i < list->count(); ++i)
+        longest = std::max(longest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+    const int needed = list->width() - field + longest + 2;
+    const int left = label->geometry().right() + 1 + gap;
+    const int room = rowRight + 1 - buttonWidth - gap - left;
+    const int width = std::clamp(needed, list->width(), std::max(list->width(), room));
+    list->setGeometry(left, list->y(), width, list->height());
+    colour->setGeometry(std::min(rowRight + 1 - buttonWidth, left + width + gap), colour->y(), buttonWidth, colour->height());
+}
+
 void fillNumbers(QComboBox* c, int first, int last, int selected)
 {
     QStringList items;
@@ -265,6 +294,7 @@ void MainForm::setupDesignPage(QWidget* c, const LabelSettings& design, const QS
         cb_codetype->addItem(u(e.listText));
     cb_codetype->setCurrentIndex(design.cb_codetype);
     btn_color = button(t, "btn_color", "调色板", 242, 7, 56, 24);
+    fitCodeTypeRow(Label_type, cb_codetype, btn_color);
 
     Label_w = label(t, "Label_w", "宽(像素)", 8, 41, 50, 16);
     edt_w = edit(t, "edt_w", design.edt_w, 58, 38, 48, 21);

@@ -33,8 +33,8 @@ QPushButton* button(QWidget* parent, const char* name, const char* text, int y)
 
 } // namespace
 
-TfrmAbout::TfrmAbout(ShellServices& shell, QString programDir, QWidget* parent)
-    : QDialog(parent), shell_(shell), programDir_(std::move(programDir))
+TfrmAbout::TfrmAbout(ShellServices& shell, UserPrompts& prompts, QString programDir, QWidget* parent)
+    : QDialog(parent), shell_(shell), prompts_(prompts), programDir_(std::move(programDir))
 {
     setObjectName(QStringLiteral("TfrmAbout"));
     setWindowTitle(QString::fromUtf8("关于"));
@@ -93,17 +93,17 @@ TfrmAbout::TfrmAbout(ShellServices& shell, QString programDir, QWidget* parent)
 
 void TfrmAbout::Label_webClick()
 {
-    shell_.openAddress(WebLinks(programDir_).homePage());
+    openAddressOrTellWhere(shell_, prompts_, WebLinks(programDir_).homePage());
 }
 
 void TfrmAbout::Label_QQClick()
 {
-    shell_.openAddress(WebLinks(programDir_).chat());
+    openAddressOrTellWhere(shell_, prompts_, WebLinks(programDir_).chat());
 }
 
 void TfrmAbout::Image_awClick()
 {
-    shell_.openAddress(WebLinks(programDir_).contactPage());
+    openAddressOrTellWhere(shell_, prompts_, WebLinks(programDir_).contactPage());
 }
 
 bool TfrmAbout::eventFilter(QObject* watched, QEvent* event)

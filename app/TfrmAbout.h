@@ -10,12 +10,13 @@ class QPushButton;
 namespace bc {
 
 class ShellServices;
+class UserPrompts;
 
 class TfrmAbout : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmAbout(ShellServices& shell, QString programDir, QWidget* parent = nullptr);
+    TfrmAbout(ShellServices& shell, UserPrompts& prompts, QString programDir, QWidget* parent = nullptr);
 
     void Label_webClick();
     void Label_QQClick();
@@ -37,6 +38,7 @@ protected:
 
 private:
     ShellServices& shell_;
+    UserPrompts& prompts_;
     QString programDir_;
 };
 

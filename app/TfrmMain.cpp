@@ -234,7 +234,7 @@ void TfrmMain::drawExplanation()
 
 void TfrmMain::createSecondaryWindows()
 {
-    about_ = new TfrmAbout(*shell_, session_.programDir, this);
+    about_ = new TfrmAbout(*shell_, *prompts_, session_.programDir, this);
     print_config_ = printers_ ? new Tfrm_Print_config(this, *printers_) : new Tfrm_Print_config(this);
     a4_position_re_ = new Tfrm_a4_position_re(this);
     a4_position_re_->setPrintConfig(print_config_);
@@ -258,7 +258,7 @@ void TfrmMain::createSecondaryWindows()
     connect(print_config_, &Tfrm_Print_config::confirmationError, this,
             [this](const QString& message) { prompts_->error(message); });
     connect(print_config_, &Tfrm_Print_config::tutorialRequested, this,
-            [this](const QString& topic) { shell_->openAddress(WebLinks(session_.programDir).tutorial(topic)); });
+            [this](const QString& topic) { openAddressOrTellWhere(*shell_, *prompts_, WebLinks(session_.programDir).tutorial(topic)); });
     // Confirming a start position starts the print or the batch once the
     // modal dialog has closed.
     connect(a4_position_re_, &A4StartPositionDialog::startPositionChosen, this,
@@ -493,7 +493,7 @@ void TfrmMain::M_folderClick()
 
 void TfrmMain::N_webClick()
 {
-    shell_->openAddress(WebLinks(session_.programDir).website());
+    openAddressOrTellWhere(*shell_, *prompts_, WebLinks(session_.programDir).website());
 }
 
 void TfrmMain::N_aboutClick()
@@ -505,12 +505,12 @@ void TfrmMain::N_aboutClick()
 void TfrmMain::m_cn_enClick()
 {
     if (prompts_->askYesNoInformation(u(main_text::kEnglishQuestion)))
-        shell_->openAddress(WebLinks(session_.programDir).englishEdition());
+        openAddressOrTellWhere(*shell_, *prompts_, WebLinks(session_.programDir).englishEdition());
 }
 
 void TfrmMain::Image_awClick()
 {
-    shell_->openAddress(WebLinks(session_.programDir).contactPage());
+    openAddressOrTellWhere(*shell_, *prompts_, WebLinks(session_.programDir).contactPage());
 }
 
 void TfrmMain::btn_colorClick()

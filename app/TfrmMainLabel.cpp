@@ -431,7 +431,7 @@ void TfrmMain::referencePageClick()
         return;
     const QString address = WebLinks(session_.programDir).referencePage(session_.current_symbology);
     if (!address.isEmpty())
-        shell_->openAddress(address);
+        openAddressOrTellWhere(*shell_, *prompts_, address);
 }
 
 // ---- Geometry editors ---------------------------------------------------------

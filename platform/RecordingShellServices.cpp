@@ -85,4 +85,9 @@ bool RecordingShellServices::folderExists(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
+void RecordingShellServices::copyToClipboard(const QString& text)
+{
+    calls_ << Call{Op::CopyToClipboard, text, {}, {}};
+}
+
 } // namespace bc

@@ -15,7 +15,7 @@ namespace bc {
 class RecordingShellServices : public ShellServices {
 public:
     enum class Op { OpenDocument, OpenAddress, ShowFolder, StartDetached, RunProgram, ChooseFolder, CopyOver,
-                    RestartProgram, FileExists, FolderExists };
+                    RestartProgram, FileExists, FolderExists, CopyToClipboard };
 
     struct Call {
         Op op;
@@ -55,6 +55,7 @@ public:
     bool restartProgram() override;
     bool fileExists(const QString& path) override;
     bool folderExists(const QString& path) override;
+    void copyToClipboard(const QString& text) override;
 
 private:
     QList<Call> calls_;

@@ -22,11 +22,13 @@ public:
     virtual ~ShellServices() = default;
 
     // A file (a template, a sheet preview) in the desktop's default viewer;
-    // false when the file is missing or no program could be found to open it.
+    // false when the file is missing or no program could be found to open it
+    // (the desktop names none for its kind: the opener would show nothing).
     virtual bool openDocument(const QString& path) = 0;
-    // A web or mail address in the default browser or mail program.
+    // A web or mail address in the default browser or mail program, a local
+    // page (file: address) in the program for its kind; false as above.
     virtual bool openAddress(const QString& address) = 0;
-    // A folder in the desktop's file manager.
+    // A folder in the desktop's file manager; false as above.
     virtual bool showFolder(const QString& folder) = 0;
     // Starts `program` with an argument vector, detached: no shell, no window
     // of ours, not waited for.
@@ -47,13 +49,23 @@ public:
     virtual bool restartProgram() = 0;
     virtual bool fileExists(const QString& path) = 0;
     virtual bool folderExists(const QString& path) = 0;
+    // Puts `text` on the clipboard, for the user to paste where an opener
+    // failed.
+    virtual void copyToClipboard(const QString& text) = 0;
 };
 
 class UserPrompts;
 
 // Opens a file, or with `folder` a folder, the desktop's way. Where that
-// fails (no desktop file opener, a file gone), one information box tells
-// the user where the file or folder is, so the command is never silent.
+// fails (no program for it on the desktop, a file gone), one information
+// box tells the user where the file or folder is, and the place is put on
+// the clipboard, so the command is never silent.
 void openOrTellWhere(ShellServices& shell, UserPrompts& prompts, const QString& path, bool folder);
+
+// The same for an address: a help page (a file: address) or a web address.
+void openAddressOrTellWhere(ShellServices& shell, UserPrompts& prompts, const QString& address);
+
+// Said after the place in those boxes.
+inline constexpr const char* kCopiedToClipboard = "（已复制到剪贴板）";
 
 } // namespace bc

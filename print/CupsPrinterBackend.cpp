@@ -219,13 +219,13 @@ struct QueueState {
     CupsPrinterBackend::Media media;
 };
 
-QueueState askQueue(SpoolerLink& link, const QString& name)
+QueueState askQueue(SpoolerLink& link, const QString& name, int depth = 0)
 {
     QueueState state;
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(name).constData());
     static const char* const wanted[] = {"printer-state", "printer-resolution-default", "printer-resolution-supported",
-                                         "media-supported", "media-size-supported", "media-default"};
+                                         "media-supported", "media-size-supported", "media-default", "member-names"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(wanted)),
                   nullptr, wanted);
     const SpoolerLink::Answer answer = link.ask(request, "/");
@@ -242,6 +242,20 @@ QueueState askQueue(SpoolerLink& link, const QString& name)
     if (dpi)
         state.resolution = resolutionOf(dpi);
     state.media = mediaOf(response);
+    // A class tells no resolution or media of its own: its jobs go to one
+    // of its members, which the spooler picks. The first member speaks for
+    // all; a class is made of alike printers.
+    if (state.resolution.x == 0 && !state.media.told()) {
+        if (ipp_attribute_t* members = ippFindAttribute(response, "member-names", IPP_TAG_NAME)) {
+            const QString first = QString::fromUtf8(ippGetString(members, 0, nullptr));
+            if (!first.isEmpty() && first != name && depth < 1) {
+                const QueueState member = askQueue(link, first, depth + 1);
+                state.answered = member.answered;
+                state.resolution = member.resolution;
+                state.media = member.media;
+            }
+        }
+    }
     return state;
 }
 
@@ -280,6 +294,17 @@ QStringList CupsPrinterBackend::printers()
          a = ippFindNextAttribute(answer.response.get(), "printer-name", IPP_TAG_NAME))
         names << QString::fromUtf8(ippGetString(a, 0, nullptr));
     return names;
+}
+
+std::function<PrinterListing()> CupsPrinterBackend::listerForAnotherThread() const
+{
+    return [] {
+        CupsPrinterBackend own;
+        PrinterListing listing;
+        listing.names = own.printers();
+        listing.problem = own.spoolerProblem();
+        return listing;
+    };
 }
 
 QString CupsPrinterBackend::spoolerProblem()

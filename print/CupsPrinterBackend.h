@@ -38,6 +38,8 @@ public:
     // libcups keeps its state a thread; only a window that lets its events
     // run while the spooler answers needs the calls on its own thread.
     bool printsOffThread() const override { return !whileWaiting_; }
+    // A backend of its own on the other thread: nothing of this one is shared.
+    std::function<PrinterListing()> listerForAnotherThread() const override;
 
     // A size the current printer names, in hundredths of a millimetre, with
     // the name the spooler knows it by (a PWG media name).

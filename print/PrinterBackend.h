@@ -53,6 +53,14 @@ struct PrintResult {
     static PrintResult failure(const QString& message) { return {false, message}; }
 };
 
+// The printer list as one answer: the names in the spooler's order, or,
+// with `problem` set, why the spooler could not be asked.
+struct PrinterListing {
+    QStringList names;
+    QString problem;
+    bool answered() const { return problem.isEmpty(); }
+};
+
 class PrinterBackend {
 public:
     virtual ~PrinterBackend() = default;
@@ -95,6 +103,12 @@ public:
     // no event loop. The print sink then lays sheets out and hands them over
     // there while the next labels are composed.
     virtual bool printsOffThread() const { return false; }
+
+    // The printer list asked on a thread of the caller's own, on a connection
+    // of its own, while this backend goes on being used here: a window then
+    // opens at once and fills its list when the spooler answers. Empty when
+    // the backend answers at once anyway (printers() is asked then).
+    virtual std::function<PrinterListing()> listerForAnotherThread() const { return {}; }
 
     // Run again and again while the backend waits for a spooler's answer, a
     // fraction of a second apart: a window lets its events run here, so it

@@ -168,11 +168,21 @@ bool writeText(QObject* control, const QString& text)
     return true;
 }
 
+// A list that waits for its entries (the printer list while the spooler is
+// asked) carries these two properties: the pick is kept there, read back
+// from there, and selected by the list's owner when the entries come.
+constexpr const char* kAwaitingEntries = "awaitingEntries";
+constexpr const char* kAwaitedPick = "awaitedPick";
+
+bool awaitsEntries(const QComboBox* list) { return list->property(kAwaitingEntries).toBool(); }
+
 std::optional<QVariant> readPick(QObject* control)
 {
     auto* list = qobject_cast<QComboBox*>(control);
     if (!list)
         return std::nullopt;
+    if (awaitsEntries(list))
+        return list->property(kAwaitedPick).toString();
     return list->currentIndex() >= 0 ? list->itemText(list->currentIndex()) : QString();
 }
 
@@ -223,7 +233,10 @@ bool writeValue(QObject* control, ColumnForm form, const QVariant& value)
         return writeText(control, value.toString());
     case ColumnForm::Pick:
         if (auto* list = qobject_cast<QComboBox*>(control)) {
-            SelectItemByText(list, value.toString());
+            if (awaitsEntries(list))
+                list->setProperty(kAwaitedPick, value.toString());
+            else
+                SelectItemByText(list, value.toString());
             return true;
         }
         return false;

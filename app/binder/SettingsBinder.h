@@ -9,7 +9,9 @@
 //               QRadioButtons (position of the checked button)
 //   text        QLineEdit, QPlainTextEdit, QTextEdit (plain text), QComboBox
 //               (edit text), QLabel (caption)
-//   pick        QComboBox, through SelectItemByText
+//   pick        QComboBox, through SelectItemByText; a list whose
+//               "awaitingEntries" property is set keeps the pick in its
+//               "awaitedPick" property until its owner fills it
 //   flag, flag# QAbstractButton (check boxes) or a checkable QAction
 
 #include "SettingsRow.h"

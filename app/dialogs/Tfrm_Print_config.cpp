@@ -7,7 +7,9 @@
 #include "PrintMarkerFile.h"
 #include "ProgramFolder.h"
 #include "LinkLabel.h"
+#include "PrintTexts.h"
 #include "RadioGroup.h"
+#include "SettingsRow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +23,8 @@
 #include <QTimer>
 
 #include <iterator>
+#include <mutex>
+#include <thread>
 
 namespace bc {
 
@@ -98,7 +102,20 @@ void keepWindowsAliveWhileWaiting(PrinterBackend& printers)
     printers.setWhileWaiting([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50); });
 }
 
+// The settings binder keeps a pick for a list that waits for its entries
+// under these two properties (see SettingsBinder).
+constexpr const char* kAwaitingEntries = "awaitingEntries";
+constexpr const char* kAwaitedPick = "awaitedPick";
+
 } // namespace
+
+// The thread that asks the spooler may outlive the dialog (a spooler that
+// does not answer holds it for its time limit); it hands the answer over
+// only while the dialog still wants it.
+struct Tfrm_Print_config::ListingLink {
+    std::mutex mutex;
+    Tfrm_Print_config* dialog = nullptr;
+};
 
 Tfrm_Print_config::Tfrm_Print_config(QWidget* parent)
     : QDialog(parent), ownPrinters_(std::make_unique<CupsPrinterBackend>()), printers_(ownPrinters_.get())
@@ -128,7 +145,13 @@ Tfrm_Print_config::Tfrm_Print_config(QWidget* parent, PrinterLister listPrinters
     keepWindowsAliveWhileWaiting(*printers_);
 }
 
-Tfrm_Print_config::~Tfrm_Print_config() = default;
+Tfrm_Print_config::~Tfrm_Print_config()
+{
+    if (listing_) {
+        const std::lock_guard lock(listing_->mutex);
+        listing_->dialog = nullptr;
+    }
+}
 
 void Tfrm_Print_config::buildForm()
 {
@@ -298,19 +321,99 @@ void Tfrm_Print_config::FormCreate()
 
     cb_a4_rows->setCurrentIndex(kDefaultSheetRows - 1);
     cb_a4_cols->setCurrentIndex(kDefaultSheetCols - 1);
-    fillPrinters();
+    listPrinters();
 
     cb_a4Click();
     Timer_configload->start();
 }
 
-void Tfrm_Print_config::fillPrinters()
+void Tfrm_Print_config::listPrinters()
 {
-    const QStringList names = printers_->printers();
+    std::function<PrinterListing()> lister = printers_->listerForAnotherThread();
+    if (!lister) {
+        PrinterListing listing;
+        listing.names = printers_->printers();
+        listing.problem = printers_->spoolerProblem();
+        fillPrinters(listing);
+        return;
+    }
+    if (listingUnderWay_)
+        return;
+    // Until the spooler answers the list holds no printer: a settings load
+    // meanwhile keeps its pick for the answer, and nothing reads the
+    // waiting text for a printer's name.
+    if (!printerListPending()) {
+        cb_printers->setProperty(kAwaitingEntries, true);
+        cb_printers->setProperty(kAwaitedPick, cb_printers->currentText());
+    }
     cb_printers->clear();
-    cb_printers->addItems(names);
-    // The first installed printer, not the system's default one.
-    cb_printers->setCurrentIndex(names.isEmpty() ? -1 : 0);
+    cb_printers->setPlaceholderText(QString::fromUtf8(kLookingForPrinters));
+    listingUnderWay_ = true;
+    const int number = ++listingNumber_;
+    if (!listing_) {
+        listing_ = std::make_shared<ListingLink>();
+        listing_->dialog = this;
+    }
+    // libcups is asked on that thread alone, through a backend of its own.
+    std::thread([link = listing_, lister = std::move(lister), number] {
+        const PrinterListing listing = lister();
+        const std::lock_guard lock(link->mutex);
+        if (Tfrm_Print_config* dialog = link->dialog) {
+            QMetaObject::invokeMethod(
+                dialog,
+                [dialog, listing, number] {
+                    if (number != dialog->listingNumber_)
+                        return;
+                    dialog->listingUnderWay_ = false;
+                    dialog->fillPrinters(listing);
+                },
+                Qt::QueuedConnection);
+        }
+    }).detach();
+}
+
+bool Tfrm_Print_config::printerListPending() const { return cb_printers->property(kAwaitingEntries).toBool(); }
+
+QString Tfrm_Print_config::chosenPrinter() const
+{
+    if (printerListPending())
+        return cb_printers->property(kAwaitedPick).toString();
+    return cb_printers->currentText();
+}
+
+void Tfrm_Print_config::fillPrinters(const PrinterListing& listing)
+{
+    if (!listing.answered()) {
+        // No answer: the pick a settings load made stays for the next
+        // question, and the print commands try it with the spooler's own
+        // reason should it still not answer.
+        cb_printers->clear();
+        cb_printers->setPlaceholderText(QString::fromUtf8(print_text::kSpoolerUnreachableForList).arg(listing.problem));
+        emit printersListed();
+        return;
+    }
+    const bool hadPick = printerListPending() && cb_printers->property(kAwaitedPick).isValid();
+    const QString pick = cb_printers->property(kAwaitedPick).toString();
+    cb_printers->setProperty(kAwaitingEntries, QVariant());
+    cb_printers->setProperty(kAwaitedPick, QVariant());
+    cb_printers->clear();
+    cb_printers->addItems(listing.names);
+    cb_printers->setPlaceholderText(listing.names.isEmpty() ? QString::fromUtf8(print_text::kNoPrinter) : QString());
+    // The first installed printer, not the system's default one, unless a
+    // settings load asked for one while the list was waiting.
+    if (hadPick && !pick.isEmpty())
+        cb_printers->setCurrentIndex(pickIndex(listing.names, pick, listing.names.isEmpty() ? -1 : 0));
+    else
+        cb_printers->setCurrentIndex(listing.names.isEmpty() ? -1 : 0);
+    emit printersListed();
+}
+
+void Tfrm_Print_config::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Printers installed, or a spooler started, since the last question.
+    if (cb_printers->count() == 0 && !listingUnderWay_)
+        listPrinters();
 }
 
 void Tfrm_Print_config::filterMillimetres(QLineEdit* field)
@@ -359,7 +462,7 @@ void Tfrm_Print_config::btn_OKClick()
     context.settingsLoading = settingsLoading();
     context.sizeFollowsPaper = design_ && design_->sizeFollowsPaper();
     PrintSettings s = settings();
-    const PrintConfirmation confirmation = confirmPrintSettings(s, *printers_, cb_printers->currentText(), context);
+    const PrintConfirmation confirmation = confirmPrintSettings(s, *printers_, chosenPrinter(), context);
     showPaperFields(s);
     // The derived values, as far as the confirmation got.
     derived_ = s;
@@ -480,7 +583,7 @@ int Tfrm_Print_config::chosenSheetCols() const { return cb_a4_cols->currentIndex
 PrintSettings Tfrm_Print_config::settings() const
 {
     PrintSettings s = derived_;
-    s.cb_printers = cb_printers->currentText();
+    s.cb_printers = chosenPrinter();
     s.cb_a4 = cb_a4->isChecked();
     s.edt_page_w = edt_page_w->text();
     s.edt_page_h = edt_page_h->text();

@@ -102,6 +102,18 @@ public:
     int chosenSheetRows() const;
     int chosenSheetCols() const;
 
+    // The printer the print settings name: the chosen entry of cb_printers,
+    // or, while the list waits for the spooler's first answer, the one a
+    // settings load asked for (the list selects it when the answer comes).
+    QString chosenPrinter() const;
+    // The spooler has not answered the printer list yet: the list shows
+    // kLookingForPrinters, or why the spooler did not answer.
+    bool printerListPending() const;
+    // Asks the spooler for the printers again (the list shows
+    // kLookingForPrinters until it answers). The dialog does so itself when
+    // it is shown and the last question found no printer.
+    void listPrinters();
+
     // While the sheet preview runs the confirmation leaves the dialog open.
     void setSheetPreviewRunning(bool running) { a4_preview_ = running; }
 
@@ -153,6 +165,9 @@ public slots:
 signals:
     // The first tick of Timer_configload: time for the first settings load.
     void configLoadDue();
+    // The spooler answered the printer list (with or without printers), or
+    // did not answer it in time.
+    void printersListed();
     // The user picked another printer: the image size should follow the paper.
     void printerChanged();
     // A tutorial link was clicked.
@@ -174,7 +189,8 @@ private:
     void buildPrinterRow();
     void connectHandlers();
     void FormCreate();
-    void fillPrinters();
+    void fillPrinters(const PrinterListing& listing);
+    void showEvent(QShowEvent* event) override;
     void filterMillimetres(QLineEdit* field);
 
     // The confirmation is the core's (confirmPrintSettings); these show
@@ -197,7 +213,17 @@ private:
     QString programDir_;
     PrintSettings derived_;
     bool a4_preview_ = false;
+    // The printer list on its own thread: the question under way (its
+    // number, so a late answer to an older one is dropped) and the link
+    // through which the thread hands the answer over while the dialog lives.
+    struct ListingLink;
+    std::shared_ptr<ListingLink> listing_;
+    int listingNumber_ = 0;
+    bool listingUnderWay_ = false;
 };
+
+// What the printer list shows while the spooler is asked.
+inline constexpr const char* kLookingForPrinters = "正在查找打印机…";
 
 // Shown when the confirmation meets a field that is no number.
 inline constexpr const char* kNotANumberMessage = "“%1” 不是有效的数字";

@@ -1,6 +1,7 @@
 #pragma once
-// The real ShellServices: the desktop's openers, QProcess with argument
-// vectors, the Qt folder dialog.
+// The real ShellServices: the desktop's openers (each asked only when the
+// desktop has a program for what it opens), QProcess with argument vectors,
+// the Qt folder dialog, the clipboard.
 
 #include "ShellServices.h"
 
@@ -24,6 +25,7 @@ public:
     bool restartProgram() override;
     bool fileExists(const QString& path) override;
     bool folderExists(const QString& path) override;
+    void copyToClipboard(const QString& text) override;
 
 private:
     QWidget* owner_ = nullptr;

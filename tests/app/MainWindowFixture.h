@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,6 +95,12 @@ inline void openMainWindow(std::unique_ptr<bc::TfrmMain>& window, const ProgramF
     window = std::make_unique<bc::TfrmMain>(options);
     window->createSecondaryWindows();
     window->printConfig()->Timer_configload->stop();
+    // The spooler's printers, which come on a thread of their own, are in
+    // the list before the settings choose among them.
+    const QDeadlineTimer listed(20000);
+    while (window->printConfig()->printerListPending() && !listed.hasExpired())
+        QTest::qWait(10);
+    ASSERT_FALSE(window->printConfig()->printerListPending()) << "the spooler did not list its printers";
     window->LoadSettings();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -4,6 +4,9 @@
 
 #include "LinkLabel.h"
 #include "PrintSettings.h"
+#include "PrintTexts.h"
+#include "RecordingPrinterBackend.h"
+#include "WidgetWaits.h"
 #include "RadioGroup.h"
 #include "RecordingShellServices.h"
 #include "Tfrm_Print_config.h"
@@ -31,8 +34,12 @@
 #include "SettingsColumns.h"
 #include "SettingsRow.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 // Readable failure messages for Qt texts.
 QT_BEGIN_NAMESPACE
@@ -898,6 +905,151 @@ TEST(RadioGroupTest, ItemsFillColumnsTopToBottom)
     EXPECT_GT(group.button(2)->x(), group.button(0)->x());
     EXPECT_EQ(group.button(2)->y(), group.button(0)->y());
     EXPECT_GT(group.button(1)->y(), group.button(0)->y());
+}
+
+// A spooler whose printer list answers when the test lets it: the list is
+// asked on the dialog's thread of its own, so the dialog is built and shown
+// while the question is open.
+class HeldSpooler : public bc::RecordingPrinterBackend {
+public:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        std::optional<bc::PrinterListing> answer;
+        std::atomic<int> asked{0};
+        std::atomic<int> answered{0};
+    };
+
+    std::function<bc::PrinterListing()> listerForAnotherThread() const override
+    {
+        return [gate = gate_] {
+            ++gate->asked;
+            std::unique_lock lock(gate->mutex);
+            gate->opened.wait(lock, [&] { return gate->answer.has_value(); });
+            bc::PrinterListing listing = *gate->answer;
+            gate->answer.reset();
+            ++gate->answered;
+            return listing;
+        };
+    }
+    // The open question gets this answer.
+    void answer(const QStringList& names, const QString& problem = {})
+    {
+        {
+            const std::lock_guard lock(gate_->mutex);
+            gate_->answer = bc::PrinterListing{names, problem};
+        }
+        gate_->opened.notify_all();
+    }
+    int asked() const { return gate_->asked; }
+    int answered() const { return gate_->answered; }
+
+private:
+    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+};
+
+QString placeholderOf(const Tfrm_Print_config& dialog) { return dialog.cb_printers->placeholderText(); }
+
+TEST(PrinterListTest, TheDialogOpensBeforeTheSpoolerAnswersAndFillsItsListThen)
+{
+    HeldSpooler spooler;
+    Tfrm_Print_config dialog(nullptr, spooler);
+    dialog.Timer_configload->stop();
+    // Built and shown while the question is open.
+    EXPECT_TRUE(dialog.printerListPending());
+    EXPECT_EQ(dialog.cb_printers->count(), 0);
+    EXPECT_EQ(placeholderOf(dialog), QString::fromUtf8("正在查找打印机…"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.cb_printers->currentText(), QString());
+
+    // A settings load meanwhile: its printer is kept, read back by a save,
+    // and used by the confirmation and the print commands.
+    const bc::SettingsBinder binder(nullptr, &dialog);
+    bc::SettingsRow row;
+    row.insert(QStringLiteral("cb_printers"), QStringLiteral("Office A4"));
+    binder.apply(row, true);
+    EXPECT_EQ(binder.read().value(QStringLiteral("cb_printers")).toString(), "Office A4");
+    EXPECT_EQ(dialog.settings().cb_printers, "Office A4");
+    EXPECT_EQ(dialog.chosenPrinter(), "Office A4");
+
+    QSignalSpy listed(&dialog, &Tfrm_Print_config::printersListed);
+    spooler.answer(kPrinters);
+    ASSERT_TRUE(bctest::waitUntil([&] { return listed.count() == 1; }));
+    EXPECT_FALSE(dialog.printerListPending());
+    QStringList names;
+    for (int i = 0; i < dialog.cb_printers->count(); ++i)
+        names << dialog.cb_printers->itemText(i);
+    EXPECT_EQ(names, kPrinters);
+    EXPECT_EQ(dialog.cb_printers->currentText(), "Office A4");
+    EXPECT_EQ(binder.read().value(QStringLiteral("cb_printers")).toString(), "Office A4");
+    // Now the binder selects in the list itself.
+    row.insert(QStringLiteral("cb_printers"), QStringLiteral("PDF"));
+    binder.apply(row, true);
+    EXPECT_EQ(dialog.cb_printers->currentText(), "PDF");
+    // A shown dialog with printers does not ask again.
+    dialog.hide();
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spooler.asked(), 1);
+}
+
+TEST(PrinterListTest, ASpoolerThatDoesNotAnswerIsNamedAndAskedAgainWhenTheDialogOpens)
+{
+    const struct {
+        const char* what;
+        QStringList names;
+        QString problem;
+        QString shown;
+        bool stillPending;
+    } cases[] = {
+        {"no answer", {}, QString::fromUtf8("打印服务 8 秒没有应答"),
+         QString::fromUtf8("无法连接打印服务：打印服务 8 秒没有应答"), true},
+        {"no printers", {}, {}, QString::fromUtf8(bc::print_text::kNoPrinter), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeldSpooler spooler;
+        Tfrm_Print_config dialog(nullptr, spooler);
+        dialog.Timer_configload->stop();
+        const bc::SettingsBinder binder(nullptr, &dialog);
+        bc::SettingsRow row;
+        row.insert(QStringLiteral("cb_printers"), QStringLiteral("PDF"));
+        binder.apply(row, true);
+
+        QSignalSpy listed(&dialog, &Tfrm_Print_config::printersListed);
+        spooler.answer(c.names, c.problem);
+        ASSERT_TRUE(bctest::waitUntil([&] { return listed.count() == 1; }));
+        EXPECT_EQ(placeholderOf(dialog), c.shown);
+        EXPECT_EQ(dialog.cb_printers->count(), 0);
+        EXPECT_EQ(dialog.printerListPending(), c.stillPending);
+        // Unanswered, the stored printer is kept for the next question and
+        // for a save; answered without it, it is gone.
+        EXPECT_EQ(binder.read().value(QStringLiteral("cb_printers")).toString(), c.stillPending ? "PDF" : "");
+
+        // Opening the dialog asks again; this time the spooler answers.
+        dialog.show();
+        ASSERT_TRUE(bctest::waitUntil([&] { return spooler.asked() == 2; }));
+        EXPECT_EQ(placeholderOf(dialog), QString::fromUtf8("正在查找打印机…"));
+        spooler.answer(kPrinters);
+        ASSERT_TRUE(bctest::waitUntil([&] { return listed.count() == 2; }));
+        EXPECT_FALSE(dialog.printerListPending());
+        EXPECT_EQ(dialog.cb_printers->currentText(), c.stillPending ? "PDF" : "Roll-203");
+    }
+}
+
+TEST(PrinterListTest, AnAnswerAfterTheDialogIsGoneIsDropped)
+{
+    HeldSpooler spooler;
+    auto dialog = std::make_unique<Tfrm_Print_config>(nullptr, spooler);
+    dialog->Timer_configload->stop();
+    ASSERT_TRUE(bctest::waitUntil([&] { return spooler.asked() == 1; }));
+    dialog.reset();
+    spooler.answer(kPrinters);
+    ASSERT_TRUE(bctest::waitUntil([&] { return spooler.answered() == 1; }));
+    // The thread's hand-over found no dialog; nothing is delivered to freed memory.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 } // namespace

@@ -254,7 +254,7 @@ TEST_F(BatchWindow, FilesAndFoldersThatCannotBeOpenedAreNamedInOneBox)
             }
             ASSERT_EQ(prompts.calls().size(), 1);
             EXPECT_EQ(prompts.calls()[0].kind, Kind::Information);
-            EXPECT_EQ(prompts.calls()[0].text, u("没有可以打开此文件的程序，请自行打开。文件位置：\n") + c.path);
+            EXPECT_EQ(prompts.calls()[0].text, u("没有可以打开此文件的程序，请自行打开。文件位置：\n") + c.path + u("\n（已复制到剪贴板）"));
         }
     }
 
@@ -269,7 +269,7 @@ TEST_F(BatchWindow, FilesAndFoldersThatCannotBeOpenedAreNamedInOneBox)
     EXPECT_EQ(written(), QStringList{"F-1.png"});
     ASSERT_EQ(prompts.callsOf(Kind::Information).size(), 1) << prompts.texts().join(u" | ").toStdString();
     EXPECT_EQ(prompts.calls().back().kind, Kind::Information);
-    EXPECT_EQ(prompts.calls().back().text, u("没有可以打开文件夹的程序，请自行打开。文件夹位置：\n") + out);
+    EXPECT_EQ(prompts.calls().back().text, u("没有可以打开文件夹的程序，请自行打开。文件夹位置：\n") + out + u("\n（已复制到剪贴板）"));
 
     // The single save answered Yes to its "open the folder?".
     prompts.clear();
@@ -280,7 +280,7 @@ TEST_F(BatchWindow, FilesAndFoldersThatCannotBeOpenedAreNamedInOneBox)
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/single.png")));
     ASSERT_EQ(prompts.callsOf(Kind::Information).size(), 1) << prompts.texts().join(u" | ").toStdString();
     EXPECT_EQ(prompts.calls().back().kind, Kind::Information);
-    EXPECT_EQ(prompts.calls().back().text, u("没有可以打开文件夹的程序，请自行打开。文件夹位置：\n") + out);
+    EXPECT_EQ(prompts.calls().back().text, u("没有可以打开文件夹的程序，请自行打开。文件夹位置：\n") + out + u("\n（已复制到剪贴板）"));
 }
 
 } // namespace

@@ -199,11 +199,26 @@ TEST(BatchCheckScreenshotInner, GrabsTheDialogAfterAWorkbookWithThreeProblems)
     QDir().mkpath(QStringLiteral(BARCODE_ARTIFACT_DIR));
     ASSERT_TRUE(checkAndLook(*window, [](bc::TfrmBatchCheck& d) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-        QTest::qWait(300);
-        EXPECT_TRUE(d.grab().save(artifact("batch-check.png")));
-        d.resize(480, 300);
-        QTest::qWait(200);
-        EXPECT_TRUE(d.grab().save(artifact("batch-check-small.png")));
+        // The summary and the table of problems on the screen, at the
+        // dialog's size and again once it is made small.
+        for (const QSize size : {QSize(), QSize(480, 300)}) {
+            SCOPED_TRACE(size.isValid() ? "small" : "first");
+            if (size.isValid())
+                d.resize(size);
+            ASSERT_TRUE(bctest::waitForSteadyLayout(&d));
+            auto shown = [&](const QImage& s) {
+                return s.size() == d.size() && bctest::shownShare(s, d.lb_summary) > bctest::kShown
+                    && bctest::shownShare(s, d.tv_problems) > bctest::kShown;
+            };
+            const QImage screen = bctest::screenWhen(&d, shown);
+            EXPECT_EQ(screen.size(), d.size());
+            EXPECT_GT(bctest::shownShare(screen, d.lb_summary), bctest::kShown);
+            EXPECT_GT(bctest::shownShare(screen, d.tv_problems), bctest::kShown);
+            // Every problem row is in the table's view.
+            const QRect rows = d.tv_problems->visualRect(d.tv_problems->model()->index(2, 0));
+            EXPECT_TRUE(d.tv_problems->viewport()->rect().intersects(rows));
+            EXPECT_TRUE(d.grab().save(artifact(size.isValid() ? "batch-check-small.png" : "batch-check.png")));
+        }
     }));
     bctest::closeMainWindow(window);
 }

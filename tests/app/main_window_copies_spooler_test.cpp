@@ -137,8 +137,9 @@ TEST(CopiesCancelWindowInner, ACancelInARowOfCopiesStopsBeforeTheNextCopy)
         // At most the strip being made when the button was pressed followed.
         EXPECT_GE(s.labels, jobsAtCancel);
         EXPECT_LE(s.labels, jobsAtCancel + 1);
-        // The run has ended: every job it sent is listed by the spooler now,
-        // whatever became of it since.
+        // The spooler lists a job once it has taken it, before the window
+        // goes on: what the run sent is listed now. A copy sent later would
+        // be counted by the next check (the next run, or the marker below).
         EXPECT_EQ(spooler.jobsListed(queue), jobsBefore + s.labels) << "a copy went out after the cancel";
         // Every strip was followed by its second, until the cancel.
         EXPECT_GE(took, (s.labels - 1) * 950);
@@ -150,6 +151,14 @@ TEST(CopiesCancelWindowInner, ACancelInARowOfCopiesStopsBeforeTheNextCopy)
         EXPECT_TRUE(ui.btn_print_batch->isEnabled());
         jobsBefore += s.labels;
     }
+    // A single label from the window marks the end: whatever the cancelled
+    // run still had queued in the window's events would go out before it.
+    ui.memo1->setText(QStringLiteral("MARKER"));
+    ui.edt_copys->setText(QStringLiteral("1"));
+    prompts.clear();
+    ui.btn_print_v->click();
+    EXPECT_TRUE(spooler.waitForJobsListed(queue, jobsBefore + 1));
+    EXPECT_EQ(spooler.jobsListed(queue), jobsBefore + 1) << "a copy went out after the cancel";
     bctest::closeMainWindow(window);
     spooler.removeQueue(queue);
 }

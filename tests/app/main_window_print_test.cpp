@@ -168,7 +168,7 @@ TEST_F(PrintWindow, SheetBatchFromAStartCellAndTheSheetPreview)
         dialog->btn_ok->click();
     });
     ui().btn_start_v->click();
-    QTRY_VERIFY_WITH_TIMEOUT(batchDone, 10000);
+    ASSERT_TRUE(bctest::waitUntil([&] { return batchDone; }));
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files, QDir::Name), (QStringList{"S1_A4.png", "S4_A4.png"}));
     const QImage first(out.filePath(QStringLiteral("S1_A4.png")));
     EXPECT_TRUE(blank(first, QRect(0, 0, 2 * w, h)));   // row 1 is left free

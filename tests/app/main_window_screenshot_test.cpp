@@ -2,12 +2,14 @@
 // kept as a build artefact for people to look at. The test runs itself a
 // second time under xvfb-run; that inner run starts the window and grabs it.
 
+#include "Decoders.h"
 #include "MainWindowFixture.h"
 #include "XvfbSelfRun.h"
 
 #include "MainTexts.h"
 #include "QtTranslation.h"
 #include "QtUserPrompts.h"
+#include "SymbologyTable.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include "Tfrm_color.h"
 #include <QImage>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSet>
 
 #include <functional>
@@ -49,24 +52,42 @@ TEST(MainWindowScreenshot, IsTakenUnderXvfb)
     EXPECT_GT(shot.height(), 668);
 }
 
-// Once a modal window of type W is shown and drawn, saves a picture of it
-// as an artefact and hands it to `close`.
+// Once a modal window of type W is shown and its `control` is on the
+// screen, saves a picture of it as an artefact and hands it to `close`.
 template <class W>
-void grabWhenShown(const QString& fileName, std::function<void(W*)> close)
+void grabWhenShown(const QString& fileName, std::function<QWidget*(W*)> control, std::function<void(W*)> close)
 {
     auto* poll = new QTimer;
     poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, fileName, close] {
+    QObject::connect(poll, &QTimer::timeout, [poll, fileName, control, close] {
         auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
         if (!w || !w->isVisible())
             return;
         poll->stop();
         poll->deleteLater();
-        QTest::qWait(300);
+        const QImage shot = bctest::screenWhen(w, [&](const QImage& s) { return bctest::shownShare(s, control(w)) > bctest::kShown; });
+        EXPECT_GT(bctest::shownShare(shot, control(w)), bctest::kShown) << fileName.toStdString();
         w->grab().save(QStringLiteral(BARCODE_ARTIFACT_DIR "/") + fileName);
         close(w);
     });
     poll->start();
+}
+
+// What the preview shows on the screen, decoded.
+bctest::Decoded previewOnScreen(const QImage& screen, const bc::MainForm& ui)
+{
+    const QRect shown = ui.Image_bar->visibleRegion().boundingRect();
+    const QRect onScreen(ui.Image_bar->mapTo(ui.Image_bar->window(), shown.topLeft()), shown.size());
+    return bctest::zxingDecode(screen.copy(onScreen));
+}
+
+// Controls of the window that must be drawn where they are.
+QList<const QWidget*> mainControls(const bc::MainForm& ui)
+{
+    const QWidget* const controls[] = {ui.cb_codetype, ui.memo1,          ui.btn_create,  ui.btn_createPic,
+                                       ui.btn_print_v, ui.btn_start_v,    ui.btn_print_batch, ui.cb_autoadd,
+                                       ui.Label_type,  ui.btn_color};
+    return QList<const QWidget*>(std::begin(controls), std::end(controls));
 }
 
 TEST(MainWindowScreenshotInner, GrabsTheWindowAfterTheFirstLoad)
@@ -83,31 +104,63 @@ TEST(MainWindowScreenshotInner, GrabsTheWindowAfterTheFirstLoad)
     window.createSecondaryWindows();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY_WITH_TIMEOUT(!window.session().settings_loading, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.form().Image_bar->pixmap().isNull(), 10000);
-    QTest::qWait(500);
+    ASSERT_TRUE(bctest::waitUntil([&] { return !window.session().settings_loading; }));
+    ASSERT_TRUE(bctest::waitUntil([&] { return !window.form().Image_bar->pixmap().isNull(); }));
+    bc::MainForm& ui = window.form();
+    ASSERT_TRUE(bctest::waitForSteadyLayout(&window));
 
     // On a real X server too, the window opens with its lower half at the
     // design places.
-    EXPECT_EQ(window.form().gb_alot->pos(), QPoint(8, 408));
-    EXPECT_EQ(window.form().lb_error->y(), 638);
+    EXPECT_EQ(ui.gb_alot->pos(), QPoint(8, 408));
+    EXPECT_EQ(ui.lb_error->y(), 638);
+
+    // The screen shows the first label, which scans as the data field's
+    // text, and every main control drawn at its place.
+    const QString data = ui.memo1->text();
+    ASSERT_FALSE(data.isEmpty());
+    auto complete = [&](const QImage& screen) {
+        if (!previewOnScreen(screen, ui).found)
+            return false;
+        for (const QWidget* control : mainControls(ui))
+            if (bctest::shownShare(screen, control) < bctest::kShown)
+                return false;
+        return true;
+    };
+    const QImage screen = bctest::screenWhen(&window, complete);
+    const bctest::Decoded preview = previewOnScreen(screen, ui);
+    ASSERT_TRUE(preview.found) << "the preview on the screen does not scan";
+    EXPECT_TRUE(preview.text.startsWith(data)) << preview.text.toStdString() << " for " << data.toStdString();
+    for (const QWidget* control : mainControls(ui))
+        EXPECT_GT(bctest::shownShare(screen, control), bctest::kShown) << control->objectName().toStdString();
 
     const QImage shot = window.grab().toImage();
-    // A window that drew nothing is one flat colour; the design page, the
-    // preview and the batch group give many.
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 3)
-        for (int x = 0; x < shot.width(); x += 3)
-            colours.insert(shot.pixel(x, y));
-    EXPECT_GT(colours.size(), 20);
     QDir().mkpath(QStringLiteral(BARCODE_ARTIFACT_DIR));
     ASSERT_TRUE(shot.save(artifactPath()));
 
-    // The two small dialogs of the window, for the eye only.
-    for (QDialog* dialog : {static_cast<QDialog*>(window.colorDialog()), static_cast<QDialog*>(window.aboutDialog())}) {
+    // The longest code type in the closed list, for the eye: whole, with
+    // the colour button beside it.
+    const int code = ui.cb_codetype->currentIndex();
+    ui.cb_codetype->setCurrentIndex(bc::kInd25);
+    const QRect row = ui.Label_type->geometry().united(ui.btn_color->geometry()).adjusted(-4, -4, 4, 4);
+    const QImage ind25 = bctest::screenWhen(&window, [&](const QImage& s) {
+        return bctest::shownShare(s, ui.cb_codetype) > bctest::kShown && bctest::shownShare(s, ui.btn_color) > bctest::kShown;
+    });
+    EXPECT_GT(bctest::shownShare(ind25, ui.cb_codetype), bctest::kShown);
+    ind25.copy(QRect(ui.TabBase->mapTo(&window, row.topLeft()), row.size()))
+        .save(QStringLiteral(BARCODE_ARTIFACT_DIR "/code-type-ind25.png"));
+    ui.cb_codetype->setCurrentIndex(code);
+
+    // The two small dialogs of the window, for the eye; each with a control
+    // that must be on the screen.
+    const std::pair<QDialog*, QWidget*> dialogs[] = {
+        {window.colorDialog(), window.colorDialog()->tb_red},
+        {window.aboutDialog(), window.aboutDialog()->Label_version},
+    };
+    for (const auto& [dialog, control] : dialogs) {
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-        QTest::qWait(200);
+        const QImage drawn = bctest::screenWhen(dialog, [&](const QImage& s) { return bctest::shownShare(s, control) > bctest::kShown; });
+        EXPECT_GT(bctest::shownShare(drawn, control), bctest::kShown) << dialog->objectName().toStdString();
         dialog->grab().save(QStringLiteral(BARCODE_ARTIFACT_DIR "/") + dialog->objectName() + QStringLiteral(".png"));
         dialog->reject();
     }
@@ -116,7 +169,9 @@ TEST(MainWindowScreenshotInner, GrabsTheWindowAfterTheFirstLoad)
     // standard buttons, and the save dialog.
     bc::QtUserPrompts realPrompts(QString::fromUtf8(bc::main_text::kProductName), &window);
     QStringList buttons;
-    grabWhenShown<QMessageBox>(QStringLiteral("question-box.png"), [&](QMessageBox* box) {
+    grabWhenShown<QMessageBox>(QStringLiteral("question-box.png"),
+                               [](QMessageBox* box) -> QWidget* { return box->button(QMessageBox::Yes); },
+                               [&](QMessageBox* box) {
         for (QAbstractButton* b : box->buttons())
             buttons << b->text();
         box->button(QMessageBox::Cancel)->click();
@@ -124,7 +179,12 @@ TEST(MainWindowScreenshotInner, GrabsTheWindowAfterTheFirstLoad)
     realPrompts.askYesNoCancel(QString::fromUtf8("只有按照模板制作的Excel才能成功导入，是否继续？\n【是】继续导入，【否】打开模板。"));
     EXPECT_TRUE(buttons.contains(QString::fromUtf8("是(&Y)"))) << buttons.join(u'|').toStdString();
     QString saveLabel;
-    grabWhenShown<QFileDialog>(QStringLiteral("save-dialog.png"), [&](QFileDialog* dialog) {
+    grabWhenShown<QFileDialog>(QStringLiteral("save-dialog.png"),
+                               [](QFileDialog* dialog) -> QWidget* {
+                                   auto* label = dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+                                   return label ? static_cast<QWidget*>(label) : dialog;
+                               },
+                               [&](QFileDialog* dialog) {
         if (const auto* label = dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel")))
             saveLabel = label->text();
         dialog->reject();
@@ -136,10 +196,15 @@ TEST(MainWindowScreenshotInner, GrabsTheWindowAfterTheFirstLoad)
     // A window as wide as the screen: the preview follows the larger area at
     // once, and the red note wraps before the right edge.
     window.resize(1280, 900);
-    QTest::qWait(300);
-    window.form().Label_fit->show();   // as a preview in a maximised window shows it
-    QTest::qWait(200);
-    EXPECT_LE(window.form().Label_fit->geometry().right(), window.width() - 1);
+    ui.Label_fit->show();   // as a preview in a maximised window shows it
+    ASSERT_TRUE(bctest::waitForSteadyLayout(&window));
+    const QImage wide = bctest::screenWhen(&window, [&](const QImage& s) {
+        return s.width() == window.width() && bctest::shownShare(s, ui.Label_fit) > bctest::kShown && previewOnScreen(s, ui).found;
+    });
+    EXPECT_EQ(wide.width(), window.width());
+    EXPECT_GT(bctest::shownShare(wide, ui.Label_fit), bctest::kShown);
+    EXPECT_TRUE(previewOnScreen(wide, ui).text.startsWith(data));
+    EXPECT_LE(ui.Label_fit->geometry().right(), window.width() - 1);
     window.grab().save(QStringLiteral(BARCODE_ARTIFACT_DIR "/main-window-1280.png"));
     window.closeWithoutSaving();
 }

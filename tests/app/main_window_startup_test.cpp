@@ -277,8 +277,8 @@ TEST_F(StoredSettings, AppearInTheControlsAfterTheTimedLoadWhichEndsWithAPreview
     bc::MainForm& ui = window.form();
     EXPECT_EQ(ui.memo1->text(), QStringLiteral("6971234567895")) << "nothing is read before the timer";
 
-    QTRY_VERIFY_WITH_TIMEOUT(!window.session().settings_loading, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!ui.Image_bar->pixmap().isNull(), 10000);
+    ASSERT_TRUE(bctest::waitUntil([&] { return !window.session().settings_loading; }));
+    ASSERT_TRUE(bctest::waitUntil([&] { return !ui.Image_bar->pixmap().isNull(); }));
 
     EXPECT_EQ(ui.cb_codetype->currentIndex(), bc::kCodabar);
     // The sequence start reaches the data field first; the stored data then

@@ -7,6 +7,7 @@
 #include "Decoders.h"
 #include "FontFitting.h"
 #include "LabelFonts.h"
+#include "LinkLabel.h"
 #include "QtTranslation.h"
 #include "SettingsBinder.h"
 #include "SettingsRow.h"
@@ -17,6 +18,7 @@
 #include "TfrmFolder.h"
 #include "TextUtil.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -38,6 +40,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QXmlStreamReader>
+
+#include <functional>
 
 // Texts and geometry in failure messages as text and numbers, not bytes.
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -249,8 +253,7 @@ TEST_F(MainWindowFixture, ControlsKeepTheirDesignPlacesAndSizes)
 // The fixed lists show their longest entry whole while closed (the style
 // draws it in the edit field, one pixel in from each side), and stay inside
 // their page; "按打印纸比例" lost its last character before. (The code-type
-// list is left out: two of its Latin entries need more room than the design
-// gives them in the stand-in for Tahoma.)
+// list has a test of its own below.)
 TEST_F(MainWindowFixture, ClosedListsShowTheirLongestEntryWhole)
 {
     QComboBox* lists[] = {ui().cb_ratio,  ui().cb_align, ui().cb_type,  ui().cb_align1,
@@ -273,6 +276,34 @@ TEST_F(MainWindowFixture, ClosedListsShowTheirLongestEntryWhole)
     EXPECT_GT(ui().cb_ratio->x(), ui().edt_h->geometry().right());
     EXPECT_GT(ui().cb_pic_type->x(), ui().btn_create->geometry().right());
     EXPECT_LT(ui().cb_pic_type->geometry().right(), ui().btn_createPic->x());
+}
+
+// The code-type list shows each entry whole, closed and open, and keeps
+// clear of the colour button beside it; "IND-25 (Code 2 of 5 Industrial)"
+// lost its end before.
+TEST_F(MainWindowFixture, TheCodeTypeListShowsEveryEntryWhole)
+{
+    QComboBox* list = ui().cb_codetype;
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = false;
+    option.frame = true;
+    option.rect = list->rect();
+    const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+    list->showPopup();
+    QAbstractItemView* view = list->view();
+    ASSERT_TRUE(bctest::waitUntil([&] { return view->isVisible(); }));
+    for (int i = 0; i < list->count(); ++i) {
+        const QString text = list->itemText(i);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_LE(list->fontMetrics().horizontalAdvance(text) + 2, field.width());
+        const QRect item = view->visualRect(view->model()->index(i, 0));
+        EXPECT_LE(view->fontMetrics().horizontalAdvance(text), item.width() - 8) << item.width();
+    }
+    list->hidePopup();
+    EXPECT_LT(list->geometry().right(), ui().btn_color->x());
+    EXPECT_GT(list->x(), ui().Label_type->geometry().right());
+    EXPECT_LE(ui().btn_color->geometry().right(), list->parentWidget()->width() - 1);
 }
 
 // On a 1280-pixel-wide window the red note beside the contact icon wraps
@@ -368,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainWindowFixture, ThePaperNoteShowsAfterAPreviewInAMaximisedWindowOnly)
 {
     window->showMaximized();
-    QTRY_VERIFY(window->isMaximized());
+    ASSERT_TRUE(bctest::waitUntil([&] { return window->isMaximized(); }, 5000));
     ASSERT_TRUE(bctest::waitForSteadyLayout(window.get()));
     EXPECT_TRUE(ui().Label_fit->isHidden()) << "a size change hides it";
     pressEnterInData();
@@ -376,7 +407,7 @@ TEST_F(MainWindowFixture, ThePaperNoteShowsAfterAPreviewInAMaximisedWindowOnly)
     EXPECT_EQ(ui().Label_fit->text(), u("不必担心图片太大，图片以像素为单位，打印时会自动匹配标签纸"));
 
     window->showNormal();
-    QTRY_VERIFY(!window->isMaximized());
+    ASSERT_TRUE(bctest::waitUntil([&] { return !window->isMaximized(); }, 5000));
     pressEnterInData();
     EXPECT_TRUE(ui().Label_fit->isHidden());
 }
@@ -1394,8 +1425,9 @@ TEST_F(MainWindowFixture, AFailedWriteGivesItsReasonInChinese)
 TEST_F(MainWindowFixture, ATallWindowKeepsTheBatchGroupAtTheBottomAndGrowsThePreview)
 {
     window->resize(1100, 900);
-    QTRY_COMPARE(ui().ScrollBox->viewport()->height() > 650, true);
-    QTRY_COMPARE(ui().gb_alot->y(), ui().ScrollBox->viewport()->height() - 260);
+    ASSERT_TRUE(bctest::waitUntil([&] { return ui().ScrollBox->viewport()->height() > 650; }, 5000));
+    ASSERT_TRUE(bctest::waitUntil([&] { return ui().gb_alot->y() == ui().ScrollBox->viewport()->height() - 260; }, 5000))
+        << ui().gb_alot->y() << " " << ui().ScrollBox->viewport()->height();
     const int clientW = ui().ScrollBox->viewport()->width();
     EXPECT_EQ(ui().Image_bar->geometry(),
               QRect(ui().pgc->width() + 10, ui().pgc->y() + 10, clientW - ui().pgc->x() - ui().pgc->width() - 10,
@@ -1408,7 +1440,7 @@ TEST_F(MainWindowFixture, ATallWindowKeepsTheBatchGroupAtTheBottomAndGrowsThePre
     // Small: the group keeps its place and the client area scrolls.
     const int groupTop = ui().gb_alot->y();
     window->resize(700, 500);
-    QTRY_COMPARE(ui().ScrollBox->viewport()->height() < 650, true);
+    ASSERT_TRUE(bctest::waitUntil([&] { return ui().ScrollBox->viewport()->height() < 650; }, 5000));
     ASSERT_TRUE(bctest::waitForSteadyLayout(window.get()));
     EXPECT_EQ(ui().gb_alot->y(), groupTop);
     EXPECT_GT(ui().client->height(), ui().ScrollBox->viewport()->height());
@@ -1590,6 +1622,45 @@ TEST_F(MainWindowFixture, LinksOpenTheShippedHelpPagesInTheBrowser)
         } else {
             EXPECT_EQ(shell.callsOf(Op::OpenAddress).size(), before) << l.label->objectName().toStdString();
         }
+    }
+}
+
+// Without a program for web pages on the desktop, every link says where its
+// page is and puts the place on the clipboard instead of doing nothing.
+TEST_F(MainWindowFixture, ALinkWithNoBrowserSaysWhereItsPageIs)
+{
+    const QDir shipped(QStringLiteral(BARCODE_PROGRAM_DIR "/help"));
+    QDir().mkpath(folder.file(QStringLiteral("help")));
+    for (const QString& name : shipped.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(shipped.filePath(name), folder.file(QStringLiteral("help/") + name)));
+    shell.openResult = false;
+
+    bc::TfrmAbout* about = window->aboutDialog();
+    const struct {
+        const char* what;
+        std::function<void()> click;
+        const char* page;
+    } links[] = {
+        {"help menu", [&] { ui().N_web->trigger(); }, "index.html"},
+        {"contact icon", [&] { QTest::mouseClick(ui().Image_aw, Qt::LeftButton); }, "contact.html"},
+        {"about: web", [&] { QTest::mouseClick(about->btn_web, Qt::LeftButton); }, "index.html"},
+        {"print settings tutorial", [&] { QTest::mouseClick(window->printConfig()->Lb_help, Qt::LeftButton); },
+         "print.html"},
+    };
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.what);
+        prompts.clear();
+        shell.clear();
+        l.click();
+        const QString place = QDir::toNativeSeparators(QDir::cleanPath(folder.file(QStringLiteral("help/") + QLatin1String(l.page))));
+        ASSERT_EQ(shell.callsOf(Op::OpenAddress).size(), 1);
+        ASSERT_EQ(prompts.calls().size(), 1) << prompts.texts().join(u" | ").toStdString();
+        EXPECT_EQ(prompts.calls()[0].kind, Kind::Information);
+        EXPECT_EQ(prompts.calls()[0].text,
+                  u("没有可以打开此网页的程序，请自行打开。网页位置：\n") + place + u("\n（已复制到剪贴板）"));
+        const auto copied = shell.callsOf(Op::CopyToClipboard);
+        ASSERT_EQ(copied.size(), 1);
+        EXPECT_EQ(copied[0].text, place);
     }
 }
 

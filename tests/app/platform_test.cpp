@@ -2,6 +2,7 @@
 // doubles, the real file copy, real detached starts, and the real message
 // boxes and file dialogs on the offscreen platform.
 
+#include "DesktopHandlers.h"
 #include "FileFilter.h"
 #include "QtTranslation.h"
 #include "RecordingShellServices.h"
@@ -12,11 +13,13 @@
 #include "FileBytes.h"
 #include "ReadOnlyPath.h"
 #include "WidgetWaits.h"
+#include "XvfbSelfRun.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QDeadlineTimer>
@@ -25,6 +28,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -32,11 +36,13 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include <unistd.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace bc;
 
@@ -313,6 +319,225 @@ TEST_F(RealShellTest, StartingNothingFails)
     EXPECT_FALSE(shell.openAddress(QStringLiteral("not an address")));
     EXPECT_FALSE(shell.openDocument(QString()));
     EXPECT_FALSE(shell.showFolder(QString()));
+}
+
+// ---------------------------------------------------------------- desktop handlers
+
+// A desktop of the test's own: the XDG folders xdg-mime reads point into a
+// temporary folder, so neither the user's nor the system's lists answer.
+// A program is installed by a desktop file there naming a script of the
+// folder, which records what it was asked to open.
+class PrivateDesktop {
+public:
+    PrivateDesktop()
+    {
+        for (const char* name : {"config", "data/applications", "sys-config", "sys-data", "bin"})
+            QDir(dir_.path()).mkpath(QLatin1String(name));
+        // The system's MIME database, which tells the kinds of files, stays
+        // in sight; its programs do not.
+        QFile::link(QStringLiteral("/usr/share/mime"), dir_.filePath(QStringLiteral("sys-data/mime")));
+        set("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")));
+        set("XDG_CONFIG_DIRS", dir_.filePath(QStringLiteral("sys-config")));
+        set("XDG_DATA_HOME", dir_.filePath(QStringLiteral("data")));
+        set("XDG_DATA_DIRS", dir_.filePath(QStringLiteral("sys-data")));
+        set("XDG_CURRENT_DESKTOP", {});
+        set("XDG_MENU_PREFIX", {});
+        set("KDE_FULL_SESSION", {});
+        set("GNOME_DESKTOP_SESSION_ID", {});
+        set("DESKTOP_SESSION", {});
+    }
+    ~PrivateDesktop()
+    {
+        for (auto it = saved_.cbegin(); it != saved_.cend(); ++it) {
+            if (it.value())
+                qputenv(it.key().constData(), *it.value());
+            else
+                qunsetenv(it.key().constData());
+        }
+    }
+
+    // A program `name` for `types`, declared in its desktop file; with
+    // `asDefault` also named in the user's mimeapps.list.
+    void install(const QString& name, const QStringList& types, bool asDefault)
+    {
+        const QString program = dir_.filePath(QStringLiteral("bin/") + name);
+        writeAll(program, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '%1'\n").arg(openedLog()).toUtf8());
+        QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+        writeAll(desktopFile(name), QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %f\nMimeType=%3;\n")
+                                        .arg(name, program, types.join(QLatin1Char(';')))
+                                        .toUtf8());
+        if (asDefault)
+            nameAsDefault(name + QStringLiteral(".desktop"), types);
+    }
+    // Names a desktop file as the default for `types`, whether it exists or not.
+    void nameAsDefault(const QString& desktopFileName, const QStringList& types)
+    {
+        QByteArray list = "[Default Applications]\n";
+        for (const QString& type : types)
+            list += (type + QLatin1Char('=') + desktopFileName + QLatin1Char(';') + QLatin1Char('\n')).toUtf8();
+        writeAll(dir_.filePath(QStringLiteral("config/mimeapps.list")), list);
+    }
+    void remove(const QString& name) { QFile::remove(desktopFile(name)); }
+
+    QString file(const QString& name) const { return dir_.filePath(name); }
+    QString openedLog() const { return dir_.filePath(QStringLiteral("opened.log")); }
+
+private:
+    QString desktopFile(const QString& name) const
+    {
+        return dir_.filePath(QStringLiteral("data/applications/") + name + QStringLiteral(".desktop"));
+    }
+    void set(const char* name, const QString& value)
+    {
+        if (!saved_.contains(name))
+            saved_.insert(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value.toLocal8Bit());
+    }
+
+    QTemporaryDir dir_;
+    QMap<QByteArray, std::optional<QByteArray>> saved_;
+};
+
+bool xdgMimeInstalled() { return !QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty(); }
+
+TEST(DesktopHandlers, KindsOfWhatIsOpened)
+{
+    QTemporaryDir dir;
+    writeAll(dir.filePath(QStringLiteral("list.csv")), "a,b\n");
+    writeAll(dir.filePath(QStringLiteral("page.html")), "<html></html>\n");
+    const QStringList csv = openedAsTypes(dir.filePath(QStringLiteral("list.csv")));
+    ASSERT_FALSE(csv.isEmpty());
+    EXPECT_EQ(csv.first(), QStringLiteral("text/csv"));
+    EXPECT_TRUE(csv.contains(QStringLiteral("text/plain"))) << csv.join(u' ').toStdString();
+    EXPECT_EQ(openedAsTypes(dir.path()), QStringList{QStringLiteral("inode/directory")});
+    const QUrl help = QUrl::fromLocalFile(dir.filePath(QStringLiteral("page.html")));
+    QUrl withFragment = help;
+    withFragment.setFragment(QStringLiteral("about"));
+    EXPECT_EQ(openedAsTypes(withFragment).value(0), QStringLiteral("text/html"));
+    EXPECT_EQ(openedAsTypes(QUrl(QStringLiteral("https://example.org/a"))),
+              QStringList{QStringLiteral("x-scheme-handler/https")});
+    EXPECT_EQ(openedAsTypes(QUrl(QStringLiteral("MAILTO:a@example.org"))),
+              QStringList{QStringLiteral("x-scheme-handler/mailto")});
+}
+
+TEST(DesktopHandlers, TheDesktopsListsSayWhetherAProgramOpensAKind)
+{
+    if (!xdgMimeInstalled())
+        GTEST_SKIP() << "xdg-mime is not installed (xdg-utils)";
+    PrivateDesktop desktop;
+    const QStringList png{QStringLiteral("image/png")}, folder{QStringLiteral("inode/directory")},
+        https{QStringLiteral("x-scheme-handler/https")};
+    using H = DesktopHandler;
+
+    // Nothing installed: no kind has a program.
+    for (const QStringList& kind : {png, folder, https})
+        EXPECT_EQ(desktopHandlerFor(kind), H::None) << kind.join(u' ').toStdString();
+
+    // A default that names a program which is not installed opens nothing.
+    desktop.nameAsDefault(QStringLiteral("gone.desktop"), png);
+    EXPECT_EQ(desktopHandlerFor(png), H::None);
+
+    // A viewer named as the default for pictures; a browser only declared.
+    desktop.install(QStringLiteral("viewer"), png, true);
+    desktop.install(QStringLiteral("browser"), https + QStringList{QStringLiteral("text/html")}, false);
+    EXPECT_EQ(desktopHandlerFor(png), H::Found);
+    EXPECT_EQ(desktopHandlerFor(https), H::Found);
+    EXPECT_EQ(desktopHandlerFor(folder), H::None);
+    // A program for a kind opens the kinds below it.
+    desktop.install(QStringLiteral("editor"), {QStringLiteral("text/plain")}, false);
+    writeAll(desktop.file(QStringLiteral("list.csv")), "a,b\n");
+    EXPECT_EQ(desktopHandlerFor(openedAsTypes(desktop.file(QStringLiteral("list.csv")))), H::Found);
+
+    // Without xdg-mime the desktop cannot be asked, which is not a no.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", desktop.file(QStringLiteral("bin")).toLocal8Bit());
+    EXPECT_EQ(desktopHandlerFor(png), H::Unknown);
+    qputenv("PATH", path);
+}
+
+// Without a program for the kind, the real shell does not call the opener
+// (which would start and report success) and the user is told where the
+// file, folder or page is, with the place on the clipboard; the message box
+// is answered by the scripted prompts.
+TEST(DesktopHandlersOnX, WithoutAProgramTheUserIsToldWhereItIs)
+{
+    if (!bctest::insideXvfbRun())
+        GTEST_SKIP() << "runs under xvfb-run only";
+    PrivateDesktop desktop;
+    writeAll(desktop.file(QStringLiteral("temp.png")), "png");
+    writeAll(desktop.file(QStringLiteral("index.html")), "<html></html>\n");
+    QtShellServices shell;
+    ScriptedUserPrompts prompts;
+
+    const QString png = desktop.file(QStringLiteral("temp.png"));
+    const QString page = QUrl::fromLocalFile(desktop.file(QStringLiteral("index.html"))).toString() + QStringLiteral("#about");
+    const QString copied = QString::fromUtf8(kCopiedToClipboard);
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        QString said;
+        QString place;
+    } cases[] = {
+        {"picture", [&] { openOrTellWhere(shell, prompts, png, false); },
+         QStringLiteral("没有可以打开此文件的程序，请自行打开。文件位置：\n"), png},
+        {"folder", [&] { openOrTellWhere(shell, prompts, desktop.file(QStringLiteral("bin")), true); },
+         QStringLiteral("没有可以打开文件夹的程序，请自行打开。文件夹位置：\n"), desktop.file(QStringLiteral("bin"))},
+        {"help page", [&] { openAddressOrTellWhere(shell, prompts, page); },
+         QStringLiteral("没有可以打开此网页的程序，请自行打开。网页位置：\n"), desktop.file(QStringLiteral("index.html"))},
+        {"web address", [&] { openAddressOrTellWhere(shell, prompts, QStringLiteral("https://example.org/help")); },
+         QStringLiteral("没有可以打开此网址的程序，请自行打开。网址：\n"), QStringLiteral("https://example.org/help")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.clear();
+        QGuiApplication::clipboard()->clear();
+        c.open();
+        ASSERT_EQ(prompts.calls().size(), 1);
+        EXPECT_EQ(prompts.calls()[0].text, c.said + c.place + QLatin1Char('\n') + copied);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.place);
+    }
+    EXPECT_FALSE(QFileInfo::exists(desktop.openedLog())) << "no program ran";
+}
+
+// Qt's opener needs an X server (offscreen it opens nothing and says so):
+// the two tests of the real opener run in this program again under xvfb-run.
+TEST(DesktopHandlers, TheDesktopsOpenerUnderXvfb)
+{
+    if (bctest::insideXvfbRun())
+        GTEST_SKIP() << "inner run";
+    if (!xdgMimeInstalled())
+        GTEST_SKIP() << "xdg-mime is not installed (xdg-utils)";
+    const bctest::XvfbRunResult run = bctest::runSelfUnderXvfb(QStringLiteral("DesktopHandlersOnX.*"));
+    if (!run.started)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 2 tests"))) << run.output.toStdString();
+}
+
+// With a program for the kind, the desktop's own opener (xdg-open, which Qt
+// calls on an X desktop) runs it on the file and nobody is told anything.
+TEST(DesktopHandlersOnX, OpensWithTheDesktopsProgram)
+{
+    if (!bctest::insideXvfbRun())
+        GTEST_SKIP() << "runs under xvfb-run only";
+    PrivateDesktop desktop;
+    desktop.install(QStringLiteral("viewer"), {QStringLiteral("image/png")}, true);
+    const QString png = desktop.file(QStringLiteral("temp.png"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    ASSERT_TRUE(picture.save(png));
+    QtShellServices shell;
+    ScriptedUserPrompts prompts;
+
+    openOrTellWhere(shell, prompts, png, false);
+    EXPECT_TRUE(prompts.calls().isEmpty()) << prompts.texts().join(u" | ").toStdString();
+    const QDeadlineTimer deadline(30000);
+    while (readAll(desktop.openedLog()).isEmpty() && !deadline.hasExpired())
+        QTest::qWait(20);
+    EXPECT_EQ(QString::fromUtf8(readAll(desktop.openedLog())).trimmed(), png);
 }
 
 // ---------------------------------------------------------------- real prompts

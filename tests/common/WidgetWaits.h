@@ -41,6 +41,21 @@ private:
     std::unique_ptr<QTimer> poll_;
 };
 
+// Runs events until `condition` holds, looking every 10 ms; false when it
+// still does not after `timeoutMs`. For gtest tests: the QTRY_ macros report
+// to a QTest run only, and under gtest one that times out ends the test
+// without a failure.
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
 // Geometry of `top` and everything in it, in the order Qt keeps them.
 inline QVector<QRect> layoutOf(const QWidget* top)
 {

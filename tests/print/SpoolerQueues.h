@@ -86,6 +86,12 @@ public:
     {
         return runTool(script(), {QStringLiteral("add-queue"), dir_, name, ppd}, nullptr, error);
     }
+    // A class whose one member is the queue `member`; removeQueue() removes
+    // it again.
+    bool addClass(const QString& name, const QString& member, QString* error = nullptr) const
+    {
+        return runTool(script(), {QStringLiteral("add-class"), dir_, name, member}, nullptr, error);
+    }
     bool removeQueue(const QString& name) const
     {
         return runTool(script(), {QStringLiteral("remove-queue"), dir_, name});
