@@ -11,6 +11,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("barcode"));
+    // The menu entry is barcode-label.desktop; Wayland matches a window to it
+    // by this name, not by the executable's.
+    QGuiApplication::setDesktopFileName(QStringLiteral("barcode-label"));
     QApplication::setApplicationVersion(QString::fromUtf8(bc::main_text::kVersion));
     // Every text of the program is Chinese; so are Qt's own buttons, file
     // dialogs and error reasons, whatever the system's language.

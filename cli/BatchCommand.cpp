@@ -204,8 +204,11 @@ int runBatch(const QStringList& args)
     if (code != kOk && outcome == u(cli_text::kNoProblems))
         outcome = host.nothingDrawn ? u(cli_text::kOutcomeLabelNotDrawn)
                                     : u(cli_text::kOutcomeZintDidNotStart);
-    host.line(u(cli_text::kBatchSummary).arg(summary.done).arg(summary.announced).arg(written)
-                  .arg(QDir::toNativeSeparators(folder + QLatin1Char('/')), outcome));
+    if (written == 0 && !QFileInfo(folder).isDir())
+        host.line(u(cli_text::kBatchSummaryNoPictures).arg(summary.done).arg(summary.announced).arg(outcome));
+    else
+        host.line(u(cli_text::kBatchSummary).arg(summary.done).arg(summary.announced).arg(written)
+                      .arg(QDir::toNativeSeparators(folder + QLatin1Char('/')), outcome));
     return code;
 }
 

@@ -32,7 +32,6 @@ inline constexpr char kLabelSizeOutOfRange[] =
 // The same for the stored size of a run.
 inline constexpr char kStoredLabelSizeOutOfRange[] =
     "设置里保存的标签尺寸 %1x%2 超出范围（每边最多 %3 像素，总共最多 %4 像素）";
-inline constexpr char kCannotCreateFolder[] = "barcode-cli: 无法创建文件夹 %1";
 inline constexpr char kCannotWriteFile[] = "barcode-cli: 无法写入 %1：%2";
 inline constexpr char kLibraryDidNotStart[] = "barcode-cli: 条码库无法启动";
 
@@ -76,6 +75,8 @@ inline constexpr char kOutcomeZintDidNotStart[] = "barcode-cli 旁边的 zint �
 inline constexpr char kOutcomeLabelNotDrawn[] = "条码库画不出的标签没有写入";
 // Records done, records, pictures written, the folder, the outcome.
 inline constexpr char kBatchSummary[] = "barcode-cli: 完成 %1 / %2 条记录，%3 张图片写入 %4，%5";
+// ... when no picture was written and the folder was never made.
+inline constexpr char kBatchSummaryNoPictures[] = "barcode-cli: 完成 %1 / %2 条记录，没有写入图片，%3";
 
 // ---- What a run shows on standard error, per record and at its end -----------
 

@@ -9,6 +9,7 @@
 #include "ShellServices.h"
 #include "ReplacingFile.h"
 #include "TextUtil.h"
+#include "ZintTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,8 +29,9 @@ constexpr char kFolderReadOnly[] = "文件夹不可写入：";
 constexpr char kZintFailed[] = "zint 程序没有写出文件";
 constexpr char kZintNotStarted[] = "zint 程序无法启动";
 constexpr char kZintFolderFailed[] = "无法建立 zint 的临时文件夹：";
-constexpr char kZintRefusedLine[] = "zint 拒绝了此数据：";
-constexpr char kZintRefusedWithoutWord[] = "zint 拒绝了此数据（退出码 %1）";
+// What a silent zint program is said to have answered, inside the sentence
+// that names it.
+constexpr char kZintRefusedWithoutWord[] = "退出码 %1";
 
 } // namespace
 
@@ -200,7 +202,7 @@ bool LabelOutput::writeVectorFile(const LabelSettings& settings, const LabelRequ
         if (!out.composed.encodeFailed) {
             out.composed.encodeFailed = true;
             out.composed.libraryMessage = out.zintRefusal;
-            out.composed.errorLine = u(kZintRefusedLine) + out.zintRefusal;
+            out.composed.errorLine = zint_text::programRefused(out.zintRefusal);
         }
     } else if (!exported.started) {
         // A missing program has already raised the stop flag quietly;

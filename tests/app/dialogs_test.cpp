@@ -1004,7 +1004,7 @@ TEST(PrinterListTest, ASpoolerThatDoesNotAnswerIsNamedAndAskedAgainWhenTheDialog
         bool stillPending;
     } cases[] = {
         {"no answer", {}, QString::fromUtf8("打印服务 8 秒没有应答"),
-         QString::fromUtf8("无法连接打印服务：打印服务 8 秒没有应答"), true},
+         QString::fromUtf8("打印服务 8 秒没有应答，无法列出打印机。"), true},
         {"no printers", {}, {}, QString::fromUtf8(bc::print_text::kNoPrinter), false},
     };
     for (const auto& c : cases) {

@@ -141,7 +141,7 @@ TEST_F(CliPrintPdf, EveryCellOfManySheetsHoldsItsOwnLabelInOrder)
     ASSERT_EQ(r.code, 0) << r.describe();
     const QString file = pdf("many.pdf");
     ASSERT_EQ(pageCount(file), 5);
-    ASSERT_TRUE(r.err.contains("labels of 840x792 pixels at 203x203 dpi")) << r.describe();
+    ASSERT_TRUE(r.err.contains(QStringLiteral("标签 840x792 像素，203x203 dpi"))) << r.describe();
     std::map<int, QImage> cells;   // record → its cell
     int next = 1;
     for (int page = 1; page <= 5; ++page) {

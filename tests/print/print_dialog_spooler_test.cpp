@@ -155,7 +155,7 @@ TEST(PrintDialogSpoolerTest, AFrozenSpoolerDoesNotHoldTheDialog)
     QDir().mkpath(QStringLiteral(BARCODE_ARTIFACT_DIR));
     dialog.grab().save(QStringLiteral(BARCODE_ARTIFACT_DIR "/print-config-looking.png"));
 
-    const QString silent = QString::fromUtf8("无法连接打印服务：打印服务 8 秒没有应答");
+    const QString silent = QString::fromUtf8("打印服务（%1）8 秒没有应答，无法列出打印机。").arg(frozen.spooler().socket());
     ASSERT_TRUE(bctest::waitUntil([&] { return dialog.cb_printers->placeholderText() == silent; }, 30000))
         << dialog.cb_printers->placeholderText().toStdString();
     EXPECT_EQ(dialog.cb_printers->count(), 0);

@@ -58,7 +58,7 @@ TEST_F(CliSettingsTest, UnreadableSettingsExitTwoWithoutAnImage)
     for (const QString& file : {path(QStringLiteral("missing.mdb")), path(QStringLiteral("junk.mdb"))}) {
         const CliRun run = cli({"render", "--settings", file, "-o", out()});
         EXPECT_EQ(run.code, 2) << file.toStdString();
-        EXPECT_TRUE(run.err.contains(QStringLiteral("cannot read the settings")));
+        EXPECT_TRUE(run.err.contains(QStringLiteral("无法读取设置数据库")));
         EXPECT_FALSE(run.err.contains(QString::fromUtf8(builtInDatabaseKey())));
         EXPECT_FALSE(QFile::exists(out()));
     }
