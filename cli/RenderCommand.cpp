@@ -36,7 +36,8 @@ const char* const kRenderUsage =
     "  --size WxH     标签尺寸，单位像素（默认 1200x720）\n"
     "  -o FILE        输出文件：.png、.jpg、.bmp 或 .gif\n"
     "  --settings DB  从设置数据库取设计、条码类型、数据和尺寸（默认 DB：\n"
-    "                 barcode-cli 旁边的 config.mdb）；上面的选项仍然优先\n"
+    "                 barcode-cli 旁边的 config.mdb）；条码颜色取自 DB 旁边的\n"
+    "                 color.dll（如有）；上面的选项仍然优先\n"
     "\n"
     "退出状态：0 已写入，1 编码器拒绝了数据，2 参数有误，3 文件无法写入\n";
 
