@@ -54,12 +54,7 @@ protected:
     // once the program has ended, all it sent is listed.
     int jobsListed(const QString& queue) const
     {
-        QString out;
-        if (!runTool(QStringLiteral("lpstat"),
-                     {QStringLiteral("-h"), socket(), QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), queue},
-                     &out))
-            return -1;
-        return int(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+        return printtest::jobsListedOn(socket(), queue);
     }
     QString socket() const { return spooler_ + QStringLiteral("/cups.sock"); }
     QStringList jobs(const QString& queue) const

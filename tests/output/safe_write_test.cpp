@@ -173,8 +173,8 @@ QString base36(long value)
 }
 
 // A child that opens `target` for replacing, writes a little and waits to
-// be killed; its pid once the temporary file is there.
-pid_t childWriting(const QString& target, const QString& folder)
+// be killed; its pid once `written(pid)` says its temporary file is there.
+pid_t childWriting(const QString& target, const std::function<bool(pid_t)>& written)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -185,16 +185,24 @@ pid_t childWriting(const QString& target, const QString& folder)
         ::_exit(1);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    const QString prefix = QLatin1Char('.') + QFileInfo(target).fileName() + QStringLiteral(".~") + base36(pid);
     while (std::chrono::steady_clock::now() < deadline) {
-        const QStringList hidden = QDir(folder).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
-        if (!hidden.isEmpty() && QFileInfo(QDir(folder).filePath(hidden.first())).size() == 7)
+        if (written(pid))
             return pid;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     return -1;
+}
+
+// ... written under the target's whole name.
+pid_t childWriting(const QString& target, const QString& folder)
+{
+    return childWriting(target, [&](pid_t pid) {
+        const QString prefix = QLatin1Char('.') + QFileInfo(target).fileName() + QStringLiteral(".~") + base36(pid);
+        const QStringList hidden = QDir(folder).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+        return !hidden.isEmpty() && QFileInfo(QDir(folder).filePath(hidden.first())).size() == 7;
+    });
 }
 
 TEST_F(SafeWrite, AKilledWritersFileIsRemovedOnceItsWriterIsGone)
@@ -244,18 +252,10 @@ TEST_F(SafeWrite, ALongNamesLeftoverIsFoundByItsTarget)
     ASSERT_TRUE(writeRasterImage(label(), target.chopped(4), 0));
     EXPECT_EQ(outFolder(), QStringList{name});
 
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ReplacingFile file(target);
-        if (file.open() && file.write("partial", 7))
-            for (;;)
-                ::pause();
-        ::_exit(1);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline
-           && !(outFolder().size() == 2 && QFileInfo(QDir(folder).filePath(outFolder().first())).size() == 7))
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const pid_t child = childWriting(target, [&](pid_t) {
+        return outFolder().size() == 2 && QFileInfo(QDir(folder).filePath(outFolder().first())).size() == 7;
+    });
+    ASSERT_GT(child, 0);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     const QStringList left = outFolder();

@@ -41,6 +41,18 @@ inline bool runTool(const QString& program, const QStringList& arguments, QStrin
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// Every job a spooler holds for a queue, whatever its state (a job of a
+// stopped queue waits there unprinted); -1 when it cannot be asked.
+inline int jobsListedOn(const QString& socket, const QString& queue)
+{
+    QString out;
+    if (!runTool(QStringLiteral("lpstat"),
+                 {QStringLiteral("-h"), socket, QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), queue},
+                 &out))
+        return -1;
+    return int(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+}
+
 // A page's size in millimetres (the first page's by default), as pdfinfo
 // reports it.
 inline QSizeF pageSizeMm(const QString& pdf, int page = 1)

@@ -128,12 +128,7 @@ public:
     // of a stopped queue waits there unprinted); -1 when it cannot be asked.
     int jobsListed(const QString& queue) const
     {
-        QString out;
-        if (!runTool(QStringLiteral("lpstat"),
-                     {QStringLiteral("-h"), socket(), QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), queue},
-                     &out))
-            return -1;
-        return int(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+        return jobsListedOn(socket(), queue);
     }
     // Polls until the spooler holds at least `count` jobs for the queue.
     bool waitForJobsListed(const QString& queue, int count, int timeoutMs = 30000) const
