@@ -16,6 +16,7 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -118,9 +119,12 @@ TEST_P(PrinterChoice, AnEmptyStoredPrinterGivesTheSamePageInTheWindowAndFromTheC
     const QImage windowPage = printtest::rasterise(jobs.at(0), last.dpi);
     const QImage cliPage = printtest::rasterise(jobs.at(1), last.dpi);
     ASSERT_FALSE(windowPage.isNull());
-    // 50 x 30 mm at the last printer's resolution.
+    // The 50 x 30 mm paper at the last printer's resolution (the label is
+    // 591 x 355 or 400 x 240 dots; rendering the page's fraction of a dot
+    // may add a column).
     const QSize label = last.dpi == 300 ? QSize(591, 355) : QSize(400, 240);
-    EXPECT_EQ(windowPage.size(), label);
+    EXPECT_EQ(windowPage.height(), label.height());
+    EXPECT_LE(std::abs(windowPage.width() - label.width()), 1) << windowPage.width();
     EXPECT_EQ(printtest::pageSizeMm(jobs.at(1)), printtest::pageSizeMm(jobs.at(0)));
     EXPECT_EQ(cliPage, windowPage) << "barcode-cli printed another page than the window";
     EXPECT_EQ(printtest::embeddedImages(jobs.at(1)), printtest::embeddedImages(jobs.at(0)));

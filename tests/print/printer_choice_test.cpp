@@ -61,7 +61,8 @@ TEST(PrinterChoice, AConfirmationWithTheStoredNameAsksThePrinterItMeans)
         EXPECT_EQ(c.printer, bc::PrinterAnswer::Answered);
         EXPECT_EQ(c.printerName, QStringLiteral("Zeta203"));
         EXPECT_EQ(s.dpi_x, 203);
-        EXPECT_EQ(c.design.image.width, 400);   // 50 mm at 203 dpi
+        ASSERT_TRUE(c.design.image.has_value());
+        EXPECT_EQ(c.design.image->width, 400);   // 50 mm at 203 dpi
     }
 
     bc::PrintSettings s;
