@@ -1,7 +1,7 @@
 // The window and barcode-cli print the same page from the same settings
-// database when it names no printer, on a spooler of the test's own with
+// database when it names no printer, or one not installed, on a spooler of the test's own with
 // printers of two resolutions: both take the printer the window's list
-// selects for an empty name (the last one listed), so the label has that
+// selects for such a name (the last one listed), so the label has that
 // printer's size in dots in both. The pages the spooler's queue wrote are
 // rendered at the printer's resolution and compared pixel for pixel.
 
@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -36,7 +37,7 @@ struct Order {
 
 void PrintTo(const Order& order, std::ostream* os) { *os << order.what; }
 
-class PrinterChoice : public ::testing::TestWithParam<Order> {
+class PrinterChoice : public ::testing::TestWithParam<std::tuple<Order, const char*>> {
 protected:
     void SetUp() override
     {
@@ -45,7 +46,7 @@ protected:
         QString err;
         ASSERT_TRUE(spooler.start(false, &err)) << err.toStdString();
         started = true;
-        for (const Queue& q : GetParam().queues)
+        for (const Queue& q : order().queues)
             ASSERT_TRUE(spooler.addQueue(QString::fromLatin1(q.name), &err, QString::fromLatin1(q.ppd)))
                 << err.toStdString();
         onSpooler.emplace(spooler);
@@ -61,6 +62,8 @@ protected:
     }
 
     QString db() const { return folder.file(QStringLiteral("config.mdb")); }
+    static const Order& order() { return std::get<0>(GetParam()); }
+    static QString stored() { return QString::fromLatin1(std::get<1>(GetParam())); }
 
     QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/bcchoice-XXXXXX")};
     TestSpooler spooler;
@@ -74,20 +77,21 @@ protected:
     std::unique_ptr<bc::TfrmMain> window;
 };
 
-TEST_P(PrinterChoice, AnEmptyStoredPrinterGivesTheSamePageInTheWindowAndFromTheCommandLine)
+TEST_P(PrinterChoice, AnEmptyOrUnknownStoredPrinterGivesTheSamePageInTheWindowAndFromTheCommandLine)
 {
-    const Queue last = GetParam().queues.back();
+    const Queue last = order().queues.back();
     const QString lastName = QString::fromLatin1(last.name);
 
     // The print settings confirmed once (the print commands ask for that),
-    // then the stored printer emptied again, as the factory settings have it.
+    // then the stored printer emptied again, as the factory settings have
+    // it, or one that is not installed stored.
     ASSERT_NO_FATAL_FAILURE(bctest::openMainWindow(window, folder, prompts, shell, *printers));
     window->printConfig()->btn_OKClick();
     window->SaveSettings();
     bctest::closeMainWindow(window);
     bc::LoadResult loaded = bc::loadSettings(db());
     ASSERT_EQ(loaded.outcome, bc::LoadOutcome::Read);
-    loaded.values[QStringLiteral("cb_printers")] = QString();
+    loaded.values[QStringLiteral("cb_printers")] = stored();
     ASSERT_TRUE(bc::saveSettings(db(), loaded.values));
 
     // The window over it: the list selects the last printer.
@@ -111,7 +115,11 @@ TEST_P(PrinterChoice, AnEmptyStoredPrinterGivesTheSamePageInTheWindowAndFromTheC
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     const QStringList jobs = spooler.waitForJobFiles(lastName, 2);
     ASSERT_EQ(jobs.size(), 2) << "barcode-cli printed elsewhere: " << run.err.toStdString();
-    for (const Queue& q : GetParam().queues) {
+    if (!stored().isEmpty()) {
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8("设置里保存的打印机“%1”没有安装，改用“%2”").arg(stored(), lastName)))
+            << run.err.toStdString();
+    }
+    for (const Queue& q : order().queues) {
         if (q.name != last.name)
             EXPECT_TRUE(spooler.jobFiles(QString::fromLatin1(q.name)).isEmpty()) << q.name;
     }
@@ -132,11 +140,16 @@ TEST_P(PrinterChoice, AnEmptyStoredPrinterGivesTheSamePageInTheWindowAndFromTheC
 
 INSTANTIATE_TEST_SUITE_P(
     Spoolers, PrinterChoice,
-    ::testing::Values(Order{"Label203_Label300", {{"Label203", "label203.ppd", 203}, {"Label300", "label300.ppd", 300}}},
-                      Order{"Alpha300_Label203_Zeta203",
-                            {{"Alpha300", "label300.ppd", 300},
-                             {"Label203", "label203.ppd", 203},
-                             {"Zeta203", "label203.ppd", 203}}}),
-    [](const ::testing::TestParamInfo<Order>& info) { return std::string(info.param.what); });
+    ::testing::Combine(
+        ::testing::Values(Order{"Label203_Label300", {{"Label203", "label203.ppd", 203}, {"Label300", "label300.ppd", 300}}},
+                          Order{"Alpha300_Label203_Zeta203",
+                                {{"Alpha300", "label300.ppd", 300},
+                                 {"Label203", "label203.ppd", 203},
+                                 {"Zeta203", "label203.ppd", 203}}}),
+        ::testing::Values("", "Gone")),
+    [](const ::testing::TestParamInfo<std::tuple<Order, const char*>>& info) {
+        const char* name = std::get<1>(info.param);
+        return std::string(std::get<0>(info.param).what) + (*name ? "_stored_" + std::string(name) : "_none_stored");
+    });
 
 } // namespace
