@@ -138,6 +138,9 @@ inline constexpr char kStartCellOffSheet[] =
     "一张纸有 %1 行 %2 列，第 %3 行第 %4 列不在纸上";
 // How the files of --pdf-per-job are shown, after their stem.
 inline constexpr char kPdfPerJobFiles[] = "-NNNN.pdf";
+// The stored printer, the one printed on instead.
+inline constexpr char kStoredPrinterNotInstalled[] =
+    "barcode-cli: 设置里保存的打印机“%1”没有安装，改用“%2”（与窗口的打印机列表相同）";
 inline constexpr char kChooseInstalledPrinter[] =
     "barcode-cli: “barcode-cli printers” 列出已安装的打印机；请用 --printer 选一台";
 inline constexpr char kCopiesDone[] = "完成 %1 / %2 份";

@@ -26,6 +26,7 @@
 #include "PrintSettingsRow.h"
 #include "PrintSteps.h"
 #include "PrintTexts.h"
+#include "PrinterChoice.h"
 #include "ProgramFolder.h"
 #include "SequenceSource.h"
 #include "SymbologyTable.h"
@@ -67,8 +68,9 @@ const char* const kPrintUsage =
     "  --numbered        与 --txt 一起用：记录按 1、2、3 …… 命名\n"
     "\n"
     "选项：\n"
-    "  --printer NAME    在这台打印机上打印，而不是保存的那台（没有保存时：\n"
-    "                    打印服务的第一台）\n"
+    "  --printer NAME    在这台打印机上打印，而不是保存的那台；没有安装时不打印。\n"
+    "                    不用 --printer 时，与窗口的打印机列表选同一台：保存的\n"
+    "                    打印机；没有保存或没有安装时，打印服务列出的最后一台\n"
     "  --settings [DB]   存有设计和打印设置的设置数据库（默认 DB：barcode-cli\n"
     "                    旁边的 config.mdb）\n"
     "  --start-row R     A4 模式：第一张标签放在第一张纸的第 R 行第 C 列\n"
@@ -435,7 +437,7 @@ std::optional<int> choosePdfPrinter(const PrintArgs& pa, PrintSettings& print, C
     return std::nullopt;
 }
 
-std::optional<int> chooseSpoolerPrinter(PrintSettings& print, ChosenPrinter& chosen)
+std::optional<int> chooseSpoolerPrinter(const PrintArgs& pa, PrintSettings& print, ChosenPrinter& chosen)
 {
     chosen.backend = std::make_unique<CupsPrinterBackend>();
     const QStringList installed = chosen.backend->printers();
@@ -455,9 +457,15 @@ std::optional<int> chooseSpoolerPrinter(PrintSettings& print, ChosenPrinter& cho
         printErr(u(print_text::kNoPrinter));
         return kNoPrinter;
     }
-    // No printer stored: the dialog's first entry.
-    if (print.cb_printers.isEmpty())
-        print.cb_printers = installed.constFirst();
+    // The stored name means the printer the window's list selects for it,
+    // so both print the same page; a printer asked for by --printer is
+    // taken as asked, or refused.
+    if (!pa.printer) {
+        const QString stored = print.cb_printers;
+        print.cb_printers = printerFor(installed, stored);
+        if (!stored.isEmpty() && print.cb_printers != stored)
+            printErr(u(cli_text::kStoredPrinterNotInstalled).arg(stored, print.cb_printers));
+    }
     chosen.shown = print.cb_printers;
     return std::nullopt;
 }
@@ -466,7 +474,7 @@ std::optional<int> chooseSpoolerPrinter(PrintSettings& print, ChosenPrinter& cho
 std::optional<int> choosePrinter(const PrintArgs& pa, LabelSettings& design, PrintSettings& print,
                                  ChosenPrinter& chosen)
 {
-    const auto refused = pa.pdf.isEmpty() ? chooseSpoolerPrinter(print, chosen) : choosePdfPrinter(pa, print, chosen);
+    const auto refused = pa.pdf.isEmpty() ? chooseSpoolerPrinter(pa, print, chosen) : choosePdfPrinter(pa, print, chosen);
     if (refused)
         return refused;
     switch (followPaper(design, print, *chosen.backend)) {

@@ -1,6 +1,7 @@
 #include "PrintDerivation.h"
 
 #include "LabelSettings.h"
+#include "PrinterChoice.h"
 #include "TextUtil.h"
 
 #include <QRegularExpression>
@@ -156,7 +157,15 @@ PrintConfirmation confirmPrintSettings(PrintSettings& s, PrinterBackend& printer
 
     // A printer that cannot be asked leaves the resolution, and with it the
     // image size, as they were.
-    c.printer = confirmPrinterResolution(s, printers, printerName);
+    c.printerName = printerName;
+    if (context.nameIsStored) {
+        const QStringList installed = printers.printers();
+        c.printerName = printerFor(installed, printerName);
+        c.printer = installed.isEmpty() ? PrinterAnswer::NoPrinters
+                                        : confirmPrinterResolution(s, printers, c.printerName);
+    } else {
+        c.printer = confirmPrinterResolution(s, printers, c.printerName);
+    }
     c.design.sizeModeToPaper = context.forceSizeFollowsPaper;
     if (c.printer == PrinterAnswer::Answered && (context.sizeFollowsPaper || context.forceSizeFollowsPaper)) {
         c.design.image = labelImageGeometry(s);

@@ -94,6 +94,11 @@ struct ConfirmationContext {
     bool sizeFollowsPaper = false;
     // The print commands run it after putting that list there themselves.
     bool forceSizeFollowsPaper = false;
+    // The name is the stored one, not yet matched against the installed
+    // printers (the window's list still waits for the spooler): the printer
+    // it means is decided by printerFor() (PrinterChoice.h), as the list
+    // will decide it.
+    bool nameIsStored = false;
 };
 
 // What a confirmation writes into the label design. Every part is optional:
@@ -108,6 +113,7 @@ struct DesignFromPaper {
 struct PrintConfirmation {
     PaperDerivation paper;              // not ok: it stopped at that roll field
     PrinterAnswer printer = PrinterAnswer::NoPrinters;
+    QString printerName;                // the printer asked, when Answered
     DesignFromPaper design;
 };
 

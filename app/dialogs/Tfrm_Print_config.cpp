@@ -8,6 +8,7 @@
 #include "ProgramFolder.h"
 #include "LinkLabel.h"
 #include "PrintTexts.h"
+#include "PrinterChoice.h"
 #include "RadioGroup.h"
 #include "SettingsRow.h"
 
@@ -342,9 +343,12 @@ void Tfrm_Print_config::listPrinters()
     // Until the spooler answers the list holds no printer: a settings load
     // meanwhile keeps its pick for the answer, and nothing reads the
     // waiting text for a printer's name.
+    // A printer chosen before stays the pick; with none, only a settings
+    // load makes one.
     if (!printerListPending()) {
         cb_printers->setProperty(kAwaitingEntries, true);
-        cb_printers->setProperty(kAwaitedPick, cb_printers->currentText());
+        cb_printers->setProperty(kAwaitedPick,
+                                 cb_printers->currentIndex() >= 0 ? QVariant(cb_printers->currentText()) : QVariant());
     }
     cb_printers->clear();
     cb_printers->setPlaceholderText(QString::fromUtf8(kLookingForPrinters));
@@ -400,9 +404,11 @@ void Tfrm_Print_config::fillPrinters(const PrinterListing& listing)
     cb_printers->addItems(listing.names);
     cb_printers->setPlaceholderText(listing.names.isEmpty() ? QString::fromUtf8(print_text::kNoPrinter) : QString());
     // The first installed printer, not the system's default one, unless a
-    // settings load asked for one while the list was waiting.
-    if (hadPick && !pick.isEmpty())
-        cb_printers->setCurrentIndex(pickIndex(listing.names, pick, listing.names.isEmpty() ? -1 : 0));
+    // settings load asked for one while the list was waiting: then the one
+    // barcode-cli takes for the same stored name, the last one listed when
+    // that name is empty or not installed.
+    if (hadPick)
+        cb_printers->setCurrentIndex(printerIndexFor(listing.names, pick));
     else
         cb_printers->setCurrentIndex(listing.names.isEmpty() ? -1 : 0);
     emit printersListed();
@@ -462,6 +468,10 @@ void Tfrm_Print_config::btn_OKClick()
     context.settingsLoading = settingsLoading();
     context.sizeFollowsPaper = design_ && design_->sizeFollowsPaper();
     PrintSettings s = settings();
+    // Before the spooler's list is in, the pick is the stored name, which
+    // the confirmation matches against the installed printers as the list
+    // will.
+    context.nameIsStored = printerListPending();
     const PrintConfirmation confirmation = confirmPrintSettings(s, *printers_, chosenPrinter(), context);
     showPaperFields(s);
     // The derived values, as far as the confirmation got.

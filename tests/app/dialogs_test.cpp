@@ -1038,6 +1038,45 @@ TEST(PrinterListTest, ASpoolerThatDoesNotAnswerIsNamedAndAskedAgainWhenTheDialog
     }
 }
 
+// A settings load while the list waits picks as a load into the filled list
+// does, and as barcode-cli does: the stored printer, else the last listed.
+// The confirmation before the answer asks that same printer. Without a
+// load the first printer is selected.
+TEST(PrinterListTest, ALoadWhileTheListWaitsPicksTheStoredPrinterElseTheLast)
+{
+    struct Case {
+        const char* what;
+        std::optional<QString> stored;   // none: no settings load
+        QString selected;
+    } cases[] = {
+        {"empty name", QString(), kPrinters.constLast()},
+        {"not installed", QStringLiteral("Gone"), kPrinters.constLast()},
+        {"installed", kPrinters.at(1), kPrinters.at(1)},
+        {"no load", std::nullopt, kPrinters.constFirst()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeldSpooler spooler;
+        spooler.installed = kPrinters;
+        Tfrm_Print_config dialog(nullptr, spooler);
+        dialog.Timer_configload->stop();
+        ASSERT_TRUE(dialog.printerListPending());
+        const bc::SettingsBinder binder(nullptr, &dialog);
+        if (c.stored) {
+            bc::SettingsRow row;
+            row.insert(QStringLiteral("cb_printers"), *c.stored);
+            binder.apply(row, true);
+            dialog.btn_OKClick();
+            ASSERT_FALSE(spooler.selections.isEmpty());
+            EXPECT_EQ(spooler.selections.constLast(), c.selected);
+        }
+        QSignalSpy listed(&dialog, &Tfrm_Print_config::printersListed);
+        spooler.answer(kPrinters);
+        ASSERT_TRUE(bctest::waitUntil([&] { return listed.count() == 1; }));
+        EXPECT_EQ(dialog.cb_printers->currentText(), c.selected);
+    }
+}
+
 TEST(PrinterListTest, AnAnswerAfterTheDialogIsGoneIsDropped)
 {
     HeldSpooler spooler;

@@ -190,6 +190,7 @@ const Template kTemplates[] = {
     TEXT(cli_text, kStartCellNeedsSheets),
     TEXT(cli_text, kStartCellOffSheet),
     TEXT(cli_text, kPdfPerJobFiles),
+    TEXT(cli_text, kStoredPrinterNotInstalled),
     TEXT(cli_text, kChooseInstalledPrinter),
     TEXT(cli_text, kCopiesDone),
     TEXT(cli_text, kRecordsDone),

@@ -119,6 +119,8 @@ TEST_F(CliSpooler, APdfTakesTheResolutionOfThePrinterItStandsFor)
     EXPECT_EQ(decodedAt(printtest::rasterise(pdf, 300), {0, 0, 591, 355}), QStringLiteral("STORED-1"));
 }
 
+// A stored printer that is not installed is not refused: it means the
+// printer the window's list selects for it (main_window_printer_choice_spooler_test).
 TEST_F(CliSpooler, AMissingPrinterExitsSixWithTheReason)
 {
     struct Case {
@@ -128,7 +130,7 @@ TEST_F(CliSpooler, AMissingPrinterExitsSixWithTheReason)
     };
     const Case cases[] = {
         {"given", {"--printer", "NoSuchQueue"}, ""},
-        {"stored", {}, "NoSuchQueue"},
+        {"given over a stored one", {"--printer", "NoSuchQueue"}, "Label203"},
     };
     for (const Case& c : cases) {
         print.cb_printers = QString::fromLatin1(c.stored);
