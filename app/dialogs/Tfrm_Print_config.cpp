@@ -392,7 +392,11 @@ void Tfrm_Print_config::fillPrinters(const PrinterListing& listing)
         // question, and the print commands try it with the spooler's own
         // reason should it still not answer.
         cb_printers->clear();
-        cb_printers->setPlaceholderText(QString::fromUtf8(print_text::kSpoolerUnreachableForList).arg(listing.problem));
+        const QString said = QString::fromUtf8(print_text::kSpoolerUnreachableForList).arg(listing.problem);
+        cb_printers->setPlaceholderText(said);
+        // The spooler's address makes the sentence longer than the list is
+        // wide: the whole of it shows when the pointer rests there.
+        cb_printers->setToolTip(said);
         emit printersListed();
         return;
     }
@@ -403,6 +407,7 @@ void Tfrm_Print_config::fillPrinters(const PrinterListing& listing)
     cb_printers->clear();
     cb_printers->addItems(listing.names);
     cb_printers->setPlaceholderText(listing.names.isEmpty() ? QString::fromUtf8(print_text::kNoPrinter) : QString());
+    cb_printers->setToolTip(QString());
     // The first installed printer, not the system's default one, unless a
     // settings load asked for one while the list was waiting: then the one
     // barcode-cli takes for the same stored name, the last one listed when

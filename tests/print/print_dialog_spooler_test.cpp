@@ -159,6 +159,7 @@ TEST(PrintDialogSpoolerTest, AFrozenSpoolerDoesNotHoldTheDialog)
     ASSERT_TRUE(bctest::waitUntil([&] { return dialog.cb_printers->placeholderText() == silent; }, 30000))
         << dialog.cb_printers->placeholderText().toStdString();
     EXPECT_EQ(dialog.cb_printers->count(), 0);
+    EXPECT_EQ(dialog.cb_printers->toolTip(), silent) << "the whole sentence, cut in the list";
     dialog.grab().save(QStringLiteral(BARCODE_ARTIFACT_DIR "/print-config-no-answer.png"));
 
     ASSERT_TRUE(frozen.spooler().thaw());
