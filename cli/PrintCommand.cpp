@@ -446,12 +446,9 @@ std::optional<int> chooseSpoolerPrinter(const PrintArgs& pa, PrintSettings& prin
         // what is installed: that is a spooler that cannot be reached.
         // With no printer chosen yet there is none to name: what failed is
         // the list.
-        const QString problem = chosen.backend->spoolerProblem();
-        const QString unreachable = print.cb_printers.isEmpty() || problem.isEmpty()
-            ? (problem.isEmpty() ? QString() : u(print_text::kSpoolerUnreachableForList).arg(problem))
-            : unreachableSpoolerMessage(*chosen.backend, print.cb_printers);
-        if (!unreachable.isEmpty()) {
-            printErr(unreachable);
+        if (const QString problem = chosen.backend->spoolerProblem(); !problem.isEmpty()) {
+            printErr(print.cb_printers.isEmpty() ? u(print_text::kSpoolerUnreachableForList).arg(problem)
+                                                 : unreachableSpoolerMessage(*chosen.backend, print.cb_printers));
             return kPrintFailed;
         }
         printErr(u(print_text::kNoPrinter));

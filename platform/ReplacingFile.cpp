@@ -266,7 +266,9 @@ bool ReplacingFile::commit()
     return true;
 }
 
-bool ReplacingFile::replaceWith(const QString& path, const char* bytes, size_t length, QString* error, bool sync)
+namespace {
+
+bool replaceWhole(const QString& path, const char* bytes, size_t length, QString* error, bool sync)
 {
     ReplacingFile file(path);
     file.setSyncBeforeCommit(sync);
@@ -275,6 +277,19 @@ bool ReplacingFile::replaceWith(const QString& path, const char* bytes, size_t l
     if (error)
         *error = file.errorString();
     return false;
+}
+
+} // namespace
+
+bool ReplacingFile::replaceWith(const QString& path, const char* bytes, size_t length, QString* error)
+{
+    return replaceWhole(path, bytes, length, error, false);
+}
+
+bool ReplacingFile::replaceSettingsFile(const QString& path, const char* bytes, size_t length, QString* error)
+{
+    removeLeftovers(path);
+    return replaceWhole(path, bytes, length, error, true);
 }
 
 int ReplacingFile::removeLeftovers(const QString& target)

@@ -40,9 +40,12 @@ public:
     void setSyncBeforeCommit(bool sync) { sync_ = sync; }
 
     // The whole of `bytes` as the file `path`, in one step; false with the
-    // reason in `error`. `sync`: see setSyncBeforeCommit.
-    static bool replaceWith(const QString& path, const char* bytes, size_t length, QString* error = nullptr,
-                            bool sync = false);
+    // reason in `error`.
+    static bool replaceWith(const QString& path, const char* bytes, size_t length, QString* error = nullptr);
+    // The same for a small file of settings beside the program (color.dll,
+    // folder.dll, print.dll): what a killed writer left of it is cleared
+    // first, and the file reaches the disk before the rename.
+    static bool replaceSettingsFile(const QString& path, const char* bytes, size_t length, QString* error = nullptr);
 
     // Files whose order matters (a batch's pictures, written on worker
     // threads, take their names in record order) pass a gate set for the

@@ -62,8 +62,7 @@ bool saveBarColor(const QString& path, const BarColor& color, QString* error)
     const QByteArray content = QByteArray::number(std::clamp(color.red, 0, 255)) + '\n'
                                + QByteArray::number(std::clamp(color.green, 0, 255)) + '\n'
                                + QByteArray::number(std::clamp(color.blue, 0, 255)) + '\n';
-    ReplacingFile::removeLeftovers(path);
-    return ReplacingFile::replaceWith(path, content.constData(), size_t(content.size()), error, true);
+    return ReplacingFile::replaceSettingsFile(path, content.constData(), size_t(content.size()), error);
 }
 
 } // namespace bc

@@ -42,9 +42,8 @@ FolderFileRead readFolderFile(const QString& path, FolderSetting* setting, QStri
 bool writeFolderFile(const QString& path, const FolderSetting& setting, QString* error)
 {
     const QByteArray bytes = QByteArray::number(setting.option) + "\r\n" + setting.folder.toUtf8() + "\r\n";
-    ReplacingFile::removeLeftovers(path);
     QString why;
-    if (!ReplacingFile::replaceWith(path, bytes.constData(), size_t(bytes.size()), &why, true)) {
+    if (!ReplacingFile::replaceSettingsFile(path, bytes.constData(), size_t(bytes.size()), &why)) {
         if (error)
             *error = QStringLiteral("无法写入 %1：%2").arg(path, why);
         return false;

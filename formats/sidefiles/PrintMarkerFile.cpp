@@ -9,9 +9,8 @@ namespace bc {
 bool writePrintMarkerFile(const QString& path, QString* error)
 {
     const QByteArray line(kPrintMarkerText);
-    ReplacingFile::removeLeftovers(path);
     QString why;
-    const bool written = ReplacingFile::replaceWith(path, line.constData(), size_t(line.size()), &why, true);
+    const bool written = ReplacingFile::replaceSettingsFile(path, line.constData(), size_t(line.size()), &why);
     if (!written && error)
         *error = QString::fromUtf8(kPrintMarkerError).arg(QDir::toNativeSeparators(path), why);
     return written;
