@@ -168,12 +168,6 @@ bool writeText(QObject* control, const QString& text)
     return true;
 }
 
-// A list that waits for its entries (the printer list while the spooler is
-// asked) carries these two properties: the pick is kept there, read back
-// from there, and selected by the list's owner when the entries come.
-constexpr const char* kAwaitingEntries = "awaitingEntries";
-constexpr const char* kAwaitedPick = "awaitedPick";
-
 bool awaitsEntries(const QComboBox* list) { return list->property(kAwaitingEntries).toBool(); }
 
 std::optional<QVariant> readPick(QObject* control)

@@ -26,6 +26,13 @@ class QWidget;
 
 namespace bc {
 
+// A list that waits for its entries (the printer list while the spooler is
+// asked) carries these two properties, set by the list's owner: the pick is
+// kept there, read back from there, and selected by the owner when the
+// entries come.
+inline constexpr const char* kAwaitingEntries = "awaitingEntries";
+inline constexpr const char* kAwaitedPick = "awaitedPick";
+
 // Selects the first entry whose text equals `text` exactly (case-sensitive);
 // when none does, the last entry ends up selected; an empty list is left alone.
 void SelectItemByText(QComboBox* list, const QString& text);

@@ -10,6 +10,7 @@
 #include "PrintTexts.h"
 #include "PrinterChoice.h"
 #include "RadioGroup.h"
+#include "SettingsBinder.h"
 #include "SettingsRow.h"
 
 #include <QCheckBox>
@@ -102,11 +103,6 @@ void keepWindowsAliveWhileWaiting(PrinterBackend& printers)
 {
     printers.setWhileWaiting([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50); });
 }
-
-// The settings binder keeps a pick for a list that waits for its entries
-// under these two properties (see SettingsBinder).
-constexpr const char* kAwaitingEntries = "awaitingEntries";
-constexpr const char* kAwaitedPick = "awaitedPick";
 
 } // namespace
 
