@@ -627,6 +627,14 @@ Composer::Composer()
     installLabelFontSubstitutes();
 }
 
+ComposeResult Composer::judge(LabelSettings& s, int symbology, int width, int height, const QString& data,
+                              const QString& title)
+{
+    Composer scratch;
+    scratch.setTarget(target_);
+    return scratch.compose(s, symbology, width, height, data, title);
+}
+
 QImage Composer::preview(QSize area) const
 {
     const QSize size = previewSize(label_.size(), area);

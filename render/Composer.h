@@ -23,6 +23,20 @@ struct VectorExportArgs {
     bool showText = true;   // false only for "不显示"
 };
 
+// Where a label goes. A picture is drawn as designed, its symbol stretched
+// into the space the layout gives it. On paper every module of the symbol is
+// a whole number of the printer's dots, at least the narrowest a thermal head
+// prints reliably, with the code's quiet zones; a label with no room for such
+// a symbol is refused rather than printed unscannable.
+struct LabelTarget {
+    int dpi = 0;           // the printer's dots per inch across the label; 0: a picture
+    bool oneBit = false;   // text drawn black and white on the dot grid (label printers)
+
+    bool onPaper() const { return dpi > 0; }
+    static LabelTarget picture() { return {}; }
+    static LabelTarget paper(int dpi, bool oneBit) { return {dpi, oneBit}; }
+};
+
 struct ComposeResult {
     enum class Status {
         Ok,           // the label was composed (the symbol may still have failed: see encodeFailed)
@@ -46,6 +60,14 @@ struct ComposeResult {
     // padded, check digit replaced), for the types that make a check digit.
     CarriedCode carried;
     QString libraryMessage;          // the library's own text (errors and warnings)
+    // The label has no room for a symbol that scans: on paper, narrower than
+    // the symbol at its smallest module with its quiet zones, or too short;
+    // in a picture, under one pixel a module or too short. No symbol was
+    // drawn; encodeFailed is set too, and errorLine, previewHint and
+    // libraryMessage carry `roomMessage`, which names the size that would do.
+    bool noRoom = false;
+    QString roomMessage;
+    int moduleDots = 0;              // on paper: the width of one module in dots; 0 otherwise
     QString errorLine;               // text for lb_error; empty when the line is left alone
     QString previewHint;             // hint for the preview; empty: clear and hide it
 
@@ -65,6 +87,15 @@ public:
     ComposeResult compose(LabelSettings& settings, int symbology, int width, int height,
                           const QString& data, const QString& title);
 
+    // Where the next labels go; a picture until told otherwise.
+    void setTarget(LabelTarget target) { target_ = target; }
+    LabelTarget target() const { return target_; }
+
+    // What compose() would say of this label, without drawing it or
+    // touching label(): the batch check asks it of every record.
+    ComposeResult judge(LabelSettings& settings, int symbology, int width, int height, const QString& data,
+                        const QString& title);
+
     // The composed label (opaque RGB, white background, 96 dpi) and the
     // library's raster of the last call. The label is kept 32 bits per pixel,
     // the layout Qt paints fastest; the writers store it as 24-bit files.
@@ -81,6 +112,7 @@ public:
     QImage preview(QSize area) const;
 
 private:
+    LabelTarget target_;
     QImage label_;
     QImage symbol_;
 };
