@@ -15,6 +15,24 @@ const char* const kErrorNames[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NA
 
 } // namespace
 
+namespace {
+std::function<QDateTime()>& clock()
+{
+    static std::function<QDateTime()> c;
+    return c;
+}
+} // namespace
+
+QDateTime formulaNow()
+{
+    return clock() ? clock()() : QDateTime::currentDateTime();
+}
+
+void setFormulaClock(std::function<QDateTime()> c)
+{
+    clock() = std::move(c);
+}
+
 QString errorText(Error e)
 {
     return QString::fromLatin1(kErrorNames[int(e)]);
@@ -119,8 +137,6 @@ void Machine::each(const Item& item, const std::function<bool(const Value&, bool
         }
 }
 
-namespace {
-
 int compareValues(const Value& a0, const Value& b0)
 {
     // An empty cell compares as the other side's kind of nothing.
@@ -146,6 +162,8 @@ int compareValues(const Value& a0, const Value& b0)
         return a.text.compare(b.text, Qt::CaseInsensitive) < 0 ? -1 : a.text.compare(b.text, Qt::CaseInsensitive) > 0 ? 1 : 0;
     return int(a.boolean) - int(b.boolean);
 }
+
+namespace {
 
 Value arithmetic(Op::Kind k, const Value& a, const Value& b)
 {
@@ -228,12 +246,16 @@ Item range(Item a, const Item& b)
     return a;
 }
 
-// ROW(A5) and COLUMN(A5) ask for the reference, not its value.
-Value call(Function f, std::vector<Item>& args, Machine& machine)
+// ROW(A5) and COLUMN(A5) ask for the reference, not its value; INDEX,
+// OFFSET and CHOOSE may give one.
+Item call(Function f, std::vector<Item>& args, Machine& machine)
 {
     if ((f == Function::Row || f == Function::Column) && args.size() == 1 && args[0].isArea)
-        return Value::num(f == Function::Row ? args[0].area.row : args[0].area.column);
-    return callFunction(f, args, machine);
+        return Item{false, {}, Value::num(f == Function::Row ? args[0].area.row : args[0].area.column)};
+    Item out;
+    if (referenceFunction(f, args, machine, &out))
+        return out;
+    return Item{false, {}, callFunction(f, args, machine)};
 }
 
 } // namespace
@@ -294,7 +316,7 @@ Value evaluate(const Program& program, int sheet, int row, int column, Context& 
                 return Value::err(Error::Value);
             std::vector<Item> args(std::make_move_iterator(stack.end() - op.argc), std::make_move_iterator(stack.end()));
             stack.resize(stack.size() - op.argc);
-            stack.push_back(Item{false, {}, call(op.function, args, machine)});
+            stack.push_back(call(op.function, args, machine));
             break;
         }
         default: {

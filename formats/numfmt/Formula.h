@@ -9,7 +9,7 @@
 // references (relative, absolute, other sheets of the same workbook) and
 // ranges; & + - * / ^ % and unary minus; comparisons; a fixed set of
 // functions (see functionByName). A function the spreadsheet has but this
-// evaluator does not (TODAY, INDIRECT, VLOOKUP ...) makes the whole program
+// evaluator does not (INDIRECT, SUMPRODUCT ...) makes the whole program
 // unsupported: its cell keeps the result the file stored. A name that is no
 // function at all evaluates to #NAME?, as in the spreadsheet.
 //
@@ -17,7 +17,10 @@
 
 #include "NumberFormat.h"
 
+#include <QDateTime>
 #include <QString>
+
+#include <functional>
 
 #include <cstdint>
 #include <vector>
@@ -59,7 +62,23 @@ struct Reference {
 enum class Function : uint8_t {
     Row, Column, Concatenate, Concat, Text, Left, Right, Mid, Len, Upper, Lower, Trim, Substitute, Rept,
     Value, If, IfError, And, Or, Not, Sum, Round, Int, Mod, Abs, NA, True, False,
+    // Dates and times
+    Date, Time, DateValue, TimeValue, Year, Month, Day, Hour, Minute, Second, Weekday, EDate, EOMonth, Today, Now,
+    // Lookups; INDEX, OFFSET and CHOOSE may give a reference
+    VLookup, HLookup, Lookup, Index, Match, Choose, Offset, Rows, Columns,
+    // Aggregates
+    Min, Max, Count, CountA, CountBlank, CountIf, CountIfs, SumIf, SumIfs, Average, Product,
+    // Text and logic
+    TextJoin, Replace, Find, Search, Proper, NumberValue, Exact, IfNA, Ifs, Switch, Xor,
+    IsBlank, IsError, IsErr, IsNA, IsNumber, IsText, IsNonText, IsLogical, IsEven, IsOdd,
+    // Rounding
+    RoundUp, RoundDown, Trunc, Ceiling, Floor,
 };
+
+// The moment TODAY() and NOW() read, in local time. One clock for the whole
+// program; tests set their own and reset it with an empty function.
+QDateTime formulaNow();
+void setFormulaClock(std::function<QDateTime()> clock);
 
 // The function the evaluator knows by this name (any case, without the
 // _xlfn. prefix); false when it knows none.

@@ -55,4 +55,38 @@ Value textResult(QString s);
 
 Value callFunction(Function f, std::vector<Item>& args, Machine& machine);
 
+// Families of functions, each in its own file.
+Value dateFunction(Function f, std::vector<Item>& args, Machine& machine);
+Value lookupFunction(Function f, std::vector<Item>& args, Machine& machine);
+Value aggregateFunction(Function f, std::vector<Item>& args, Machine& machine);
+// INDEX, OFFSET and CHOOSE, which give a reference where they can: true
+// with `out` set when `f` is one of them.
+bool referenceFunction(Function f, std::vector<Item>& args, Machine& machine, Item* out);
+
+// Days and times as the spreadsheet counts them (dates() of the context):
+// the serial of a day, and the day of a serial (1900-01-00 and the leap day
+// 1900-02-29 of the 1900 system included); false beyond 9999-12-31.
+bool serialOfDay(int year, int month, int day, DateSystem dates, double* serial);
+bool dayOfSerial(double serial, DateSystem dates, int* year, int* month, int* day);
+// A date, a time or both written as text ("2024-03-05", "2024/3/5 14:30",
+// "2024年3月5日", "2:30 PM"): the serial, or false.
+bool serialFromText(const QString& text, DateSystem dates, double* serial);
+
+// Compares as the spreadsheet's = and < do: numbers before texts before
+// booleans, texts without case; an empty value as the other side's nothing.
+int compareValues(const Value& a, const Value& b);
+// A criterion of COUNTIF and SUMIF ("<5", "=abc", "a*", 7) applied to a cell.
+class Criterion {
+public:
+    explicit Criterion(const Value& criterion);
+    bool matches(const Value& cell) const;
+
+private:
+    enum class Op { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual } op_ = Op::Equal;
+    Value operand_;
+    bool wildcard_ = false;
+};
+// Text matched against a pattern with * ? and ~ escapes, without case.
+bool wildcardMatch(const QString& pattern, const QString& text);
+
 } // namespace bc::formula::detail

@@ -6,8 +6,12 @@
 #include "Formula.h"
 #include "FormulaBook.h"
 
+#include <QFile>
+#include <QMap>
 #include <QStringList>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace bc;
 using formula::Value;
@@ -169,15 +173,15 @@ TEST(Formula, FormulasThatCannotBeEvaluatedAreRefusedWithTheirCell)
         EXPECT_EQ(deep.put(5, 3, QStringLiteral("(").repeated(5000) + QStringLiteral("1") + QStringLiteral(")").repeated(5000)),
                   formula::ParseResult::TooLong);
     }
-    {   // TODAY keeps its stored result; without one the file is refused.
+    {   // INDIRECT keeps its stored result; without one the file is refused.
         Book b;
-        b.put(2, 3, QStringLiteral("TODAY()"), Value::num(45356));
-        b.put(3, 3, QStringLiteral("TODAY()+1"));
+        b.put(2, 3, QStringLiteral("INDIRECT(\"A1\")"), Value::num(45356));
+        b.put(3, 3, QStringLiteral("INDIRECT(\"A1\")+1"));
         Value v;
         ASSERT_TRUE(b.book.result(b.data, 2, 3, &v));
         EXPECT_EQ(v.number, 45356);
         EXPECT_FALSE(b.book.result(b.data, 3, 3, &v));
-        EXPECT_TRUE(b.book.error().contains(QStringLiteral("TODAY"))) << b.book.error().toStdString();
+        EXPECT_TRUE(b.book.error().contains(QStringLiteral("INDIRECT"))) << b.book.error().toStdString();
         EXPECT_TRUE(b.book.error().contains(QStringLiteral("C3")));
         EXPECT_TRUE(b.book.error().contains(QStringLiteral("保存")));
     }
@@ -187,5 +191,135 @@ TEST(Formula, FormulasThatCannotBeEvaluatedAreRefusedWithTheirCell)
         Book b(limits);
         const QString r = b.eval(QStringLiteral("SUM(D:Z)"));
         EXPECT_TRUE(r.contains(QStringLiteral("计算量"))) << r.toStdString();
+    }
+}
+
+namespace {
+
+// The fixture's results where Excel's documented result differs from the
+// one LibreOffice computed: LibreOffice's "invalid argument" (Err:502,
+// stored as #VALUE!) where Excel names #NUM! or #REF!, and the places where
+// LibreOffice departs from Excel on purpose.
+const struct {
+    const char* formula;
+    const char* excel;
+} kExcelDiffers[] = {
+    {"DATE(24,3,5)", "8831"},             // years 0-1899 count from 1900, not a two-digit-year window
+    {"DATE(10000,1,1)", "#NUM!"},         // past 9999-12-31
+    {"DATE(-1,1,1)", "#NUM!"},
+    {"TIME(0,-30,0)", "#NUM!"},           // a negative time
+    {"TIME(-1,0,0)", "#NUM!"},
+    {"DATEVALUE(\"2024/3/5\")", "45356"}, // a date as Chinese Excel reads it
+    {"MONTH(-1)", "#NUM!"},               // serials below 0
+    {"HOUR(-0.5)", "#NUM!"},
+    {"WEEKDAY(-1)", "#NUM!"},
+    {"WEEKDAY(45356,4)", "#NUM!"},        // no such return type
+    {"EOMONTH(-1,0)", "#NUM!"},
+    {"VLOOKUP(40,G1:I4,4,FALSE)", "#REF!"}, // a column beyond the table
+    {"HLOOKUP(10,G1:I4,5,FALSE)", "#REF!"},
+    {"MATCH(25,G1:I4,0)", "#N/A"},        // a table of rows and columns
+    {"INDEX(G1:I4,5,1)", "#REF!"},        // beyond the table
+    {"INDEX(G1:I4,1,4)", "#REF!"},
+    {"OFFSET(G1,-1,0)", "#REF!"},         // above the sheet
+    {"OFFSET(G1,0,0,0,1)", "#REF!"},      // no height
+    {"MIN(\"3\",20)", "3"},               // numbers typed as text are counted
+    {"AVERAGE(G1:G4,\"5\")", "21"},
+    {"VALUE(TRUE)", "#VALUE!"},           // VALUE takes text and numbers only
+    {"FIND(\"\",\"abc\")", "1"},          // empty text is found at the start
+    {"CEILING(2.5,-2)", "#NUM!"},         // signs that differ
+    {"FLOOR(2.5,-2)", "#NUM!"},
+    {"FLOOR(5,0)", "#DIV/0!"},
+    // LibreOffice holds TRUE as the number 1; Excel keeps it a logical value.
+    {"COUNT(A1:B3)", "3"},
+    {"AVERAGE(A2:A3)", "#DIV/0!"},
+    {"CONCAT(\"a\",G1:G2,TRUE)", "a1020TRUE"},
+};
+
+QString cellText(const QString& kind, const QString& text)
+{
+    return kind == QLatin1String("n") ? formula::valueText(Value::num(text.toDouble())) : text;
+}
+
+} // namespace
+
+// Each function with its error cases, against the results LibreOffice
+// computed for the same formulas (fixtures/formulas, with the script that
+// made them), Excel's result where the two differ.
+TEST(Formula, FunctionsGiveWhatTheSpreadsheetComputes)
+{
+    QFile file(QStringLiteral(WORKBOOK_FIXTURE_DIR "/formulas/formula_results.tsv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    QMap<QString, QString> excel;
+    for (const auto& d : kExcelDiffers)
+        excel.insert(QString::fromUtf8(d.formula), QString::fromUtf8(d.excel));
+    Book b;
+    int row = 20, cases = 0, overridden = 0;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList f = line.split(QLatin1Char('\t'));
+        ASSERT_EQ(f.size(), 3) << line.toStdString();
+        if (line.startsWith(QLatin1Char('@'))) {
+            const QString ref = f[0].mid(1);
+            const int column = ref[0].unicode() - u'A' + 1;
+            const int r = ref.mid(1).toInt();
+            const Value v = f[1] == QLatin1String("n") ? Value::num(f[2].toDouble())
+                            : f[1] == QLatin1String("b") ? Value::boolean_(f[2] == QLatin1String("TRUE"))
+                                                         : Value::str(f[2]);
+            b.book.putValue(b.data, r, column, v);
+            continue;
+        }
+        QString expected = cellText(f[1], f[2]);
+        if (excel.contains(f[0])) {
+            expected = excel.take(f[0]);
+            ++overridden;
+        }
+        const QString got = b.eval(f[0], row++, 5);
+        bool same = got == expected;
+        if (!same && f[1] == QLatin1String("n") && !excel.contains(f[0])) {
+            bool ok = false;
+            const double d = got.toDouble(&ok);
+            same = ok && std::fabs(d - expected.toDouble()) <= 1e-12 * std::max(1.0, std::fabs(d));
+        }
+        EXPECT_TRUE(same) << f[0].toStdString() << " gave " << got.toStdString() << ", expected "
+                          << expected.toStdString();
+        ++cases;
+    }
+    EXPECT_GT(cases, 250);
+    EXPECT_TRUE(excel.isEmpty()) << "differences for formulas the fixture no longer has: "
+                                 << excel.keys().join(u' ').toStdString();
+}
+
+// TODAY and NOW read the program's one clock, which a test sets.
+TEST(Formula, TodayAndNowReadTheClock)
+{
+    formula::setFormulaClock([] { return QDateTime(QDate(2024, 3, 5), QTime(18, 0)); });
+    Book b;
+    EXPECT_EQ(b.eval(QStringLiteral("TODAY()")), QStringLiteral("45356"));
+    EXPECT_EQ(b.eval(QStringLiteral("NOW()"), 6, 3), QStringLiteral("45356.75"));
+    EXPECT_EQ(b.eval(QStringLiteral("TEXT(TODAY()+1,\"yyyy-mm-dd\")"), 7, 3), QStringLiteral("2024-03-06"));
+    EXPECT_EQ(b.eval(QStringLiteral("TODAY(1)"), 8, 3), QStringLiteral("#VALUE!"));
+    formula::setFormulaClock({});
+    Book now;
+    EXPECT_EQ(now.eval(QStringLiteral("YEAR(TODAY())")), QString::number(QDate::currentDate().year()));
+}
+
+// Serials of the 1900 system around the leap day that never was, as Excel
+// counts them (LibreOffice counts these days differently).
+TEST(Formula, The1900LeapDayIsCountedAsExcelCountsIt)
+{
+    const struct {
+        const char* formula;
+        const char* text;
+    } cases[] = {
+        {"DATE(1900,1,1)", "1"}, {"DATE(1900,2,28)", "59"}, {"DATE(1900,2,29)", "60"}, {"DATE(1900,3,1)", "61"},
+        {"DATE(1900,1,0)", "0"}, {"DAY(60)&\"/\"&MONTH(60)", "29/2"}, {"DAY(0)", "0"}, {"YEAR(0)", "1900"},
+        {"WEEKDAY(1)", "1"}, {"WEEKDAY(61)", "5"}, {"DATEVALUE(\"1900-02-29\")", "60"},
+        {"TEXT(60,\"yyyy-m-d\")", "1900-2-29"}, {"DATE(1900,1,-1)", "#NUM!"},
+    };
+    for (const auto& c : cases) {
+        Book b;
+        EXPECT_EQ(b.eval(QString::fromUtf8(c.formula)), QString::fromUtf8(c.text)) << c.formula;
     }
 }

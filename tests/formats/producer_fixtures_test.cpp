@@ -5,6 +5,7 @@
 // something else (excel_differences.txt).
 
 #include "BatchRun.h"
+#include "Formula.h"
 #include "BatchTestHosts.h"
 #include "HeadlessBatchHost.h"
 #include "LabelOutput.h"
@@ -251,8 +252,6 @@ TEST(ProducerWorkbooks, FormulasThatCannotBeEvaluatedAreRefusedNamingTheCell)
         const char* fixture;
         std::vector<const char*> named;
     } cases[] = {
-        // =TODAY() without a stored result: only the spreadsheet can say.
-        {"openpyxl_today.xlsx", {"openpyxl_today.xlsx", "Sheet", "A2", "TODAY", "打开", "保存"}},
         // A2 reads B2, which reads A2.
         {"openpyxl_cycle.xlsx", {"openpyxl_cycle.xlsx", "Sheet", "A2", "循环"}},
     };
@@ -263,6 +262,21 @@ TEST(ProducerWorkbooks, FormulasThatCannotBeEvaluatedAreRefusedNamingTheCell)
         for (const char* part : c.named)
             EXPECT_TRUE(error.contains(QString::fromUtf8(part))) << c.fixture << ": " << error.toStdString();
     }
+}
+
+// =TODAY() without a stored result is the day of the program's clock, in
+// the cell's format (yyyy-mm-dd).
+TEST(ProducerWorkbooks, TodayWithoutAStoredResultIsTheDayOfTheClock)
+{
+    formula::setFormulaClock([] { return QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)); });
+    const QString path = producerFixture(QStringLiteral("openpyxl_today.xlsx"));
+    const auto reader = workbookReaderFor(path);
+    QString error;
+    const bool opened = reader->open(path, 4, &error);
+    formula::setFormulaClock({});
+    ASSERT_TRUE(opened) << error.toStdString();
+    EXPECT_EQ(reader->text(2, 1), QStringLiteral("2024-03-05"));
+    EXPECT_EQ(reader->text(3, 1), QStringLiteral("D-3"));
 }
 
 // F-2, ="F-"&ROW(), =ROW()*1000, F-5, F-6 under a header, nothing stored
