@@ -64,6 +64,20 @@ public:
         current_ = {};
         current_.record = j + 1;
         current_.row = traits_.rowOf(j);
+        if (!record.problem.isEmpty()) {
+            // The run makes no label of it: nothing else to foretell.
+            current_.data = trimControl(record.data);
+            current_.name = pictureName(record, record.data);
+            add(K::CellNotComputed, record.problem);
+            seen_ = {};
+            seen_.record = current_.record;
+            seen_.name = current_.name;
+            seen_.symbol = false;
+            seen_.picture = false;
+            if (options_.eachRecord)
+                options_.eachRecord(seen_);
+            return;
+        }
 
         // The data as the data field holds it once placed.
         QString placed = record.data;

@@ -27,6 +27,11 @@ struct BatchRecord {
     };
     Naming naming = Naming::Given;
     QString name;
+
+    // Why the source cannot give this record as the file means it (a
+    // formula cell without a value to trust): the record makes no label and
+    // is a problem; the records after it go on. Empty for a sound record.
+    QString problem;
 };
 
 } // namespace bc

@@ -300,6 +300,17 @@ bool BatchRun::RecordLoop::oneRecord(int j)
         }
         return false;
     }
+    if (!record.problem.isEmpty()) {
+        // No label from a value that cannot be trusted; the next record
+        // comes as usual.
+        tellProblem(j, pictureName(record, record.data), record.problem);
+        if (queue_)
+            queue_->markSkipped();
+        if (toSink)
+            placedThrough_.push_back(output().labelsPlaced() - placedBefore_);
+        reportWritten(j + 1);
+        return true;
+    }
     const int symbologyBefore = host().currentSymbology();
     const QString placed = host().placeData(record.data);
     if (placed != record.data)

@@ -61,6 +61,9 @@ bool WorkbookSource::record(int j, BatchRecord* out, QString* error)
         return false;
     }
     const int r = j + 2;
+    out->problem.clear();
+    for (int column = 1; column <= kColumnsRead && out->problem.isEmpty(); ++column)
+        out->problem = reader_->problem(r, column);
     out->data = trimControl(reader_->text(r, 1));
     const QString t2 = reader_->text(r, 2);
     // The workbook always sets a title: an empty cell empties the field.

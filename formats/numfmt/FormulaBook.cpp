@@ -2,6 +2,8 @@
 
 #include "ReaderMessages.h"
 
+#include <utility>
+
 namespace bc {
 
 using formula::Value;
@@ -106,14 +108,30 @@ Value FormulaBook::evaluateEntry(int sheet, int row, int column, Entry& entry)
     case State::Invalid:
         refuse(reader_text::formulaTooLong(path_, sheetName, cellName(row, column)));
         return Value::err(formula::Error::Value);
+    case State::Problem:
+        if (problem_.isEmpty())
+            problem_ = entry.problem;
+        return entry.value;
     case State::Pending:
         break;
     }
     const formula::Program& program = programs_[entry.program];
     if (!program.supported) {
-        if (!entry.stored) {
-            refuse(reader_text::formulaNotEvaluated(path_, sheetName, cellName(row, column), program.unsupported));
-            return Value::err(formula::Error::Name);
+        const bool placeholder = trust_ == Stored::Stale
+                                 || (trust_ == Stored::Placeholders && entry.value.type == Value::Type::Number
+                                     && entry.value.number == 0);
+        if (!entry.stored || placeholder) {
+            // A stale result (POI stores 0 for every formula) would be a
+            // wrong label that looks right.
+            entry.state = State::Problem;
+            entry.problem = entry.stored ? reader_text::formulaStaleNotEvaluated(path_, sheetName, cellName(row, column),
+                                                                                 program.unsupported)
+                                         : reader_text::formulaNotEvaluated(path_, sheetName, cellName(row, column),
+                                                                            program.unsupported);
+            entry.value = Value::err(formula::Error::Name);
+            if (problem_.isEmpty())
+                problem_ = entry.problem;
+            return entry.value;
         }
         entry.state = State::Value;
         return entry.value;
@@ -124,13 +142,19 @@ Value FormulaBook::evaluateEntry(int sheet, int row, int column, Entry& entry)
     }
     entry.state = State::Evaluating;
     ++depth_;
+    const QString outer = std::exchange(problem_, QString());
     Value v = formula::evaluate(program, sheet, row, column, *this);
     --depth_;
     // Elements of an unordered_map stay where they are while it grows.
     if (aborted())
         return Value::err(formula::Error::NA);
     entry.value = std::move(v);
-    entry.state = State::Value;
+    // A formula that read a cell without a trustworthy value has none
+    // either; the problem names the cell where it started.
+    entry.state = problem_.isEmpty() ? State::Value : State::Problem;
+    entry.problem = problem_;
+    if (!outer.isEmpty())
+        problem_ = outer;
     return entry.value;
 }
 
@@ -163,9 +187,13 @@ Value FormulaBook::cell(int sheet, int row, int column)
     return evaluateEntry(sheet, row, column, it->second);
 }
 
-bool FormulaBook::result(int sheet, int row, int column, Value* out)
+bool FormulaBook::result(int sheet, int row, int column, Value* out, QString* problem)
 {
+    problem_.clear();
     *out = cell(sheet, row, column);
+    if (problem)
+        *problem = problem_;
+    problem_.clear();
     return !aborted();
 }
 

@@ -7,8 +7,12 @@
 //
 // Bounded: a formula that reads itself (a cycle), a chain of formulas
 // deeper than a limit, a formula longer than a limit, or more cell reads
-// than a limit stop the evaluation with a message for the user; so does a
-// formula that cannot be evaluated here and has no stored result.
+// than a limit stop the evaluation with a message for the user.
+//
+// A formula that cannot be evaluated here and has no stored result (or only
+// a stale one, see setStoredResultsStale) stops nothing: that cell, and any
+// formula that reads it, has a problem naming the cell and the function,
+// and the other cells go on.
 
 #include "Formula.h"
 
@@ -57,9 +61,19 @@ public:
     // when its value is needed and there is no stored one.
     void putRefused(int sheet, int row, int column, formula::ParseResult why, std::optional<formula::Value> stored);
 
+    // How far the results the file stores can be trusted for a formula that
+    // cannot be evaluated here. Stale: the file asks to be recalculated on
+    // loading (fullCalcOnLoad), none is shown. Placeholders: the file asks
+    // to be recalculated and comes from writers that store real results
+    // (LibreOffice) as well as ones that store 0 for every formula (POI's
+    // HSSF, xlwt), so a stored 0 is no result.
+    enum class Stored : uint8_t { Trusted, Placeholders, Stale };
+    void setStoredResults(Stored trust) { trust_ = trust; }
+
     // The value of a cell, evaluated; false (with error()) when the
-    // evaluation was refused.
-    bool result(int sheet, int row, int column, formula::Value* out);
+    // evaluation was refused. `problem`, when given, is set to why the
+    // value cannot be trusted (empty when it can).
+    bool result(int sheet, int row, int column, formula::Value* out, QString* problem = nullptr);
     const QString& error() const { return error_; }
 
     // Context
@@ -72,9 +86,10 @@ public:
     static QString cellName(int row, int column);
 
 private:
-    enum class State : uint8_t { Value, Pending, Evaluating, TooLong, Invalid };
+    enum class State : uint8_t { Value, Pending, Evaluating, TooLong, Invalid, Problem };
     struct Entry {
         formula::Value value;
+        QString problem; // State::Problem: why there is no value
         uint32_t program = 0;
         State state = State::Value;
         bool stored = false;
@@ -96,6 +111,8 @@ private:
     std::deque<formula::Program> programs_; // stable: a program runs while loaders add others
     Loader loader_;
     QString error_;
+    QString problem_; // met by the formula being evaluated
+    Stored trust_ = Stored::Trusted;
     int depth_ = 0;
     qint64 reads_ = 0;
     std::map<QString, NumberFormat> formats_;

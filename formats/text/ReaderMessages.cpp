@@ -159,6 +159,13 @@ QString formulaNotEvaluated(const QString& path, const QString& sheet, const QSt
         + QString::fromUtf16(kOpenAndSave);
 }
 
+QString formulaStaleNotEvaluated(const QString& path, const QString& sheet, const QString& cell, const QString& what)
+{
+    return formulaCell(path, sheet, cell)
+        + QStringLiteral("是公式（%1），文件里保存的计算结果已过期（文件要求打开时重新计算），本软件无法计算。").arg(what)
+        + QString::fromUtf16(kOpenAndSave);
+}
+
 QString formulaCycle(const QString& path, const QString& sheet, const QString& cell)
 {
     return formulaCell(path, sheet, cell)

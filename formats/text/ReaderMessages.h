@@ -38,6 +38,8 @@ QString xlsOldFormat(const QString& path);
 
 // Formulas that the reader has to evaluate (either kind of workbook)
 QString formulaNotEvaluated(const QString& path, const QString& sheet, const QString& cell, const QString& what);
+// The file stores a result but says it is out of date (recalculate on load).
+QString formulaStaleNotEvaluated(const QString& path, const QString& sheet, const QString& cell, const QString& what);
 QString formulaCycle(const QString& path, const QString& sheet, const QString& cell);
 QString formulaTooDeep(const QString& path, const QString& sheet, const QString& cell, int limit);
 QString formulaTooLong(const QString& path, const QString& sheet, const QString& cell);

@@ -29,27 +29,33 @@ const FunctionIndex kFunctions[] = {
     {48, Function::Text, 2},    {112, Function::Lower, 1},  {113, Function::Upper, 1},
     {115, Function::Left, -1},  {116, Function::Right, -1}, {118, Function::Trim, 1},
     {120, Function::Substitute, -1}, {336, Function::Concatenate, -1},
+    {0, Function::Count, -1},   {2, Function::IsNA, 1},     {3, Function::IsError, 1},
+    {5, Function::Average, -1}, {6, Function::Min, -1},     {7, Function::Max, -1},
+    {28, Function::Lookup, -1}, {29, Function::Index, -1},  {64, Function::Match, -1},
+    {65, Function::Date, 3},    {66, Function::Time, 3},    {67, Function::Day, 1},
+    {68, Function::Month, 1},   {69, Function::Year, 1},    {70, Function::Weekday, -1},
+    {71, Function::Hour, 1},    {72, Function::Minute, 1},  {73, Function::Second, 1},
+    {74, Function::Now, 0},     {76, Function::Rows, 1},    {77, Function::Columns, 1},
+    {78, Function::Offset, -1}, {82, Function::Search, -1}, {100, Function::Choose, -1},
+    {101, Function::HLookup, -1}, {102, Function::VLookup, -1}, {114, Function::Proper, 1},
+    {117, Function::Exact, 2},  {119, Function::Replace, 4}, {124, Function::Find, -1},
+    {126, Function::IsErr, 1},  {127, Function::IsText, 1}, {128, Function::IsNumber, 1},
+    {129, Function::IsBlank, 1}, {140, Function::DateValue, 1}, {141, Function::TimeValue, 1},
+    {169, Function::CountA, -1}, {183, Function::Product, -1}, {190, Function::IsNonText, 1},
+    {197, Function::Trunc, -1}, {198, Function::IsLogical, 1}, {212, Function::RoundUp, 2},
+    {213, Function::RoundDown, 2}, {221, Function::Today, 0}, {285, Function::Floor, 2},
+    {288, Function::Ceiling, 2}, {345, Function::SumIf, -1}, {346, Function::CountIf, 2},
+    {347, Function::CountBlank, 1},
 };
 
 // Names of a few others, for the message that asks to save the file.
 const char* otherName(uint16_t index)
 {
     switch (index) {
-    case 221: return "TODAY";
-    case 74: return "NOW";
+    case 20: return "SQRT";
     case 63: return "RAND";
     case 148: return "INDIRECT";
-    case 78: return "OFFSET";
-    case 102: return "VLOOKUP";
-    case 101: return "HLOOKUP";
-    case 29: return "INDEX";
-    case 64: return "MATCH";
-    case 0: return "COUNT";
-    case 169: return "COUNTA";
-    case 5: return "AVERAGE";
-    case 6: return "MIN";
-    case 7: return "MAX";
-    case 65: return "DATE";
+    case 228: return "SUMPRODUCT";
     case 255: return "IFERROR";
     default: return nullptr;
     }
@@ -255,8 +261,10 @@ private:
         if (flags & 0x04) { // tAttrChoose: a jump table follows
             if (!need(2 * (size_t(w) + 1)))
                 return false;
+            // Every choice follows as tokens of its own, then CHOOSE
+            // itself: the evaluator takes them all, and the jumps are not
+            // needed.
             i_ += 2 * (size_t(w) + 1);
-            unsupported(QStringLiteral("CHOOSE"));
         } else if (flags & 0x10) { // tAttrSum: SUM of the one argument before it
             op(Op::Kind::Call, Function::Sum, 1);
         }

@@ -118,6 +118,7 @@ void CellTable::clear()
     rowStart_.clear();
     rowStart_.shrink_to_fit();
     lastRow_ = 0;
+    problems_.clear();
 }
 
 const CellTable::Cell* CellTable::find(int row, int column) const

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,6 +79,15 @@ public:
 
     QString value(int row, int column) const;
     QString text(int row, int column) const;
+
+    // A cell whose value cannot be trusted (a formula that could not be
+    // evaluated): why, for the user. Few cells have one.
+    void addProblem(int row, int column, QString why) { problems_[key(row, column)] = std::move(why); }
+    QString problem(int row, int column) const
+    {
+        const auto it = problems_.find(key(row, column));
+        return it == problems_.end() ? QString() : it->second;
+    }
     int lastRow() const { return lastRow_; }
 
     // Bytes of cell text kept besides the shared strings, to bound the table.
@@ -100,8 +110,11 @@ private:
     const Cell* find(int row, int column) const;
     QString spanText(TextStore::Span span) const;
 
+    static uint64_t key(int row, int column) { return (uint64_t(uint32_t(row)) << 32) | uint32_t(column); }
+
     TextStore own_;
     SharedStrings shared_;
+    std::map<uint64_t, QString> problems_;
     std::vector<std::unique_ptr<Cell[]>> blocks_;
     size_t count_ = 0;
     bool ordered_ = true; // each cell after the one before, none twice

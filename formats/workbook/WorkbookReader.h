@@ -30,6 +30,11 @@ public:
 
     // The highest row number holding a kept cell; 0 for an empty sheet.
     virtual int lastRow() const = 0;
+
+    // Why a cell's text cannot be trusted (a formula that could not be
+    // evaluated, whose stored result is missing or stale); empty for a cell
+    // that is fine. The record holding it is a problem, the others go on.
+    virtual QString problem(int /*row*/, int /*column*/) const { return {}; }
 };
 
 // The reader for a workbook file by its suffix (.xlsx or .xls, any case);

@@ -56,6 +56,10 @@ public:
         context_.decodeData = &biff;
         programs_.resize(biff.sheets().size());
         (void)activeTab;
+        // Formulas are evaluated only when the file asks to be recalculated,
+        // which LibreOffice's files do as well as POI's and xlwt's, that
+        // store 0 for every formula.
+        book_.setStoredResults(FormulaBook::Stored::Placeholders);
         book_.setLoader([this](int sheet, QString* error) { return load(sheet, error); });
     }
 
@@ -285,8 +289,11 @@ bool XlsReader::open(const QString& path, int maxColumn, QString* error)
     }
     for (const BiffRecords::Cell& c : held) {
         formula::Value v;
-        if (!formulas.book().result(tab, c.row, c.column, &v))
+        QString problem;
+        if (!formulas.book().result(tab, c.row, c.column, &v, &problem))
             return fail(formulas.book().error());
+        if (!problem.isEmpty())
+            cells_.addProblem(c.row, c.column, problem);
         addFormulaResult(&cells_, c, v, formats.of(c.xf), dates);
     }
     cells_.finish();

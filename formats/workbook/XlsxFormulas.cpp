@@ -172,11 +172,12 @@ bool XlsxFormulas::finish(const ResultSink& sink, QString* error)
 {
     for (const Pending& p : pending_) {
         Value v;
-        if (!book_.result(active_, p.row, p.column, &v)) {
+        QString problem;
+        if (!book_.result(active_, p.row, p.column, &v, &problem)) {
             *error = book_.error();
             return false;
         }
-        if (!sink(p.row, p.column, p.style, v))
+        if (!sink(p.row, p.column, p.style, v, problem))
             return false;
     }
     pending_.clear();

@@ -31,9 +31,19 @@ public:
     enum class Take { Stored, Evaluated, Later };
     Take take(const XlsxCell& cell, formula::Value* value);
 
+    // The file asks to be recalculated on loading (calcPr fullCalcOnLoad):
+    // its stored results are not shown for formulas that cannot be
+    // evaluated here.
+    void setStoredResultsStale(bool stale)
+    {
+        book_.setStoredResults(stale ? FormulaBook::Stored::Stale : FormulaBook::Stored::Trusted);
+    }
+
     // Evaluates the cells held back, in row order, and hands each result
     // over; false with a message when an evaluation is refused.
-    using ResultSink = std::function<bool(int row, int column, long long style, const formula::Value& value)>;
+    // `problem` is set where the value cannot be trusted.
+    using ResultSink = std::function<bool(int row, int column, long long style, const formula::Value& value,
+                                          const QString& problem)>;
     bool finish(const ResultSink& sink, QString* error);
 
     // The result a cell's file holds; none for a formula without one.

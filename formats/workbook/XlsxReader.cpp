@@ -548,7 +548,9 @@ bool Load::loadSheet(const std::string& part, XlsxFormulas* formulas)
         }))
         return false;
     QString message;
-    if (!formulas->finish([&](int row, int column, long long style, const formula::Value& v) {
+    if (!formulas->finish([&](int row, int column, long long style, const formula::Value& v, const QString& problem) {
+            if (!problem.isEmpty())
+                cells_->addProblem(row, column, problem);
             return addResult(row, column, style, v);
         }, &message))
         return message.isEmpty() ? false : fail(message);
@@ -665,6 +667,7 @@ bool Load::load()
                               *error = error_;
                               return false;
                           });
+    formulas.setStoredResultsStale(xmlTrue(attr(child(wb, "calcPr"), "fullCalcOnLoad")));
     if (!loadSheet(sheetPart, &formulas))
         return false;
     cells_->finish();

@@ -173,17 +173,44 @@ TEST(Formula, FormulasThatCannotBeEvaluatedAreRefusedWithTheirCell)
         EXPECT_EQ(deep.put(5, 3, QStringLiteral("(").repeated(5000) + QStringLiteral("1") + QStringLiteral(")").repeated(5000)),
                   formula::ParseResult::TooLong);
     }
-    {   // INDIRECT keeps its stored result; without one the file is refused.
+    {   // INDIRECT keeps its stored result. Without one, its cell and a
+        // formula reading it have a problem naming the cell and the
+        // function; the book goes on.
         Book b;
         b.put(2, 3, QStringLiteral("INDIRECT(\"A1\")"), Value::num(45356));
         b.put(3, 3, QStringLiteral("INDIRECT(\"A1\")+1"));
+        b.put(4, 3, QStringLiteral("C3*2"));
         Value v;
-        ASSERT_TRUE(b.book.result(b.data, 2, 3, &v));
+        QString problem;
+        ASSERT_TRUE(b.book.result(b.data, 2, 3, &v, &problem));
         EXPECT_EQ(v.number, 45356);
-        EXPECT_FALSE(b.book.result(b.data, 3, 3, &v));
-        EXPECT_TRUE(b.book.error().contains(QStringLiteral("INDIRECT"))) << b.book.error().toStdString();
-        EXPECT_TRUE(b.book.error().contains(QStringLiteral("C3")));
-        EXPECT_TRUE(b.book.error().contains(QStringLiteral("保存")));
+        EXPECT_TRUE(problem.isEmpty());
+        for (int row : {4, 3}) {
+            ASSERT_TRUE(b.book.result(b.data, row, 3, &v, &problem)) << b.book.error().toStdString();
+            EXPECT_TRUE(problem.contains(QStringLiteral("INDIRECT"))) << problem.toStdString();
+            EXPECT_TRUE(problem.contains(QStringLiteral("C3 "))) << problem.toStdString();
+            EXPECT_TRUE(problem.contains(QStringLiteral("保存"))) << problem.toStdString();
+        }
+        EXPECT_EQ(b.eval(QStringLiteral("A1*2")), QStringLiteral("20"));
+    }
+    {   // A file that asks to be recalculated: its stale results are never
+        // shown; one whose writers may store 0 for every formula loses its 0s.
+        Book stale;
+        stale.book.setStoredResults(FormulaBook::Stored::Stale);
+        stale.put(2, 3, QStringLiteral("INDIRECT(\"A1\")"), Value::num(7));
+        Value v;
+        QString problem;
+        ASSERT_TRUE(stale.book.result(stale.data, 2, 3, &v, &problem));
+        EXPECT_TRUE(problem.contains(QStringLiteral("过期"))) << problem.toStdString();
+        Book zeros;
+        zeros.book.setStoredResults(FormulaBook::Stored::Placeholders);
+        zeros.put(2, 3, QStringLiteral("INDIRECT(\"A1\")"), Value::num(0));
+        zeros.put(3, 3, QStringLiteral("INDIRECT(\"A1\")"), Value::num(7));
+        ASSERT_TRUE(zeros.book.result(zeros.data, 2, 3, &v, &problem));
+        EXPECT_TRUE(problem.contains(QStringLiteral("C2"))) << problem.toStdString();
+        ASSERT_TRUE(zeros.book.result(zeros.data, 3, 3, &v, &problem));
+        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+        EXPECT_EQ(v.number, 7);
     }
     {   // A whole sheet summed by every cell: bounded work.
         FormulaBook::Limits limits;

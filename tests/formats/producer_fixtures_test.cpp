@@ -4,6 +4,7 @@
 // in a zh-CN profile beside each file, corrected where Chinese Excel shows
 // something else (excel_differences.txt).
 
+#include "BatchCheck.h"
 #include "BatchRun.h"
 #include "Formula.h"
 #include "BatchTestHosts.h"
@@ -315,4 +316,65 @@ TEST(ProducerWorkbooks, FormulaRowsWithoutStoredResultsAreRecordsEndToEnd)
     EXPECT_EQ(summary.end, BatchRun::End::Completed);
     EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
               QStringList({"4000.png", "F-2.png", "F-3.png", "F-5.png", "F-6.png"}));
+}
+
+// A workbook written by Apache POI's HSSF writer (fixtures/poi), which
+// stores 0 as every formula's result and asks to be recalculated: formulas
+// evaluated here show their values; one that cannot be evaluated is a
+// problem of its record naming the cell and the function, in the check and
+// in the run, and never its placeholder (1900年1月0日); the others go on.
+TEST(ProducerWorkbooks, APoiWorkbookNeverShowsAPlaceholderResult)
+{
+    const QString path = QStringLiteral(WORKBOOK_FIXTURE_DIR "/poi/poi_formulas.xls");
+    const auto reader = workbookReaderFor(path);
+    QString error;
+    ASSERT_TRUE(reader->open(path, 4, &error)) << error.toStdString();
+    EXPECT_EQ(reader->text(2, 1), QStringLiteral("2024年3月5日"));
+    EXPECT_TRUE(reader->problem(2, 1).isEmpty());
+    EXPECT_NE(reader->text(3, 1), QStringLiteral("1900年1月0日"));
+    const QString problem = reader->problem(3, 1);
+    for (const char* part : {"poi_formulas.xls", "订单", "A3", "SQRT"})
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(part))) << part << ": " << problem.toStdString();
+    EXPECT_EQ(reader->text(4, 1), QStringLiteral("P-4"));
+    EXPECT_EQ(reader->text(5, 1), QStringLiteral("SKU-0005"));
+    // EOMONTH is an add-in function to an .xls, called by name: not
+    // evaluated here, so a problem too.
+    EXPECT_TRUE(reader->problem(6, 1).contains(QStringLiteral("A6"))) << reader->problem(6, 1).toStdString();
+    EXPECT_EQ(reader->text(7, 1), QStringLiteral("二"));
+
+    {   // The check: problems at records 2 and 5 (rows 3 and 6); every
+        // record judged.
+        WorkbookSource source(path);
+        const BatchCheckResult result = checkBatchSource(source, bctest::smallDesign(kCode128), {});
+        EXPECT_EQ(result.end, BatchCheckResult::End::Checked) << result.message.toStdString();
+        EXPECT_EQ(result.checked, 6);
+        ASSERT_EQ(result.problems.size(), 2u);
+        EXPECT_EQ(result.problems[0].kind, BatchCheckProblem::Kind::CellNotComputed);
+        EXPECT_EQ(result.problems[0].row, 3);
+        EXPECT_EQ(result.problems[0].text, problem);
+        EXPECT_EQ(result.problems[1].row, 6);
+    }
+
+    // The run: pictures of the other four, the problems named.
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    BatchRunState state;
+    Composer composer;
+    BatchRunSetup setup;
+    setup.widthText = QStringLiteral("900"); // room for the Chinese date's symbol
+    setup.heightText = QStringLiteral("150");
+    setup.source.workbookPath = path;
+    bctest::HookHost host(bctest::smallDesign(kCode128), setup);
+    host.chosenFolder = out;
+    LabelOutput output(composer, state, QStringLiteral(BARCODE_PROGRAM_DIR));
+    state.save_files = true;
+    const BatchRun::Summary summary = BatchRun(host, output, state).run();
+    EXPECT_EQ(summary.end, BatchRun::End::Completed);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
+              QStringList({"date.png", "plain.png", "sku.png", "vlookup.png"}));
+    ASSERT_EQ(summary.problems.size(), 2u);
+    EXPECT_EQ(summary.problems[0].record, 1);
+    EXPECT_EQ(summary.problems[0].reason, problem);
+    EXPECT_EQ(summary.problems[1].record, 4);
 }
