@@ -76,6 +76,26 @@ TEST_F(CliCheckTest, JsonHasOneEntryPerProblemInTheGivenShape)
     EXPECT_TRUE(r.out.startsWith(QStringLiteral("{\"checked\": 4, \"problems\": [{\"record\": 2, \"row\": 2, ")));
 }
 
+// A POI workbook whose formula cannot be evaluated and whose stored result
+// is a placeholder: that record is a problem naming the cell and the
+// function (exit 1), not a refused workbook (exit 4); the rest is checked.
+TEST_F(CliCheckTest, AFormulaWithoutAValueIsAProblemOfItsRecordOnly)
+{
+    const QString xls = QStringLiteral(WORKBOOK_FIXTURE_DIR "/poi/poi_formulas.xls");
+    const Output r = check({QStringLiteral("--xls"), xls, QStringLiteral("--settings"), settings(),
+                            QStringLiteral("--json")});
+    EXPECT_EQ(r.code, 1) << r.err.toStdString() << r.out.toStdString();
+    const QJsonObject doc = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    EXPECT_EQ(doc.value(QStringLiteral("checked")).toInt(), 6) << r.out.toStdString();
+    const QJsonArray problems = doc.value(QStringLiteral("problems")).toArray();
+    ASSERT_GE(problems.size(), 1) << r.out.toStdString();
+    const QJsonObject first = problems.at(0).toObject();
+    EXPECT_EQ(first.value(QStringLiteral("row")).toInt(), 3);
+    const QString text = first.value(QStringLiteral("problem")).toString();
+    EXPECT_TRUE(text.contains(QStringLiteral("单元格 A3 是公式（SQRT）"))) << text.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("1900年1月0日")));
+}
+
 TEST_F(CliCheckTest, LinesAndExitStatus)
 {
     design.cb_codetype = bc::kEan13;
