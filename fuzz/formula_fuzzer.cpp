@@ -31,6 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     limits.maxCellReads = 20000; // enough for every path, few enough for many runs a second
     FormulaBook book(QStringLiteral("fuzz.xlsx"), (data[0] & 4) ? DateSystem::Days1904 : DateSystem::Days1900,
                      limits);
+    // Stored results trusted, placeholders or stale: the cells without a
+    // value to trust become problems through every path.
+    book.setStoredResults(FormulaBook::Stored((data[0] >> 3) % 3));
+    // TODAY and NOW the same on every run, so a crash reproduces.
+    static const bool clockSet = [] {
+        formula::setFormulaClock([] { return QDateTime(QDate(2024, 3, 5), QTime(12, 0)); });
+        return true;
+    }();
+    (void)clockSet;
     const int sheet = book.addSheet(QStringLiteral("S"));
     const int other = book.addSheet(QStringLiteral("O"));
     for (int r = 1; r <= 4; ++r) {
@@ -69,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (int r = 1; r <= rows; ++r) {
         formula::Value v;
-        if (!book.result(sheet, r, 1, &v)) {
+        QString problem;
+        if (!book.result(sheet, r, 1, &v, &problem)) {
             if (book.error().isEmpty())
                 __builtin_trap();
             break;
