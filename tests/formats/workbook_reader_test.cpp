@@ -642,3 +642,40 @@ TEST(XlsxReader, SharedFormulasMoveDownTheirRange)
     ASSERT_TRUE(p.ok) << p.error.toStdString();
     expectCells(*p.reader, {{2, 1, "stored", "stored"}, {3, 1, "N-3", "N-3"}}, "partly");
 }
+
+// A workbook that asks to be recalculated holds stale results: a formula
+// that cannot be evaluated here (INDIRECT) shows none of them, and its cell,
+// and a formula reading it, carry a problem naming the cell and the
+// function. Without the request the stored result stands. Either way the
+// workbook opens and its other cells are read.
+TEST(XlsxReader, StaleResultsOfFormulasThatCannotBeEvaluatedAreProblems)
+{
+    QTemporaryDir dir;
+    const std::string rows = "<row r=\"1\">" + inlineCell("A1", "条码") + "</row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"str\"><f>INDIRECT(&quot;C2&quot;)</f><v>OLD-2</v></c>"
+        "<c r=\"B2\" t=\"str\"><f>A2&amp;&quot;.png&quot;</f><v>OLD-2.png</v></c></row>"
+        "<row r=\"3\"><c r=\"A3\" t=\"str\"><f>&quot;N-&quot;&amp;ROW()</f><v>0</v></c></row>";
+    for (const bool recalculate : {true, false}) {
+        const QString path = dir.filePath(recalculate ? QStringLiteral("stale.xlsx") : QStringLiteral("fresh.xlsx"));
+        writeZip(path, package(rows, {{"xl/workbook.xml",
+                                       std::string("<workbook xmlns=\"") + kMainNs + "\" xmlns:r=\"" + kRelNs
+                                           + "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                                           + (recalculate ? "<calcPr fullCalcOnLoad=\"1\"/>" : "")
+                                           + "</workbook>"}}));
+        const Opened o = openFile(path);
+        ASSERT_TRUE(o.ok) << o.error.toStdString();
+        if (!recalculate) {
+            EXPECT_EQ(o.reader->text(2, 1), QStringLiteral("OLD-2"));
+            EXPECT_TRUE(o.reader->problem(2, 1).isEmpty());
+            continue;
+        }
+        EXPECT_NE(o.reader->text(2, 1), QStringLiteral("OLD-2"));
+        for (int column : {1, 2}) {
+            const QString problem = o.reader->problem(2, column);
+            EXPECT_TRUE(problem.contains(QStringLiteral("单元格 A2 是公式（INDIRECT）"))) << problem.toStdString();
+            EXPECT_TRUE(problem.contains(QStringLiteral("过期"))) << problem.toStdString();
+        }
+        EXPECT_EQ(o.reader->text(3, 1), QStringLiteral("N-3"));
+        EXPECT_TRUE(o.reader->problem(3, 1).isEmpty());
+    }
+}
