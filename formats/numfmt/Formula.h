@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 
 #include <cstdint>
 #include <vector>
@@ -131,6 +132,12 @@ enum class ParseResult { Ok, Invalid, TooLong };
 template<typename F>
 ParseResult parseFormula(QStringView text, int originRow, int originColumn, F sheetIndex, Program* program,
                          const ParseLimits& limits = {});
+// The workbook's defined names, by upper-case name: the text each stands for
+// ("Sheet1!$B$1", "0.13"). A name in a formula is read as that text.
+using DefinedNames = std::map<QString, QString>;
+template<typename F>
+ParseResult parseFormula(QStringView text, int originRow, int originColumn, F sheetIndex, const DefinedNames* names,
+                         Program* program, const ParseLimits& limits = {});
 
 // What a program reads while it runs.
 class Context {
@@ -159,7 +166,7 @@ QString valueText(const Value& v);
 namespace detail {
 using SheetLookup = int (*)(void*, QStringView);
 ParseResult parse(QStringView text, int originRow, int originColumn, SheetLookup lookup, void* lookupData,
-                  Program* program, const ParseLimits& limits);
+                  Program* program, const ParseLimits& limits, const DefinedNames* names = nullptr);
 } // namespace detail
 
 template<typename F>
@@ -169,6 +176,15 @@ ParseResult parseFormula(QStringView text, int originRow, int originColumn, F sh
     return detail::parse(
         text, originRow, originColumn, [](void* data, QStringView name) { return (*static_cast<F*>(data))(name); },
         &sheetIndex, program, limits);
+}
+
+template<typename F>
+ParseResult parseFormula(QStringView text, int originRow, int originColumn, F sheetIndex, const DefinedNames* names,
+                         Program* program, const ParseLimits& limits)
+{
+    return detail::parse(
+        text, originRow, originColumn, [](void* data, QStringView name) { return (*static_cast<F*>(data))(name); },
+        &sheetIndex, program, limits, names);
 }
 
 } // namespace bc::formula

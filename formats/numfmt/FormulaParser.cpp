@@ -24,8 +24,9 @@ namespace {
 class Parser {
 public:
     Parser(QStringView text, int originRow, int originColumn, SheetLookup lookup, void* data, Program* program,
-           const ParseLimits& limits)
-        : s_(text), lookup_(lookup), lookupData_(data), p_(program), limits_(limits)
+           const ParseLimits& limits, const DefinedNames* names = nullptr, int nameDepth = 0)
+        : s_(text), lookup_(lookup), lookupData_(data), p_(program), limits_(limits), names_(names),
+          nameDepth_(nameDepth)
     {
         p_->originRow = originRow;
         p_->originColumn = originColumn;
@@ -240,6 +241,8 @@ private:
     void* lookupData_;
     Program* p_;
     ParseLimits limits_;
+    const DefinedNames* names_;
+    int nameDepth_; // names standing for names
     int depth_ = 0;
     ParseResult failed_ = ParseResult::Invalid;
 };
@@ -527,7 +530,24 @@ bool Parser::primary()
     bool rr = false, cr = false;
     if (cellAt(&k, &row, &rr, &column, &cr))
         return referenceAfterSheet(-1);
-    // A defined name: the evaluator does not look names up.
+    // A defined name: read as the text it stands for, in place.
+    if (names_) {
+        const auto it = names_->find(word.toUpper());
+        if (it != names_->end()) {
+            if (nameDepth_ >= 16 || depth_ > limits_.maxNesting)
+                return bad(ParseResult::TooLong);
+            Parser inner(it->second, p_->originRow, p_->originColumn, lookup_, lookupData_, p_, limits_, names_,
+                         nameDepth_ + 1);
+            inner.depth_ = depth_;
+            const ParseResult r = inner.run();
+            if (r != ParseResult::Ok) {
+                failed_ = r;
+                return false;
+            }
+            i_ = j;
+            return true;
+        }
+    }
     p_->supported = false;
     if (p_->unsupported.isEmpty())
         p_->unsupported = word;
@@ -537,10 +557,10 @@ bool Parser::primary()
 } // namespace
 
 ParseResult parse(QStringView text, int originRow, int originColumn, SheetLookup lookup, void* lookupData,
-                  Program* program, const ParseLimits& limits)
+                  Program* program, const ParseLimits& limits, const DefinedNames* names)
 {
     *program = Program();
-    Parser parser(text, originRow, originColumn, lookup, lookupData, program, limits);
+    Parser parser(text, originRow, originColumn, lookup, lookupData, program, limits, names);
     return parser.run();
 }
 

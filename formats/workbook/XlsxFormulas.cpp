@@ -99,7 +99,8 @@ std::optional<uint32_t> XlsxFormulas::addFormula(int sheet, const XlsxCell& cell
         if (cached != withoutReferences_.end()) {
             index = cached->second;
         } else {
-            parsed = formula::parseFormula(utf8Text(cell.formula), cell.row, cell.column, lookup, &program, limits.parse);
+            parsed = formula::parseFormula(utf8Text(cell.formula), cell.row, cell.column, lookup, &names_, &program,
+                                           limits.parse);
             const bool cacheable = parsed == formula::ParseResult::Ok && !program.hasReferences();
             index = book_.addProgram(std::move(program));
             if (cacheable && withoutReferences_.size() < 4096)
@@ -124,7 +125,7 @@ void XlsxFormulas::registerMaster(int sheet, const XlsxCell& cell)
     const FormulaBook::Limits limits;
     const formula::ParseResult parsed = formula::parseFormula(
         utf8Text(cell.formula), cell.row, cell.column, [this](QStringView name) { return book_.sheetIndex(name); },
-        &program, limits.parse);
+        &names_, &program, limits.parse);
     shared.emplace(*cell.sharedIndex, Shared{book_.addProgram(std::move(program)), parsed});
 }
 

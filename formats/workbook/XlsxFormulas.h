@@ -34,6 +34,7 @@ public:
     // The file asks to be recalculated on loading (calcPr fullCalcOnLoad):
     // its stored results are not shown for formulas that cannot be
     // evaluated here.
+    void setDefinedNames(formula::DefinedNames names) { names_ = std::move(names); }
     void setStoredResultsStale(bool stale)
     {
         book_.setStoredResults(stale ? FormulaBook::Stored::Stale : FormulaBook::Stored::Trusted);
@@ -76,6 +77,7 @@ private:
     std::vector<std::map<long long, Shared>> shared_; // per sheet, by si
     std::unordered_map<std::string, uint32_t> withoutReferences_; // text → program
     std::vector<Pending> pending_;
+    formula::DefinedNames names_;
 };
 
 } // namespace bc

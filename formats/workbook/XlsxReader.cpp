@@ -668,6 +668,13 @@ bool Load::load()
                               return false;
                           });
     formulas.setStoredResultsStale(xmlTrue(attr(child(wb, "calcPr"), "fullCalcOnLoad")));
+    // The workbook's own names; a name of one sheet only stays unknown.
+    formula::DefinedNames names;
+    forEachChild(child(wb, "definedNames"), "definedName", [&](pugi::xml_node n) {
+        if (!attr(n, "localSheetId") && names.size() < 4096)
+            names[QString::fromUtf8(attr(n, "name").value_or("")).toUpper()] = QString::fromUtf8(n.text().get());
+    });
+    formulas.setDefinedNames(std::move(names));
     if (!loadSheet(sheetPart, &formulas))
         return false;
     cells_->finish();

@@ -350,3 +350,43 @@ TEST(Formula, The1900LeapDayIsCountedAsExcelCountsIt)
         EXPECT_EQ(b.eval(QString::fromUtf8(c.formula)), QString::fromUtf8(c.text)) << c.formula;
     }
 }
+
+// A defined name is read as the text it stands for: a constant, a cell or a
+// range of any sheet. A name that stands for itself is refused; an unknown
+// one cannot be evaluated.
+TEST(Formula, DefinedNamesStandForTheirText)
+{
+    const formula::DefinedNames names = {
+        {QStringLiteral("RATE"), QStringLiteral("0.5")},
+        {QStringLiteral("CODES"), QStringLiteral("数据!$A$1:$B$3")},
+        {QStringLiteral("标题"), QStringLiteral("'Other Sheet'!$A$1")},
+        {QStringLiteral("TWICE"), QStringLiteral("RATE*2")},
+        {QStringLiteral("LOOP"), QStringLiteral("LOOP+1")},
+    };
+    const struct {
+        const char* formula;
+        const char* text;
+    } cases[] = {
+        {"A1*rate", "5"}, {"SUM(CODES)", "14"}, {"标题&\"-\"&ROW()", "X-5"}, {"TWICE+1", "2"},
+        {"INDEX(CODES,2,2)", "2.5"}, {"COUNTIF(CODES,\">2\")", "2"},
+    };
+    for (const auto& c : cases) {
+        Book b;
+        formula::Program p;
+        ASSERT_EQ(formula::parseFormula(QString::fromUtf8(c.formula), 5, 3,
+                                        [&b](QStringView n) { return b.book.sheetIndex(n); }, &names, &p),
+                  formula::ParseResult::Ok)
+            << c.formula;
+        b.book.putFormula(b.data, 5, 3, b.book.addProgram(std::move(p)), std::nullopt);
+        Value v;
+        ASSERT_TRUE(b.book.result(b.data, 5, 3, &v)) << c.formula;
+        EXPECT_EQ(formula::valueText(v), QString::fromUtf8(c.text)) << c.formula;
+    }
+    formula::Program loop;
+    EXPECT_EQ(formula::parseFormula(u"LOOP", 1, 1, [](QStringView) { return 0; }, &names, &loop),
+              formula::ParseResult::TooLong);
+    formula::Program unknown;
+    formula::parseFormula(u"PRICE*2", 1, 1, [](QStringView) { return 0; }, &names, &unknown);
+    EXPECT_FALSE(unknown.supported);
+    EXPECT_EQ(unknown.unsupported, QStringLiteral("PRICE"));
+}

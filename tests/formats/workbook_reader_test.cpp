@@ -679,3 +679,25 @@ TEST(XlsxReader, StaleResultsOfFormulasThatCannotBeEvaluatedAreProblems)
         EXPECT_TRUE(o.reader->problem(3, 1).isEmpty());
     }
 }
+
+// The workbook's defined names, in formulas without stored results; a name
+// of one sheet only is not known.
+TEST(XlsxReader, FormulasReadTheWorkbooksDefinedNames)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("names.xlsx"));
+    const std::string rows = "<row r=\"1\">" + inlineCell("A1", "条码") + "<c r=\"C1\"><v>7</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"str\"><f>Prefix&amp;TEXT(Start+ROW(),&quot;0000&quot;)</f></c></row>"
+        "<row r=\"3\"><c r=\"A3\" t=\"str\"><f>Local&amp;&quot;x&quot;</f></c></row>";
+    writeZip(path, package(rows, {{"xl/workbook.xml",
+                                   std::string("<workbook xmlns=\"") + kMainNs + "\" xmlns:r=\"" + kRelNs
+                                       + "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                                         "<definedNames><definedName name=\"Prefix\">&quot;SKU-&quot;</definedName>"
+                                         "<definedName name=\"Start\">S!$C$1</definedName>"
+                                         "<definedName name=\"Local\" localSheetId=\"0\">S!$C$1</definedName>"
+                                         "</definedNames></workbook>"}}));
+    const Opened o = openFile(path);
+    ASSERT_TRUE(o.ok) << o.error.toStdString();
+    EXPECT_EQ(o.reader->text(2, 1), QStringLiteral("SKU-0009"));
+    EXPECT_TRUE(o.reader->problem(3, 1).contains(QStringLiteral("Local"))) << o.reader->problem(3, 1).toStdString();
+}
