@@ -114,6 +114,8 @@ Value Machine::value(const Item& item)
     if (!item.isArea)
         return item.value;
     const Area& a = item.area;
+    if (a.lastSheet != a.sheet)
+        return Value::err(Error::Value);
     if (a.single())
         return context_.cell(a.sheet, a.row, a.column);
     if (a.column == a.lastColumn && row_ >= a.row && row_ <= a.lastRow)
@@ -130,11 +132,12 @@ void Machine::each(const Item& item, const std::function<bool(const Value&, bool
         return;
     }
     const Area& a = item.area;
-    for (int r = a.row; r <= a.lastRow; ++r)
-        for (int c = a.column; c <= a.lastColumn; ++c) {
-            if (context_.aborted() || !visit(context_.cell(a.sheet, r, c), true))
-                return;
-        }
+    for (int s = a.sheet; s <= a.lastSheet; ++s)
+        for (int r = a.row; r <= a.lastRow; ++r)
+            for (int c = a.column; c <= a.lastColumn; ++c) {
+                if (context_.aborted() || !visit(context_.cell(s, r, c), true))
+                    return;
+            }
 }
 
 int compareValues(const Value& a0, const Value& b0)
@@ -214,6 +217,7 @@ bool resolve(const Reference& ref, int sheet, int dr, int dc, Area* out)
     if (ref.deleted)
         return false;
     out->sheet = ref.sheet < 0 ? sheet : ref.sheet;
+    out->lastSheet = ref.lastSheet > out->sheet ? ref.lastSheet : out->sheet;
     out->row = ref.row + (ref.rowRelative ? dr : 0);
     out->column = ref.column + (ref.columnRelative ? dc : 0);
     out->lastRow = ref.lastRow + (ref.lastRowRelative ? dr : 0);
@@ -237,7 +241,7 @@ Value unary(Op::Kind kind, const Value& v)
 // a:b, the smallest area holding both, on one sheet.
 Item range(Item a, const Item& b)
 {
-    if (!a.isArea || !b.isArea || a.area.sheet != b.area.sheet)
+    if (!a.isArea || !b.isArea || a.area.sheet != b.area.sheet || a.area.lastSheet != b.area.lastSheet)
         return Item{false, {}, Value::err(a.value.isError() ? a.value.error : Error::Value)};
     a.area.row = std::min(a.area.row, b.area.row);
     a.area.column = std::min(a.area.column, b.area.column);
@@ -248,8 +252,25 @@ Item range(Item a, const Item& b)
 
 // ROW(A5) and COLUMN(A5) ask for the reference, not its value; INDEX,
 // OFFSET and CHOOSE may give one.
+// The functions that read a 3-D reference, sheet after sheet.
+bool readsThreeD(Function f)
+{
+    switch (f) {
+    case Function::Sum: case Function::Min: case Function::Max: case Function::Count: case Function::CountA:
+    case Function::Average: case Function::Product: case Function::And: case Function::Or: case Function::Xor:
+    case Function::Concat: case Function::TextJoin:
+        return true;
+    default:
+        return false;
+    }
+}
+
 Item call(Function f, std::vector<Item>& args, Machine& machine)
 {
+    if (!readsThreeD(f))
+        for (const Item& a : args)
+            if (a.isArea && a.area.lastSheet != a.area.sheet)
+                return Item{false, {}, Value::err(Error::Value)};
     if ((f == Function::Row || f == Function::Column) && args.size() == 1 && args[0].isArea)
         return Item{false, {}, Value::num(f == Function::Row ? args[0].area.row : args[0].area.column)};
     Item out;

@@ -53,6 +53,7 @@ struct Value {
 // with the cell that evaluates the program (shared formulas).
 struct Reference {
     int sheet = -1; // -1: the sheet of the formula's own cell
+    int lastSheet = -1; // a 3-D reference (Jan:Mar!B2): its last sheet; -1 for one sheet
     int row = 1, column = 1, lastRow = 1, lastColumn = 1;
     bool rowRelative = false, columnRelative = false;
     bool lastRowRelative = false, lastColumnRelative = false;

@@ -12,6 +12,7 @@ namespace bc::formula::detail {
 // A reference with the cell's offset applied: absolute, 1-based.
 struct Area {
     int sheet = 0;
+    int lastSheet = 0; // beyond `sheet`: a 3-D reference, read by SUM and its kin only
     int row = 1, column = 1, lastRow = 1, lastColumn = 1;
     bool single() const { return row == lastRow && column == lastColumn; }
 };

@@ -226,7 +226,9 @@ private:
     bool string();
     bool errorLiteral();
     bool call(const QString& name);
-    bool referenceAfterSheet(int sheet);
+    bool referenceAfterSheet(int sheet, int lastSheet = -1);
+    // A sheet name, or two joined by ':' (a 3-D reference), looked up.
+    bool sheetReference(const QString& name);
     // A cell ($A$1) or a whole column (A:A as `column` alone) at i_.
     bool cellAt(qsizetype* at, int* row, bool* rowRel, int* column, bool* columnRel);
     static bool nameChar(QChar c)
@@ -348,10 +350,11 @@ bool Parser::cellAt(qsizetype* at, int* row, bool* rowRel, int* column, bool* co
     return true;
 }
 
-bool Parser::referenceAfterSheet(int sheet)
+bool Parser::referenceAfterSheet(int sheet, int lastSheet)
 {
     Reference ref;
     ref.sheet = sheet;
+    ref.lastSheet = lastSheet;
     ref.deleted = sheet == -2;
     if (s_.mid(i_).startsWith(u"#REF!", Qt::CaseInsensitive)) {
         i_ += 5;
@@ -416,6 +419,16 @@ QString Parser::sheetName()
     } else {
         while (i_ < s_.size() && nameChar(s_[i_]) && s_[i_] != u'$')
             name += s_[i_++];
+        if (i_ < s_.size() && s_[i_] == u':') { // Jan:Mar!
+            qsizetype j = i_ + 1;
+            QString last;
+            while (j < s_.size() && nameChar(s_[j]) && s_[j] != u'$')
+                last += s_[j++];
+            if (j < s_.size() && s_[j] == u'!' && !last.isEmpty()) {
+                name += u':' + last;
+                i_ = j;
+            }
+        }
     }
     if (i_ >= s_.size() || s_[i_] != u'!')
         return QString();
@@ -471,6 +484,21 @@ bool Parser::call(const QString& rawName)
     return true;
 }
 
+bool Parser::sheetReference(const QString& name)
+{
+    const int index = lookup_(lookupData_, name);
+    if (index >= 0 || !name.contains(u':'))
+        return referenceAfterSheet(index < 0 ? -2 : index);
+    const qsizetype colon = name.indexOf(u':');
+    int first = lookup_(lookupData_, QStringView(name).left(colon));
+    int last = lookup_(lookupData_, QStringView(name).mid(colon + 1));
+    if (first < 0 || last < 0)
+        return referenceAfterSheet(-2);
+    if (first > last)
+        std::swap(first, last);
+    return referenceAfterSheet(first, last);
+}
+
 bool Parser::primary()
 {
     skipSpace();
@@ -498,8 +526,7 @@ bool Parser::primary()
         const QString sheet = sheetName();
         if (sheet.isNull())
             return bad();
-        const int index = lookup_(lookupData_, sheet);
-        return referenceAfterSheet(index < 0 ? -2 : index);
+        return sheetReference(sheet);
     }
     if (!nameChar(c))
         return bad();
@@ -512,12 +539,12 @@ bool Parser::primary()
         i_ = j;
         return call(word);
     }
-    if (j < s_.size() && s_[j] == u'!') {
+    if (j < s_.size() && (s_[j] == u'!' || s_[j] == u':')) {
+        const qsizetype at = i_;
         const QString sheet = sheetName();
-        if (sheet.isNull())
-            return bad();
-        const int index = lookup_(lookupData_, sheet);
-        return referenceAfterSheet(index < 0 ? -2 : index);
+        if (!sheet.isNull())
+            return sheetReference(sheet);
+        i_ = at; // A1:B2 and the like
     }
     if (word.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
         || word.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {

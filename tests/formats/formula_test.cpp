@@ -390,3 +390,37 @@ TEST(Formula, DefinedNamesStandForTheirText)
     EXPECT_FALSE(unknown.supported);
     EXPECT_EQ(unknown.unsupported, QStringLiteral("PRICE"));
 }
+
+// A 3-D reference (Jan:Mar!B2) is read by SUM and its kin sheet after
+// sheet; other functions and a single value take it as #VALUE!.
+TEST(Formula, ThreeDReferencesReadEverySheetBetween)
+{
+    FormulaBook book(QStringLiteral("book.xlsx"), DateSystem::Days1900);
+    const int jan = book.addSheet(QStringLiteral("Jan"));
+    book.addSheet(QStringLiteral("Feb 二月"));
+    book.addSheet(QStringLiteral("Mar"));
+    for (int s = 0; s < 3; ++s) {
+        book.putValue(s, 2, 2, Value::num(s + 1));
+        book.putValue(s, 3, 2, Value::num(10 * (s + 1)));
+    }
+    const struct {
+        const char* formula;
+        const char* text;
+    } cases[] = {
+        {"SUM(Jan:Mar!B2)", "6"}, {"SUM('Jan:Mar'!B2:B3)", "66"}, {"SUM(Mar:Jan!B2)", "6"},
+        {"COUNT(Jan:Mar!B2:B3)", "6"}, {"MAX(Jan:Mar!B3)", "30"}, {"AVERAGE('Feb 二月:Mar'!B2)", "2.5"},
+        {"Jan:Mar!B2", "#VALUE!"}, {"VLOOKUP(1,Jan:Mar!B2:B3,1,FALSE)", "#VALUE!"}, {"SUM(Jan:Nowhere!B2)", "#REF!"},
+        {"SUM(B2:B3)", "11"},
+    };
+    for (const auto& c : cases) {
+        formula::Program p;
+        ASSERT_EQ(formula::parseFormula(QString::fromUtf8(c.formula), 9, 9,
+                                        [&book](QStringView n) { return book.sheetIndex(n); }, &p),
+                  formula::ParseResult::Ok)
+            << c.formula;
+        const uint32_t program = book.addProgram(std::move(p));
+        EXPECT_EQ(formula::valueText(formula::evaluate(book.program(program), jan, 9, 9, book)),
+                  QString::fromUtf8(c.text))
+            << c.formula;
+    }
+}
