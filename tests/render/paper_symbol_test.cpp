@@ -189,6 +189,13 @@ TEST_P(PaperSymbolTest, WholeDotModulesAtTheLargestWidthThatKeepsTheQuietZonesAn
         composer.setTarget(LabelTarget::paper(dpi, false));
         const ComposeResult r = composer.compose(s, a.symbology, w, h, data, s.edt_note);
         ASSERT_TRUE(r.ok());
+        // The batch check's verdict, without drawing, is the same.
+        LabelSettings j = factory;
+        const ComposeResult judged = composer.judge(j, a.symbology, w, h, data, j.edt_note);
+        EXPECT_EQ(judged.noRoom, r.noRoom);
+        EXPECT_EQ(judged.encodeFailed, r.encodeFailed);
+        EXPECT_EQ(judged.moduleDots, r.moduleDots);
+        EXPECT_EQ(judged.roomMessage, r.roomMessage);
 
         if (r.noRoom) {
             // Only a symbol that cannot keep its quiet zones at the
@@ -224,6 +231,16 @@ TEST_P(PaperSymbolTest, WholeDotModulesAtTheLargestWidthThatKeepsTheQuietZonesAn
                 EXPECT_EQ(m.bandRows[i], m.bandRows.front()) << "row " << i << " of the stack";
                 EXPECT_GE(m.bandRows[i], 3 * k) << "row " << i << " of the stack";
             }
+            // Its quiet zone of 2 modules above and below holds nothing.
+            const QRect around(m.first - qz.left * k, m.top - 2 * k, modules * k + (qz.left + qz.right) * k,
+                               m.bottom - m.top + 1 + 4 * k);
+            int ink = 0;
+            for (int y = around.top(); y <= around.bottom(); ++y)
+                for (int x = around.left(); x <= around.right(); ++x)
+                    if ((y < m.top || y > m.bottom) && composer.label().rect().contains(x, y))
+                        ink += isDark(composer.label().pixel(x, y));
+            EXPECT_EQ(ink, 0) << "ink in the quiet zone above or below the stack";
+            EXPECT_TRUE(composer.label().rect().contains(around)) << "the quiet zone above or below is cut off";
         } else {
             const int barsHigh = m.bottom - m.top + 1;
             EXPECT_GE(barsHigh, dotsFor(5, dpi)) << "bars under 5 mm";
