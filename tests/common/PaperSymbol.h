@@ -216,48 +216,54 @@ inline std::string runsText(const std::vector<int>& runs)
     return s;
 }
 
-// Whether a symbol `modules` wide at `k` dots a module, centred between the
-// label's margins (the half dot of an odd leftover going either way),
-// keeps its quiet zones inside a label `labelWidth` dots wide.
-inline bool fitsCentred(int modules, int k, QuietZones qz, int labelWidth, int leftMargin, int rightMargin,
-                        bool roundUp)
-{
-    const int between = labelWidth - leftMargin - rightMargin;
-    const int w = modules * k;
-    if (w > between)
-        return false;
-    const int x0 = leftMargin + (roundUp ? (between - w + 1) / 2 : (between - w) / 2);
-    return x0 >= qz.left * k && labelWidth - x0 - w >= qz.right * k;
-}
-
-// What the rules allow: the largest module that fits whichever way the
-// centring rounds (`sure`), and whether one more might fit one way (`maybe`).
-struct ModuleChoice {
-    int sure = 0;    // fits however the half dot goes; 0: none
-    int most = 0;    // fits at least one way
+// Where a symbol `modules` wide goes across a label at `k` dots a module:
+// its bars between the label's margins, its quiet zones inside the label
+// (the margins count towards them), centred between the margins unless a
+// quiet zone needs it moved. It fits when some column does all that.
+struct Placement {
+    bool fits = false;
+    int barsX = 0;   // the first bar's column, when it fits
 };
 
-inline ModuleChoice largestModule(int modules, QuietZones qz, int labelWidth, int leftMargin, int rightMargin)
+inline Placement placeAcross(int modules, int k, QuietZones qz, int labelWidth, int leftMargin, int rightMargin)
 {
-    ModuleChoice c;
-    for (int k = 1; modules * k <= labelWidth; ++k) {
-        const bool down = fitsCentred(modules, k, qz, labelWidth, leftMargin, rightMargin, false);
-        const bool up = fitsCentred(modules, k, qz, labelWidth, leftMargin, rightMargin, true);
-        if (down && up)
-            c.sure = k;
-        if (down || up)
-            c.most = k;
-    }
-    return c;
+    const int bars = modules * k;
+    const int lowest = std::max(leftMargin, qz.left * k);
+    const int highest = std::min(labelWidth - rightMargin, labelWidth - qz.right * k) - bars;
+    Placement p;
+    p.fits = lowest <= highest;
+    const int centred = leftMargin + (labelWidth - leftMargin - rightMargin - bars) / 2;
+    p.barsX = std::clamp(centred, lowest, std::max(lowest, highest));
+    return p;
+}
+
+// The largest module that fits; 0 when not even one dot does.
+inline int largestModule(int modules, QuietZones qz, int labelWidth, int leftMargin, int rightMargin)
+{
+    int best = 0;
+    for (int k = 1; modules * k <= labelWidth; ++k)
+        if (placeAcross(modules, k, qz, labelWidth, leftMargin, rightMargin).fits)
+            best = k;
+    return best;
 }
 
 // The narrowest label, in dots, that holds the symbol at `k` dots a module.
 inline int narrowestLabel(int modules, int k, QuietZones qz, int leftMargin, int rightMargin)
 {
     for (int w = modules * k;; ++w)
-        if (fitsCentred(modules, k, qz, w, leftMargin, rightMargin, false)
-            && fitsCentred(modules, k, qz, w, leftMargin, rightMargin, true))
+        if (placeAcross(modules, k, qz, w, leftMargin, rightMargin).fits)
             return w;
+}
+
+// A module row cut to its dark extent: libzint counts a trailing gap in
+// some symbologies' width (CODABAR's last inter-character space), which is
+// quiet zone on the label.
+inline std::string darkExtent(const std::string& modules)
+{
+    const size_t first = modules.find('1');
+    if (first == std::string::npos)
+        return {};
+    return modules.substr(first, modules.rfind('1') - first + 1);
 }
 
 // Every number a message names.

@@ -60,7 +60,7 @@ Modules modulesOf(int index, const QString& data)
     s.cb_codetype = index;
     const EncoderInput input = encoderInput(s, symbologyAt(index).symbology, data);
     const ZintSymbol z = zintSymbol(input.symbology, input.bytes);
-    return {z.ok ? z.width : 0, quietZonesFor(input.symbology, false)};
+    return {z.ok ? int(darkExtent(z.rows.front()).size()) : 0, quietZonesFor(input.symbology, false)};
 }
 
 Decoded decode(const QImage& label)
@@ -100,7 +100,7 @@ TEST_P(DensityTest, LongestDataPrintsAtTwoDotsAndTheNextIsRefusedWithTheWidthTha
     for (int n = 1; n <= c.longest; ++n) {
         const Modules m = modulesOf(c.index, densityData(c, n));
         ASSERT_GT(m.count, 0) << "libzint refuses " << densityData(c, n).toStdString();
-        if (largestModule(m.count, m.quiet, w, left, right).sure >= 2)
+        if (largestModule(m.count, m.quiet, w, left, right) >= 2)
             longest = n;
         else
             break;
@@ -110,7 +110,7 @@ TEST_P(DensityTest, LongestDataPrintsAtTwoDotsAndTheNextIsRefusedWithTheWidthTha
     const QString fits = densityData(c, longest);
     const QString past = densityData(c, longest + 1);
     const Modules pastModules = modulesOf(c.index, past);
-    ASSERT_LT(largestModule(pastModules.count, pastModules.quiet, w, left, right).most, 2);
+    ASSERT_LT(largestModule(pastModules.count, pastModules.quiet, w, left, right), 2);
     std::printf("%s on %g mm: %d characters print (%s), %d do not\n", symbologyAt(c.index).menuName, c.widthMm, longest,
                 qPrintable(fits), longest + 1);
 

@@ -158,11 +158,20 @@ TEST_P(PaperSymbolTest, WholeDotModulesAtTheLargestWidthThatKeepsTheQuietZonesAn
     ASSERT_TRUE(zref.ok) << "libzint refuses the sample";
     const bool stacked = input.symbology == BARCODE_PDF417;
     const bool frame = input.symbology == BARCODE_ITF14 && !factory.cb_itf14_noborder;
-    const std::vector<std::string> reference = stacked ? zref.rows
-        : frame                                        ? std::vector<std::string>{zref.crossing}
-                                                       : std::vector<std::string>{zref.rows.front()};
+    std::vector<std::string> reference = stacked ? zref.rows
+        : frame                                  ? std::vector<std::string>{zref.crossing}
+                                                 : std::vector<std::string>{zref.rows.front()};
+    for (std::string& row : reference)
+        row = darkExtent(row);
     const int modules = int(reference.front().size());
-    const QuietZones qz = quietZonesFor(input.symbology, frame);
+    // libzint counts CODABAR's last inter-character gap in the symbol's
+    // width and adds the standard quiet zone after it: white that is quiet
+    // zone on the label.
+    QuietZones qz = quietZonesFor(input.symbology, frame);
+    if (!stacked && !frame) {
+        qz.left += int(zref.rows.front().find('1'));
+        qz.right += int(zref.rows.front().size() - 1 - zref.rows.front().rfind('1'));
+    }
     const int leftMargin = factory.edt_left.toInt(), rightMargin = factory.edt_right.toInt();
 
     if (!sample.decoded) {
@@ -182,7 +191,7 @@ TEST_P(PaperSymbolTest, WholeDotModulesAtTheLargestWidthThatKeepsTheQuietZonesAn
                          .arg(h)
                          .toStdString());
         const int kMin = minimumModuleDots(dpi);
-        const ModuleChoice choice = largestModule(modules, qz, w, leftMargin, rightMargin);
+        const int largest = largestModule(modules, qz, w, leftMargin, rightMargin);
 
         LabelSettings s = factory;
         Composer composer;
@@ -200,8 +209,8 @@ TEST_P(PaperSymbolTest, WholeDotModulesAtTheLargestWidthThatKeepsTheQuietZonesAn
         if (r.noRoom) {
             // Only a symbol that cannot keep its quiet zones at the
             // narrowest reliable module may be refused.
-            EXPECT_LT(choice.sure, kMin) << "refused though " << modules << " modules fit at " << choice.sure
-                                         << " dots: " << r.roomMessage.toStdString();
+            EXPECT_LT(largest, kMin) << "refused though " << modules << " modules fit at " << largest
+                                     << " dots: " << r.roomMessage.toStdString();
             EXPECT_TRUE(r.encodeFailed);
             EXPECT_FALSE(r.roomMessage.isEmpty());
             for (int k = 1; k <= 8; ++k)
@@ -210,12 +219,11 @@ TEST_P(PaperSymbolTest, WholeDotModulesAtTheLargestWidthThatKeepsTheQuietZonesAn
             return;
         }
         ASSERT_FALSE(r.encodeFailed) << r.libraryMessage.toStdString();
-        EXPECT_GE(choice.most, kMin) << "printed though " << modules
-                                     << " modules with their quiet zones do not fit at " << kMin << " dots";
+        EXPECT_GE(largest, kMin) << "printed though " << modules
+                                 << " modules with their quiet zones do not fit at " << kMin << " dots";
         const int k = r.moduleDots;
         EXPECT_GE(k, kMin);
-        EXPECT_GE(k, choice.sure) << "a wider module fits";
-        EXPECT_LE(k, choice.most) << "the quiet zones do not fit at this module";
+        EXPECT_EQ(k, largest) << "not the largest module that keeps the quiet zones";
 
         const Measured m = measureSymbol(composer.label(), reference, k, stacked);
         ASSERT_TRUE(m.found) << m.diagnosis;
@@ -223,28 +231,21 @@ TEST_P(PaperSymbolTest, WholeDotModulesAtTheLargestWidthThatKeepsTheQuietZonesAn
         EXPECT_EQ(m.last - m.first + 1, modules * k);
         EXPECT_GE(m.first, qz.left * k) << "left quiet zone";
         EXPECT_GE(w - 1 - m.last, qz.right * k) << "right quiet zone";
-        EXPECT_LE(std::abs((m.first - leftMargin) - (w - rightMargin - 1 - m.last)), 1)
-            << "not centred between the margins";
+        EXPECT_GE(m.first, leftMargin) << "bars over the left margin";
+        EXPECT_LE(m.last, w - rightMargin - 1) << "bars over the right margin";
+        EXPECT_LE(std::abs(m.first - placeAcross(modules, k, qz, w, leftMargin, rightMargin).barsX), 1)
+            << "not centred between the margins as far as the quiet zones allow";
         if (stacked) {
             ASSERT_EQ(m.bandRows.size(), reference.size()) << "symbol rows found";
             for (size_t i = 0; i < m.bandRows.size(); ++i) {
                 EXPECT_EQ(m.bandRows[i], m.bandRows.front()) << "row " << i << " of the stack";
                 EXPECT_GE(m.bandRows[i], 3 * k) << "row " << i << " of the stack";
             }
-            // Its quiet zone of 2 modules above and below holds nothing.
-            const QRect around(m.first - qz.left * k, m.top - 2 * k, modules * k + (qz.left + qz.right) * k,
-                               m.bottom - m.top + 1 + 4 * k);
-            int ink = 0;
-            for (int y = around.top(); y <= around.bottom(); ++y)
-                for (int x = around.left(); x <= around.right(); ++x)
-                    if ((y < m.top || y > m.bottom) && composer.label().rect().contains(x, y))
-                        ink += isDark(composer.label().pixel(x, y));
-            EXPECT_EQ(ink, 0) << "ink in the quiet zone above or below the stack";
-            EXPECT_TRUE(composer.label().rect().contains(around)) << "the quiet zone above or below is cut off";
         } else {
             const int barsHigh = m.bottom - m.top + 1;
             EXPECT_GE(barsHigh, dotsFor(5, dpi)) << "bars under 5 mm";
-            EXPECT_GE(barsHigh, std::ceil(0.15 * zref.width * k)) << "bars under 15 % of their width";
+            EXPECT_GE(barsHigh, std::ceil(0.15 * darkExtent(zref.rows.front()).size() * k))
+                << "bars under 15 % of their width";
         }
 
         if (sample.decoded) {
@@ -289,9 +290,7 @@ TEST(PaperSymbol, Itf14WithoutFrameIsTheBarsAloneAtWholeDots)
         const ComposeResult r = composer.compose(copy, a.symbology, w, h, a.data, s.edt_note);
         ASSERT_TRUE(r.ok());
         ASSERT_FALSE(r.encodeFailed) << r.roomMessage.toStdString();
-        const ModuleChoice choice = largestModule(zref.width, quietZonesFor(BARCODE_ITF14, false), w, 10, 10);
-        EXPECT_GE(r.moduleDots, choice.sure);
-        EXPECT_LE(r.moduleDots, choice.most);
+        EXPECT_EQ(r.moduleDots, largestModule(zref.width, quietZonesFor(BARCODE_ITF14, false), w, 10, 10));
         const Measured m = measureSymbol(composer.label(), {zref.rows.front()}, r.moduleDots, false);
         ASSERT_TRUE(m.found) << m.diagnosis;
         EXPECT_EQ(m.last - m.first + 1, zref.width * r.moduleDots);
@@ -303,5 +302,40 @@ TEST(PaperSymbol, Itf14WithoutFrameIsTheBarsAloneAtWholeDots)
         }
         const Decoded d = zxingDecode(composer.label());
         EXPECT_EQ(d.text.toStdString(), "12345678901231");
+    }
+}
+
+// PDF417 needs its quiet zone of 2 modules above and below too: the title
+// and the text row keep clear of the stack.
+TEST(PaperSymbol, Pdf417KeepsItsQuietZoneAboveAndBelow)
+{
+    const Sample& sample = kSamples[kPdf417];
+    LabelSettings factory;
+    factory.cb_codetype = kPdf417;
+    const EncoderInput input = encoderInput(factory, BARCODE_PDF417, QString::fromLatin1(sample.data));
+    const ZintSymbol zref = zintSymbol(input.symbology, input.bytes);
+    ASSERT_TRUE(zref.ok);
+    const int modules = zref.width;
+    for (const LabelSize& size : kSizes) {
+        for (int dpi : kDpis) {
+            const int w = dotsFor(size.widthMm, dpi), h = dotsFor(size.heightMm, dpi);
+            SCOPED_TRACE(QStringLiteral("%1 x %2 mm at %3 dpi").arg(size.widthMm).arg(size.heightMm).arg(dpi).toStdString());
+            LabelSettings s = factory;
+            Composer composer;
+            composer.setTarget(LabelTarget::paper(dpi, false));
+            const ComposeResult r = composer.compose(s, BARCODE_PDF417, w, h, QString::fromLatin1(sample.data), s.edt_note);
+            if (r.noRoom)
+                continue;
+            const int k = r.moduleDots;
+            const Measured m = measureSymbol(composer.label(), zref.rows, k, true);
+            ASSERT_TRUE(m.found) << m.diagnosis;
+            const QRect around(m.first - 2 * k, m.top - 2 * k, (modules + 4) * k, m.bottom - m.top + 1 + 4 * k);
+            int ink = 0;
+            for (int y = around.top(); y <= around.bottom(); ++y)
+                for (int x = around.left(); x <= around.right(); ++x)
+                    if ((y < m.top || y > m.bottom) && composer.label().rect().contains(x, y))
+                        ink += isDark(composer.label().pixel(x, y));
+            EXPECT_EQ(ink, 0) << "dark pixels within " << 2 * k << " dots above or below the stack";
+        }
     }
 }
