@@ -93,21 +93,40 @@ TEST(OneBitLabel, SheetLabelsKeepSmoothText)
     EXPECT_GT(greyPixels(compose(kCases[1], kPapers[0], false)), 0);
 }
 
-// The title and the digits on a one-bit label are the same glyphs as on a
-// smooth one, thresholded, not smaller or moved: where the smooth label is
-// solid black (the middle of a stroke) the one-bit label is black too.
+// The title and the digits on a one-bit label are the same text in the
+// same place as on a smooth one, not left out, made smaller or moved: every
+// black pixel of the one lies within a pixel of ink of the other, and the
+// other way round (the dot grid may move a stroke's edge by one).
 TEST(OneBitLabel, TextStaysWhereTheSmoothTextIs)
 {
-    const QImage smooth = compose(kCases[0], kPapers[0], false);
-    const QImage oneBit = compose(kCases[0], kPapers[0], true);
-    ASSERT_EQ(smooth.size(), oneBit.size());
-    int solid = 0, lost = 0;
-    for (int y = 0; y < smooth.height(); ++y)
-        for (int x = 0; x < smooth.width(); ++x)
-            if ((smooth.pixel(x, y) & 0xFFFFFF) == 0) {
-                ++solid;
-                lost += (oneBit.pixel(x, y) & 0xFFFFFF) != 0;
+    for (const OneBitCase& c : {kCases[0], kCases[1]}) {
+        SCOPED_TRACE(c.name);
+        const QImage smooth = compose(c, kPapers[0], false);
+        const QImage oneBit = compose(c, kPapers[0], true);
+        ASSERT_EQ(smooth.size(), oneBit.size());
+        auto inkNear = [](const QImage& img, int x, int y, bool solidOnly) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (!img.rect().contains(x + dx, y + dy))
+                        continue;
+                    const QRgb p = img.pixel(x + dx, y + dy) & 0xFFFFFF;
+                    if (solidOnly ? p == 0 : p != 0xFFFFFF)
+                        return true;
+                }
+            return false;
+        };
+        int strayBlack = 0, lostInk = 0, solid = 0;
+        for (int y = 0; y < smooth.height(); ++y)
+            for (int x = 0; x < smooth.width(); ++x) {
+                if ((oneBit.pixel(x, y) & 0xFFFFFF) == 0 && !inkNear(smooth, x, y, false))
+                    ++strayBlack;
+                if ((smooth.pixel(x, y) & 0xFFFFFF) == 0) {
+                    ++solid;
+                    lostInk += !inkNear(oneBit, x, y, true);
+                }
             }
-    ASSERT_GT(solid, 0);
-    EXPECT_LE(lost, solid / 50) << lost << " of " << solid << " solid pixels turned white";
+        ASSERT_GT(solid, 0);
+        EXPECT_EQ(strayBlack, 0) << "black dots where the smooth label has no ink";
+        EXPECT_EQ(lostInk, 0) << "solid ink of the smooth label with no black dot near it";
+    }
 }

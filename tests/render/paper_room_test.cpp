@@ -144,6 +144,17 @@ TEST_P(DensityTest, LongestDataPrintsAtTwoDotsAndTheNextIsRefusedWithTheWidthTha
         EXPECT_TRUE(named) << "needs " << needed << " mm: " << r.roomMessage.toStdString();
         EXPECT_FALSE(decode(composer.label()).found) << "a refused label scans";
 
+        // The named width does hold it, at 2 dots a module.
+        const std::vector<double> numbers = numbersIn(r.roomMessage);
+        ASSERT_FALSE(numbers.empty());
+        const int namedWidth = int(std::ceil(numbers.back() * dpi / 25.4 - 1e-9));
+        LabelSettings wider = factory;
+        wider.cb_codetype = c.index;
+        const ComposeResult again = composer.compose(wider, symbology, namedWidth, h, past, wider.edt_note);
+        EXPECT_FALSE(again.noRoom) << numbers.back() << " mm: " << again.roomMessage.toStdString();
+        EXPECT_EQ(again.moduleDots, 2);
+        EXPECT_EQ(decode(composer.label()).text, decodedForm(past));
+
         // The batch check judges the record the same way without drawing it.
         LabelSettings j = factory;
         j.cb_codetype = c.index;
@@ -184,32 +195,26 @@ void PrintTo(const ShortLabel& c, std::ostream* os)
 
 class ShortLabelTest : public ::testing::TestWithParam<ShortLabel> {};
 
-} // namespace
-
-// Either a symbol that scans or a refusal; never a label counted done
-// without a scannable symbol, and never the data text over the title.
-TEST_P(ShortLabelTest, ScansOrIsRefusedAndKeepsTheTitleWhole)
+// Checks one label: a symbol that scans or a refusal, and the title whole.
+// Returns the refusal's message, empty when the label scans.
+QString checkShortLabel(const ShortLabel& c, LabelTarget target, int width, int height, bool mustRefuse)
 {
-    const ShortLabel& c = GetParam();
     const QString data = QStringLiteral("SHIP-001");
-    const LabelTarget target = c.dpi ? LabelTarget::paper(c.dpi, false) : LabelTarget::picture();
-    ASSERT_EQ(modulesOf(kCode128, data).count, 123);
-
     LabelSettings s;
     s.cb_codetype = kCode128;
     Composer composer;
     composer.setTarget(target);
-    const ComposeResult r = composer.compose(s, kSymCode128, c.width, c.height, data, s.edt_note);
-    ASSERT_TRUE(r.ok());
+    const ComposeResult r = composer.compose(s, kSymCode128, width, height, data, s.edt_note);
+    EXPECT_TRUE(r.ok());
     const QImage label = composer.label();
     const Decoded d = decode(label);
     if (r.noRoom) {
         EXPECT_TRUE(r.encodeFailed);
         EXPECT_FALSE(r.roomMessage.isEmpty());
         EXPECT_FALSE(d.found) << "refused, yet the label scans as " << d.text.toStdString();
-        std::printf("%s refused: %s\n", c.name, qPrintable(r.roomMessage));
+        std::printf("%s at %d x %d refused: %s\n", c.name, width, height, qPrintable(r.roomMessage));
     } else {
-        EXPECT_FALSE(c.mustRefuse) << "a symbol of 123 modules drawn " << c.width << " pixels wide";
+        EXPECT_FALSE(mustRefuse) << "a symbol of 123 modules drawn " << width << " pixels wide";
         EXPECT_FALSE(r.encodeFailed) << r.libraryMessage.toStdString();
         EXPECT_TRUE(d.found) << "counted done without a symbol that scans";
         EXPECT_EQ(d.text, data);
@@ -221,20 +226,43 @@ TEST_P(ShortLabelTest, ScansOrIsRefusedAndKeepsTheTitleWhole)
     t.cb_codetype = kCode128;
     Composer titleOnly;
     titleOnly.setTarget(target);
-    ASSERT_TRUE(titleOnly.compose(t, kSymCode128, c.width, c.height, QString(), t.edt_note).ok());
+    EXPECT_TRUE(titleOnly.compose(t, kSymCode128, width, height, QString(), t.edt_note).ok());
     const QImage title = titleOnly.label();
     QRect box;
     for (int y = 0; y < title.height(); ++y)
         for (int x = 0; x < title.width(); ++x)
             if ((title.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
                 box |= QRect(x, y, 1, 1);
-    ASSERT_FALSE(box.isEmpty()) << "no title drawn";
+    EXPECT_FALSE(box.isEmpty()) << "no title drawn";
     int covered = 0;
     for (int y = box.top(); y <= box.bottom(); ++y)
         for (int x = box.left(); x <= box.right(); ++x)
             covered += label.pixel(x, y) != title.pixel(x, y);
     EXPECT_EQ(covered, 0) << "pixels of the title's box " << box.x() << "," << box.y() << " " << box.width() << "x"
                           << box.height() << " drawn over";
+    return r.noRoom ? r.roomMessage : QString();
+}
+
+} // namespace
+
+// Either a symbol that scans or a refusal; never a label counted done
+// without a scannable symbol, and never the data text over the title. A
+// refusal names the size that would do, and that size does.
+TEST_P(ShortLabelTest, ScansOrIsRefusedAndKeepsTheTitleWhole)
+{
+    const ShortLabel& c = GetParam();
+    const LabelTarget target = c.dpi ? LabelTarget::paper(c.dpi, false) : LabelTarget::picture();
+    ASSERT_EQ(modulesOf(kCode128, QStringLiteral("SHIP-001")).count, 123);
+    const QString refusal = checkShortLabel(c, target, c.width, c.height, c.mustRefuse);
+    if (refusal.isEmpty())
+        return;
+    const std::vector<double> numbers = numbersIn(refusal);
+    ASSERT_FALSE(numbers.empty()) << "no size named";
+    const bool inMm = refusal.contains(QStringLiteral("毫米"));
+    const int named = inMm ? int(std::ceil(numbers.back() * c.dpi / 25.4 - 1e-9)) : int(numbers.back());
+    const bool height = refusal.contains(QStringLiteral("高"));
+    SCOPED_TRACE("at the size named: " + std::to_string(numbers.back()));
+    EXPECT_TRUE(checkShortLabel(c, target, height ? c.width : named, height ? named : c.height, false).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Code128Ship001, ShortLabelTest, ::testing::ValuesIn(kShort),
