@@ -213,6 +213,9 @@ TEST_P(PaperSymbolTest, WholeDotModulesAtTheLargestWidthThatKeepsTheQuietZonesAn
                                      << " dots: " << r.roomMessage.toStdString();
             EXPECT_TRUE(r.encodeFailed);
             EXPECT_FALSE(r.roomMessage.isEmpty());
+            std::printf("%s on %g x %g mm at %d dpi refused as expected (%d modules, largest module %d < %d): %s\n",
+                        symbologyAt(sample.index).menuName, size.widthMm, size.heightMm, dpi, modules, largest, kMin,
+                        qPrintable(r.roomMessage));
             for (int k = 1; k <= 8; ++k)
                 EXPECT_FALSE(measureSymbol(composer.label(), reference, k, stacked).found)
                     << "a refused label carries the symbol at " << k << " dots a module";
