@@ -227,6 +227,17 @@ int labelColumn(int column, int left, int sourceWidth, int targetWidth)
 // at the small sizes a narrow label draws its digits at.
 constexpr int kTextClearance = 1;
 
+// The label's font; for a label printer without grey edges, which its
+// driver would dither into ragged strokes. Measured as it is drawn: a
+// one-bit glyph is hinted to the pixel grid and may be wider.
+QFont drawnFont(const QString& family, int points, bool oneBit)
+{
+    QFont font = labelFont(family, points);
+    if (oneBit)
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoAntialias));
+    return font;
+}
+
 // A line of text as it is drawn: the font it ended up with, its left edge
 // and its measured width and cell height.
 struct PlacedText {
@@ -259,12 +270,12 @@ int largestFittingSize(int points, double guess, Fits fits)
 // largest smaller size where it does. Text that is too wide even at 1 point
 // is pushed inside as far as it goes.
 template <typename XFor>
-PlacedText placeInside(const QString& family, int points, const QString& text, const QPaintDevice* device, int from,
+PlacedText placeInside(const QString& family, bool oneBit, int points, const QString& text, const QPaintDevice* device, int from,
                        int to, XFor xFor)
 {
     auto place = [&](int size) {
         PlacedText placed;
-        placed.font = labelFont(family, size);
+        placed.font = drawnFont(family, size, oneBit);
         const QFontMetrics fm(placed.font, device);
         placed.width = fm.horizontalAdvance(text);
         placed.height = fm.height();
@@ -305,7 +316,7 @@ struct DigitRowInput {
     int rasterWidth = 0;                   // the library's raster
 };
 
-DigitRow layoutDigitRow(const DigitRowInput& in, const QString& digits, int spaces, const QString& family, int points,
+DigitRow layoutDigitRow(const DigitRowInput& in, const QString& digits, int spaces, const QString& family, bool oneBit, int points,
                         const QPaintDevice* device)
 {
     DigitRow row;
@@ -346,7 +357,7 @@ DigitRow layoutDigitRow(const DigitRowInput& in, const QString& digits, int spac
 
     int widths[4] = {};
     auto measure = [&](int size) {
-        row.font = labelFont(family, size);
+        row.font = drawnFont(family, size, oneBit);
         const QFontMetrics fm(row.font, device);
         double room = 1.0;   // the field's width over the group's, the tightest of the row
         for (int i = 0; i < row.count; ++i) {
@@ -414,6 +425,7 @@ struct LabelDraft {
     int height = 0;
     QImage& label;         // the label, or (judging) a device to measure text with
     QPainter* painter;     // null while judging: nothing is drawn
+    bool oneBit = false;   // text without grey edges
     int titleHeight = 0;   // the title line with its leading; 0 without a title
     int dataHeight = 0;    // the text row under the symbol; 0 without one
 
@@ -433,7 +445,7 @@ void drawTitle(LabelDraft& d, const QString& title)
     if (s.cb_note) {
         // A title wider than the label at its size is drawn smaller.
         const PlacedText placed = placeInside(
-            s.cb_name, d.numbers.titleSize, title, &d.label, kTextClearance, d.width - kTextClearance,
+            s.cb_name, d.oneBit, d.numbers.titleSize, title, &d.label, kTextClearance, d.width - kTextClearance,
             [&](int textWidth) { return alignedX(s.cb_align, d.width, d.numbers.left, d.numbers.right, textWidth); });
         height = placed.height;
         if (d.painter) {
@@ -469,7 +481,7 @@ DataText drawDataText(LabelDraft& d, const QString& labelled)
         text.libraryText = false;
         if (!d.traits.digitRow) {
             const PlacedText placed = placeInside(
-                s.cb_name1, d.numbers.dataSize, trimControl(shown), &d.label, kTextClearance,
+                s.cb_name1, d.oneBit, d.numbers.dataSize, trimControl(shown), &d.label, kTextClearance,
                 d.width - kTextClearance, [&](int textWidth) {
                     return alignedX(s.cb_align1, d.width, d.numbers.left, d.numbers.right, textWidth);
                 });
@@ -770,7 +782,7 @@ void drawSymbolAndDigitRow(LabelDraft& d, const EncodedSymbol& encoded, const QI
     const DigitRowInput in = digitRowInput(d, place.drawn ? encoded.guards : noGuards, place.across);
     const QString digits = gs1CheckCreate(data, in.layout->dataDigits);
     // The row's height follows the size its digits are drawn at.
-    const DigitRow row = layoutDigitRow(in, digits, s.cmb_space, s.cb_name1, d.numbers.dataSize, &d.label);
+    const DigitRow row = layoutDigitRow(in, digits, s.cmb_space, s.cb_name1, d.oneBit, d.numbers.dataSize, &d.label);
     d.dataHeight = row.height;
 
     const int rowTop = d.dataRowTop();
@@ -950,11 +962,9 @@ ComposeResult Composer::run(LabelSettings& s, int symbology, int width, int heig
     if (paint) {
         painter.emplace(&label_);
         painter->setPen(barColour);
-        // A label printer burns a dot or leaves it: grey edges would be
-        // dithered by its driver into ragged digits.
-        painter->setRenderHint(QPainter::TextAntialiasing, !target_.oneBit);
     }
-    LabelDraft draft{s, numbers, symbolTraits(input.symbology), width, height, label, painter ? &*painter : nullptr};
+    LabelDraft draft{s, numbers, symbolTraits(input.symbology), width, height, label, painter ? &*painter : nullptr,
+                     target_.oneBit};
 
     drawTitle(draft, title);
     const DataText dataText = drawDataText(draft, dataAsLabelled(s, input.symbology, data));
