@@ -134,7 +134,7 @@ const char* const kFixtures[] = {
     "openpyxl_numerals.xlsx",   "xlwt_formulas.xls",         "libreoffice_formulas.xlsx",
     "libreoffice_numerals.xlsx", "libreoffice_today.xlsx",   "libreoffice_formulas.xls",
     "libreoffice_fill_down.xls", "libreoffice_lost_rows.xls", "gnumeric_formulas.xlsx",
-    "gnumeric_biff5.xls",
+    "gnumeric_biff5.xls",       "openpyxl_chinese_names.xlsx",
 };
 
 } // namespace
