@@ -1,8 +1,23 @@
 #include "CellTable.h"
 
+#include "ReaderMessages.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace bc {
+
+namespace {
+
+QString cellReference(int row, int column)
+{
+    QString letters;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row);
+}
+
+} // namespace
 
 TextStore::Span TextStore::add(std::string_view s)
 {
@@ -70,6 +85,24 @@ void CellTable::addShared(int row, int column, uint32_t sharedIndex)
     push(Cell{row, column, span, span});
 }
 
+void CellTable::addNumber(int row, int column, double number, std::string_view value, std::string_view text)
+{
+    add(row, column, value, text);
+    if (std::fabs(number) >= 1e15 && std::isfinite(number))
+        addProblem(row, column, reader_text::numberTooLong(cellReference(row, column), number));
+}
+
+void CellTable::addProblem(int row, int column, const QString& problem)
+{
+    problems_[{row, column}] = problem;
+}
+
+QString CellTable::problem(int row, int column) const
+{
+    const auto it = problems_.find({row, column});
+    return it == problems_.end() ? QString() : it->second;
+}
+
 void CellTable::finish()
 {
     if (!ordered_) {
@@ -111,6 +144,7 @@ void CellTable::clear()
 {
     own_.clear();
     shared_.clear();
+    problems_.clear();
     blocks_.clear();
     blocks_.shrink_to_fit();
     count_ = 0;
