@@ -2,8 +2,6 @@
 
 #include <QDir>
 
-#include <cmath>
-
 namespace bc::reader_text {
 
 namespace {
@@ -122,9 +120,8 @@ QString xlsxTooManyCells(const QString& path, const QString& limit)
     return QStringLiteral("Excel 文件“%1”前几列的内容超过 %2，超出本软件的读取上限。").arg(shown(path), limit);
 }
 
-QString numberTooLong(const QString& cell, double number)
+QString numberTooLong(const QString& cell, int digits)
 {
-    const qsizetype digits = QString::number(std::floor(std::fabs(number)), 'f', 0).size();
     return QStringLiteral("单元格 %1 是 %2 位的数字，表格只保留前 15 位有效数字，这个数可能已经变了："
                           "请把这一列设为文本格式后重新输入")
         .arg(cell)

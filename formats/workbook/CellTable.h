@@ -78,8 +78,9 @@ public:
     // typed into it has already changed).
     void addNumber(int row, int column, double number, std::string_view value, std::string_view text);
     // What makes a cell's text unfit for a label although it reads (the
-    // user's words, naming the cell). Few cells have one: they are kept
-    // apart from the packed cells.
+    // user's words, naming the cell); empty for most cells. Kept apart from
+    // the packed cells: a whole column of long numbers costs 8 bytes a cell,
+    // its message is written when asked for.
     void addProblem(int row, int column, const QString& problem);
     QString problem(int row, int column) const;
 
@@ -114,6 +115,13 @@ private:
     TextStore own_;
     SharedStrings shared_;
     std::map<std::pair<int, int>, QString> problems_;
+    struct LongNumber {
+        int32_t row;
+        int16_t column;
+        int16_t digits;
+    };
+    std::vector<LongNumber> longNumbers_; // ordered by finish()
+    const LongNumber* findLongNumber(int row, int column) const;
     std::vector<std::unique_ptr<Cell[]>> blocks_;
     size_t count_ = 0;
     bool ordered_ = true; // each cell after the one before, none twice
