@@ -76,6 +76,15 @@ bool WorkbookSource::record(int j, BatchRecord* out, QString* error)
         out->naming = BatchRecord::Naming::Given;
         out->name = t2;
     }
+    // The first cell the label would take whose text cannot be trusted.
+    out->problem.clear();
+    for (int column : {1, 2, 3}) {
+        if (column == 2 && out->naming != BatchRecord::Naming::Given)
+            continue;
+        out->problem = reader_->problem(r, column);
+        if (!out->problem.isEmpty())
+            break;
+    }
     return true;
 }
 

@@ -585,16 +585,21 @@ TEST(XlsReader, RefusesFilesThatAreNoWorkbook)
 TEST(XlsReader, DamageAnywhereIsRefusedOrRead)
 {
     QTemporaryDir dir;
-    const QByteArray good = bctest::readAll(committed("records.xls"));
     const QString path = dir.filePath(QStringLiteral("flip.xls"));
-    for (qsizetype at = 0; at < good.size(); at += 61) {
-        QByteArray bad = good;
-        bad[at] = char(bad[at] ^ 0x5A);
-        bctest::writeAll(path, bad);
-        XlsReader reader;
-        QString error;
-        if (!reader.open(path, 4, &error)) {
-            EXPECT_FALSE(error.isEmpty()) << at;
+    // An Excel 97 workbook, and an Excel 95 one whose texts go on in
+    // CONTINUE records.
+    for (const char* name : {"records.xls", "producers/gnumeric_biff5_long.xls"}) {
+        const QByteArray good = bctest::readAll(committed(name));
+        ASSERT_FALSE(good.isEmpty()) << name;
+        for (qsizetype at = 0; at < good.size(); at += 61) {
+            QByteArray bad = good;
+            bad[at] = char(bad[at] ^ 0x5A);
+            bctest::writeAll(path, bad);
+            XlsReader reader;
+            QString error;
+            if (!reader.open(path, 4, &error)) {
+                EXPECT_FALSE(error.isEmpty()) << name << " " << at;
+            }
         }
     }
 }
