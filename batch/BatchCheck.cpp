@@ -64,6 +64,21 @@ public:
         current_ = {};
         current_.record = j + 1;
         current_.row = traits_.rowOf(j);
+        if (!record.problem.isEmpty()) {
+            // As the run does: no label, nothing else of the record judged.
+            current_.data = trimControl(record.data);
+            current_.name = pictureName(record, record.data);
+            add(K::SourceData, record.problem);
+            seen_ = {};
+            seen_.record = current_.record;
+            seen_.name = current_.name;
+            seen_.data = current_.data;
+            seen_.symbol = false;
+            seen_.picture = false;
+            if (options_.eachRecord)
+                options_.eachRecord(seen_);
+            return;
+        }
 
         // The data as the data field holds it once placed.
         QString placed = record.data;

@@ -33,6 +33,7 @@ struct BatchCheckProblem {
         RepeatedName,        // an earlier record has this name: its picture would be replaced
         CopiesCell,          // not a whole number in range (1 copy is made), or 0
         DataCutOrPadded,     // the label carries the data cut or padded: the code it carries is named
+        SourceData,          // the source knows the data is wrong (BatchRecord::problem): no label is made
     };
     Kind kind = Kind::BreaksRule;
     int record = 0;          // 1-based, in the source's order

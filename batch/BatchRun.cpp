@@ -300,6 +300,15 @@ bool BatchRun::RecordLoop::oneRecord(int j)
         }
         return false;
     }
+    // Data the source knows to be wrong is not placed and makes no label
+    // (nor a picture under its name); the records after it go on.
+    if (!record.problem.isEmpty()) {
+        tellProblem(j, pictureName(record, record.data), record.problem);
+        if (toSink)
+            placedThrough_.push_back(output().labelsPlaced() - placedBefore_);
+        reportWritten(j + 1);
+        return true;
+    }
     const int symbologyBefore = host().currentSymbology();
     const QString placed = host().placeData(record.data);
     if (placed != record.data)

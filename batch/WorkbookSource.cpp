@@ -62,6 +62,7 @@ bool WorkbookSource::record(int j, BatchRecord* out, QString* error)
     }
     const int r = j + 2;
     out->data = trimControl(reader_->text(r, 1));
+    out->problem = reader_->cellProblem(r, 1);
     const QString t2 = reader_->text(r, 2);
     // The workbook always sets a title: an empty cell empties the field.
     out->title = reader_->text(r, 3);

@@ -1,5 +1,6 @@
 #include "WorkbookReader.h"
 
+#include "CsvReader.h"
 #include "XlsReader.h"
 #include "XlsxReader.h"
 
@@ -11,6 +12,8 @@ std::unique_ptr<WorkbookReader> workbookReaderFor(const QString& path)
         return std::make_unique<XlsxReader>();
     if (path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
         return std::make_unique<XlsReader>();
+    if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+        return std::make_unique<CsvReader>();
     return nullptr;
 }
 

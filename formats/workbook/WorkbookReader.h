@@ -30,6 +30,16 @@ public:
 
     // The highest row number holding a kept cell; 0 for an empty sheet.
     virtual int lastRow() const = 0;
+
+    // Why the cell's text cannot be trusted though the file reads (a code
+    // the program that wrote the file already changed); empty when nothing
+    // is known against it. The record it belongs to is a problem.
+    virtual QString cellProblem(int row, int column) const
+    {
+        (void)row;
+        (void)column;
+        return {};
+    }
 };
 
 // The reader for a workbook file by its suffix (.xlsx or .xls, any case);
