@@ -42,8 +42,19 @@ public:
     }
 };
 
-// The reader for a workbook file by its suffix (.xlsx or .xls, any case);
-// null for any other suffix.
+enum class WorkbookKind { None, Xlsx, Xls, Ods, Csv };
+
+// What a file is by its first bytes where they tell (a compound file is an
+// .xls; a zip is an .ods when its mimetype says so, else an .xlsx), else by
+// its suffix (.xlsx, .xls, .ods, .csv, any case): a text file or one that
+// cannot be read goes to the reader its name asks for, which then says what
+// is wrong with it. None for any other text file.
+WorkbookKind workbookKindOf(const QString& path);
+
+// The suffixes a workbook source takes: .xlsx, .xls, .ods and .csv.
+bool hasWorkbookSuffix(const QString& path);
+
+// The reader for a workbook file (workbookKindOf); null for None.
 std::unique_ptr<WorkbookReader> workbookReaderFor(const QString& path);
 
 } // namespace bc
