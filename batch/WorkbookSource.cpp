@@ -34,7 +34,7 @@ SourceStart WorkbookSource::start()
     reader_ = injected_ ? std::move(injected_) : workbookReaderFor(path_);
     if (!reader_) {
         return SourceStart::refused(SourceStart::MessageKind::Error,
-                                    QStringLiteral("无法读取表格文件 %1：只支持 .xls 和 .xlsx 格式。")
+                                    QStringLiteral("无法读取表格文件 %1：只支持 .xlsx、.xls、.ods 和 .csv 格式。")
                                         .arg(QFileInfo(path_).fileName()));
     }
     QString error;
