@@ -31,11 +31,6 @@ struct BatchRecord {
     };
     Naming naming = Naming::Given;
     QString name;
-
-    // What the source knows makes the data wrong though it reads (a code
-    // the program that wrote the file had already changed): the check names
-    // it, and the run names it and makes no label of the record.
-    QString problem;
 };
 
 } // namespace bc
