@@ -65,17 +65,7 @@ public:
         current_.record = j + 1;
         current_.row = traits_.rowOf(j);
         if (!record.problem.isEmpty()) {
-            // The run makes no label of it: nothing else to foretell.
-            current_.data = trimControl(record.data);
-            current_.name = pictureName(record, record.data);
-            add(K::CellNotComputed, record.problem);
-            seen_ = {};
-            seen_.record = current_.record;
-            seen_.name = current_.name;
-            seen_.symbol = false;
-            seen_.picture = false;
-            if (options_.eachRecord)
-                options_.eachRecord(seen_);
+            judgeUntrusted(record);
             return;
         }
 
@@ -118,6 +108,23 @@ public:
     }
 
 private:
+    // The run skips the record before placing its data: it changes neither
+    // the code type nor the names seen, and nothing else about it matters.
+    void judgeUntrusted(const BatchRecord& record)
+    {
+        current_.data = trimControl(record.data);
+        current_.name = pictureName(record, record.data);
+        add(BatchCheckProblem::Kind::SourceCell, record.problem);
+        seen_ = {};
+        seen_.record = current_.record;
+        seen_.name = current_.name;
+        seen_.data = current_.data;
+        seen_.symbol = false;
+        seen_.picture = false;
+        if (options_.eachRecord)
+            options_.eachRecord(seen_);
+    }
+
     void add(BatchCheckProblem::Kind kind, const QString& text, int earlier = 0)
     {
         BatchCheckProblem p = current_;

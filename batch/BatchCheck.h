@@ -33,7 +33,7 @@ struct BatchCheckProblem {
         RepeatedName,        // an earlier record has this name: its picture would be replaced
         CopiesCell,          // not a whole number in range (1 copy is made), or 0
         DataCutOrPadded,     // the label carries the data cut or padded: the code it carries is named
-        CellNotComputed,     // a cell of the record has no value to trust: no label, the run goes on
+        SourceCell,          // a cell of the record cannot be trusted (its source says why): no label
     };
     Kind kind = Kind::BreaksRule;
     int record = 0;          // 1-based, in the source's order

@@ -18,6 +18,10 @@ struct BatchRecord {
     // The copies cell as the workbook shows it (workbooks only), for the
     // batch check to say what is wrong with it.
     QString copiesCell;
+    // Why this record makes no label although its source holds it (a cell
+    // the workbook could not keep as it was typed); empty for a sound
+    // record. The check and the run name the record with it and go on.
+    QString problem;
 
     // How the image name is found once the data has been placed.
     enum class Naming {
@@ -27,11 +31,6 @@ struct BatchRecord {
     };
     Naming naming = Naming::Given;
     QString name;
-
-    // Why the source cannot give this record as the file means it (a
-    // formula cell without a value to trust): the record makes no label and
-    // is a problem; the records after it go on. Empty for a sound record.
-    QString problem;
 };
 
 } // namespace bc

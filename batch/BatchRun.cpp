@@ -301,9 +301,12 @@ bool BatchRun::RecordLoop::oneRecord(int j)
         return false;
     }
     if (!record.problem.isEmpty()) {
-        // No label from a value that cannot be trusted; the next record
-        // comes as usual.
-        tellProblem(j, pictureName(record, record.data), record.problem);
+        // Its label would carry another code than the one the user typed:
+        // none is made, the field is left as it is, and the run goes on.
+        const QString name = pictureName(record, record.data);
+        tellProblem(j, name, record.problem);
+        if (j == 0)
+            state().job.a4_sheet_name = summary.folder + name + QStringLiteral("_A4");
         if (queue_)
             queue_->markSkipped();
         if (toSink)

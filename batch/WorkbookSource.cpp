@@ -34,7 +34,7 @@ SourceStart WorkbookSource::start()
     reader_ = injected_ ? std::move(injected_) : workbookReaderFor(path_);
     if (!reader_) {
         return SourceStart::refused(SourceStart::MessageKind::Error,
-                                    QStringLiteral("无法读取表格文件 %1：只支持 .xls 和 .xlsx 格式。")
+                                    QStringLiteral("无法读取表格文件 %1：只支持 .xlsx、.xls、.ods 和 .csv 格式。")
                                         .arg(QFileInfo(path_).fileName()));
     }
     QString error;
@@ -61,9 +61,6 @@ bool WorkbookSource::record(int j, BatchRecord* out, QString* error)
         return false;
     }
     const int r = j + 2;
-    out->problem.clear();
-    for (int column = 1; column <= kColumnsRead && out->problem.isEmpty(); ++column)
-        out->problem = reader_->problem(r, column);
     out->data = trimControl(reader_->text(r, 1));
     const QString t2 = reader_->text(r, 2);
     // The workbook always sets a title: an empty cell empties the field.
@@ -78,6 +75,15 @@ bool WorkbookSource::record(int j, BatchRecord* out, QString* error)
     } else {
         out->naming = BatchRecord::Naming::Given;
         out->name = t2;
+    }
+    // The first cell the label would take whose text cannot be trusted.
+    out->problem.clear();
+    for (int column : {1, 2, 3}) {
+        if (column == 2 && out->naming != BatchRecord::Naming::Given)
+            continue;
+        out->problem = reader_->problem(r, column);
+        if (!out->problem.isEmpty())
+            break;
     }
     return true;
 }

@@ -31,14 +31,32 @@ public:
     // The highest row number holding a kept cell; 0 for an empty sheet.
     virtual int lastRow() const = 0;
 
-    // Why a cell's text cannot be trusted (a formula that could not be
-    // evaluated, whose stored result is missing or stale); empty for a cell
-    // that is fine. The record holding it is a problem, the others go on.
-    virtual QString problem(int /*row*/, int /*column*/) const { return {}; }
+    // Why a cell's text, although read, must not go on a label (the user's
+    // words, naming the cell: a number past the 15 digits a spreadsheet
+    // keeps, a code the program that wrote the file already turned into
+    // scientific notation); empty for a cell without a problem. The record
+    // it belongs to is a problem.
+    virtual QString problem(int row, int column) const
+    {
+        (void)row;
+        (void)column;
+        return {};
+    }
 };
 
-// The reader for a workbook file by its suffix (.xlsx or .xls, any case);
-// null for any other suffix.
+enum class WorkbookKind { None, Xlsx, Xls, Ods, Csv };
+
+// What a file is by its first bytes where they tell (a compound file is an
+// .xls; a zip is an .ods when its mimetype says so, else an .xlsx), else by
+// its suffix (.xlsx, .xls, .ods, .csv, any case): a text file or one that
+// cannot be read goes to the reader its name asks for, which then says what
+// is wrong with it. None for any other text file.
+WorkbookKind workbookKindOf(const QString& path);
+
+// The suffixes a workbook source takes: .xlsx, .xls, .ods and .csv.
+bool hasWorkbookSuffix(const QString& path);
+
+// The reader for a workbook file (workbookKindOf); null for None.
 std::unique_ptr<WorkbookReader> workbookReaderFor(const QString& path);
 
 } // namespace bc
