@@ -10,6 +10,7 @@
 // after it are judged as CODE-128, as the run makes them.
 
 #include "BatchSource.h"
+#include "Composer.h"
 #include "EncoderInput.h"
 #include "LabelSettings.h"
 
@@ -33,6 +34,7 @@ struct BatchCheckProblem {
         RepeatedName,        // an earlier record has this name: its picture would be replaced
         CopiesCell,          // not a whole number in range (1 copy is made), or 0
         DataCutOrPadded,     // the label carries the data cut or padded: the code it carries is named
+        NoRoom,              // the label has no room for a symbol that scans: the size that would do is named
     };
     Kind kind = Kind::BreaksRule;
     int record = 0;          // 1-based, in the source's order
@@ -67,6 +69,13 @@ struct BatchCheckOptions {
     std::function<bool(int done, int total)> progress;
     // Hears of every record judged.
     std::function<void(const CheckedRecord&)> eachRecord;
+    // Where the labels go and their size in pixels, as the run makes them:
+    // every record whose data is sound is then judged as the composer
+    // would make it, and one without room for a symbol that scans is
+    // named (NoRoom). No size: the room is not judged.
+    LabelTarget target = LabelTarget::picture();
+    int width = 0;
+    int height = 0;
 };
 
 struct BatchCheckResult {

@@ -7,6 +7,7 @@
 #include "CliCommands.h"
 #include "CliExitCodes.h"
 #include "CliOutput.h"
+#include "CliPrintDesign.h"
 #include "CliRunOptions.h"
 #include "CliSettings.h"
 #include "CliTexts.h"
@@ -80,6 +81,8 @@ struct CheckArgs {
     std::optional<int> picType;
     BatchCheckOptions::LongEan13 longEan13 = BatchCheckOptions::LongEan13::Cut;
     bool json = false;
+    bool print = false;                    // judge the labels as printed
+    std::optional<PrinterResolution> dpi;  // at this resolution instead of the printer's
 };
 
 std::optional<QString> parseCheck(const QStringList& args, CheckArgs& out)
@@ -90,10 +93,12 @@ std::optional<QString> parseCheck(const QStringList& args, CheckArgs& out)
     const QCommandLineOption settings(QStringLiteral("settings"), {}, QStringLiteral("DB"));
     const QCommandLineOption ean13Long(QStringLiteral("ean13-long"), {}, QStringLiteral("cut|code128"));
     const QCommandLineOption json(QStringLiteral("json"));
+    const QCommandLineOption print(QStringLiteral("print"));
+    const QCommandLineOption dpi(QStringLiteral("dpi"), {}, QStringLiteral("N[xM]"));
     p.addOptions(sources.options());
-    p.addOptions({format, settings, ean13Long, json});
-    const QStringList valueOptions =
-        SourceOptions::valueOptionNames() + QStringList{QStringLiteral("--format"), QStringLiteral("--ean13-long")};
+    p.addOptions({format, settings, ean13Long, json, print, dpi});
+    const QStringList valueOptions = SourceOptions::valueOptionNames()
+        + QStringList{QStringLiteral("--format"), QStringLiteral("--ean13-long"), QStringLiteral("--dpi")};
     if (!p.parse(QStringList{QStringLiteral("barcode-cli check")} + withSettingsDatabase(args, valueOptions)))
         return parserError(p);
     if (!p.positionalArguments().isEmpty())
@@ -110,6 +115,14 @@ std::optional<QString> parseCheck(const QStringList& args, CheckArgs& out)
         return err;
     out.longEan13 = switchToCode128 ? BatchCheckOptions::LongEan13::SwitchToCode128 : BatchCheckOptions::LongEan13::Cut;
     out.json = p.isSet(json);
+    out.print = p.isSet(print);
+    if (p.isSet(dpi)) {
+        if (!out.print)
+            return u(cli_text::kCheckDpiNeedsPrint);
+        out.dpi = parseDpiOption(p.value(dpi));
+        if (!out.dpi)
+            return u(cli_text::kDpiRange).arg(kMaxDpi);
+    }
     return std::nullopt;
 }
 
@@ -163,13 +176,29 @@ int runCheck(const QStringList& args)
     if (const auto err = parseCheck(args, ca))
         return usage(*err);
 
-    // The design, as barcode-cli batch would run it.
+    // The design, as barcode-cli batch would run it, or print with --print.
     LabelSettings design;
     BatchRunSetup setup;
-    if (const auto refusal = prepareBatchDesign(ca.database, ca.picType, ca.source, ca.inputFile, design, setup))
-        return refusal->inputUnreadable ? kInputUnreadable : usage(refusal->usage);
-
     BatchCheckOptions options;
+    if (ca.print) {
+        PrintedBatch printed;
+        if (const auto code = preparePrintedBatch(ca.database, ca.dpi, ca.source, ca.inputFile, printed))
+            return *code;
+        design = printed.design;
+        setup = printed.setup;
+        options.target = printed.target;
+        options.width = printed.width;
+        options.height = printed.height;
+        if (ca.picType)
+            design.cb_pic_type = *ca.picType;
+    } else {
+        if (const auto refusal = prepareBatchDesign(ca.database, ca.picType, ca.source, ca.inputFile, design, setup))
+            return refusal->inputUnreadable ? kInputUnreadable : usage(refusal->usage);
+        // Pictures of the design's size.
+        QString sizeError;
+        if (!readLabelSize(setup, &options.width, &options.height, &sizeError))
+            return usage(sizeError);
+    }
     options.longEan13 = ca.longEan13;
     const BatchCheckResult result = checkBatch(design, setup.source, options);
     if (!result.codeTypeNotice.isEmpty())

@@ -11,6 +11,7 @@
 #include "CliExitCodes.h"
 #include "CliInterrupt.h"
 #include "CliOutput.h"
+#include "CliPrintDesign.h"
 #include "CliRunOptions.h"
 #include "CliSettings.h"
 #include "CliTexts.h"
@@ -107,13 +108,15 @@ const char* const kPrintUsage =
 
 namespace {
 
-int usage(const QString& why) { return usageError(why, kPrintUsage); }
+// The usage a refusal shows: print's, or check's when check --print sets up
+// its batch through here.
+const char* usageText = kPrintUsage;
+int usage(const QString& why) { return usageError(why, usageText); }
 
 // The resolution a PDF takes when neither --dpi nor the spooler tells: the
 // usual label printer's.
 constexpr PrinterResolution kPdfFallbackDpi{203, 203};
 constexpr int kMaxCopies = 1'000'000;   // what the print job accepts
-constexpr int kMaxDpi = 10'000;
 
 // ---- options ----------------------------------------------------------------
 
@@ -140,7 +143,9 @@ bool positiveNumber(const QString& text, int max, int* out)
     return true;
 }
 
-std::optional<PrinterResolution> parseDpi(const QString& text)
+} // namespace
+
+std::optional<PrinterResolution> parseDpiOption(const QString& text)
 {
     static const QRegularExpression form(QStringLiteral("^(\\d{1,5})(?:x(\\d{1,5}))?$"));
     const QRegularExpressionMatch m = form.match(text);
@@ -152,6 +157,8 @@ std::optional<PrinterResolution> parseDpi(const QString& text)
         return std::nullopt;
     return PrinterResolution{x, y};
 }
+
+namespace {
 
 // --pdf out/label.pdf: every print job a page of out/label.pdf; with
 // --pdf-per-job a file each, out/label-0001.pdf, -0002.pdf, ...
@@ -227,7 +234,7 @@ std::optional<QString> parsePrint(const QStringList& args, PrintArgs& out)
     if (p.isSet(dpi)) {
         if (!p.isSet(pdf))
             return u(cli_text::kDpiNeedsPdf);
-        out.dpi = parseDpi(p.value(dpi));
+        out.dpi = parseDpiOption(p.value(dpi));
         if (!out.dpi)
             return u(cli_text::kDpiRange).arg(kMaxDpi);
     }
@@ -415,10 +422,13 @@ struct ChosenPrinter {
 std::optional<int> choosePdfPrinter(const PrintArgs& pa, PrintSettings& print, ChosenPrinter& chosen)
 {
     PrinterResolution dpi = pa.dpi.value_or(PrinterResolution{});
-    if (!pa.dpi && !print.cb_printers.isEmpty()) {
-        // The PDF shows what that printer would get, when the spooler knows it.
+    if (!pa.dpi) {
+        // The PDF shows what the printer a print would choose gets, when the
+        // spooler knows it: --printer's, else the one the window's list
+        // selects for the stored name.
         CupsPrinterBackend spooler;
-        if (spooler.selectPrinter(print.cb_printers))
+        const QString meant = pa.printer ? print.cb_printers : printerFor(spooler.printers(), print.cb_printers);
+        if (!meant.isEmpty() && spooler.selectPrinter(meant))
             dpi = spooler.resolution();
     }
     if (dpi.x <= 0 || dpi.y <= 0)
@@ -531,6 +541,7 @@ JobEnd printCopiesJob(int copies, CliBatchHost& host, LabelOutput& output, Batch
         end.code = host.errorLines.isEmpty() ? kOk : kRejected;
         break;
     case PrintJobResult::End::EncodeFailed:
+    case PrintJobResult::End::NoRoom:
         end.code = kRejected;
         break;
     case PrintJobResult::End::Cancelled:
@@ -590,6 +601,48 @@ QString summaryLine(const JobEnd& end, int documents, const ChosenPrinter& chose
 }
 
 } // namespace
+
+std::optional<int> preparePrintedBatch(const QString& database, std::optional<PrinterResolution> dpi,
+                                       const SourceChoice& source, const QString& inputFile, PrintedBatch& out)
+{
+    usageText = kCheckUsage;
+    PrintArgs pa;
+    pa.database = database;
+    pa.dpi = dpi;
+    pa.source = source;
+    pa.inputFile = inputFile;
+    PrintSettings print;
+    if (const auto code = loadPrintSettings(pa, out.design, print))
+        return *code;
+    ChosenPrinter printer;
+    if (dpi) {
+        // A PDF printer at that resolution that is never printed on: the
+        // confirmation asks it as print --pdf --dpi does.
+        auto backend = std::make_unique<PdfPrinterBackend>(QDir::tempPath(), *dpi, QStringLiteral("check"));
+        print.cb_printers = QStringLiteral("check");
+        printer.backend = std::move(backend);
+        switch (followPaper(out.design, print, *printer.backend)) {
+        case PrinterAnswer::Answered:
+            break;
+        case PrinterAnswer::NoPrinters:
+        case PrinterAnswer::NotInstalled:
+            printErr(u(print_text::kNoPrinter));
+            return kNoPrinter;
+        }
+    } else if (const auto code = choosePrinter(pa, out.design, print, printer)) {
+        return *code;
+    }
+    out.setup.source = source;
+    out.setup.a4Mode = print.a4_mode;
+    if (const auto code = prepareJob(pa, out.design, out.setup))
+        return *code;
+    QString error;
+    if (!readLabelSize(out.setup, &out.width, &out.height, &error))
+        return usage(error);
+    // What PrintSink makes the printed labels for.
+    out.target = LabelTarget::paper(print.dpi_x > 0 ? print.dpi_x : PrintSettings{}.dpi_x, !print.a4_mode);
+    return std::nullopt;
+}
 
 int runPrint(const QStringList& args)
 {

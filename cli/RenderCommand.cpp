@@ -201,6 +201,12 @@ int runRender(const QStringList& args)
 
     if (!writeLabel(composer.label(), ra.output))
         return kWriteFailed;
+    // A picture without room for a symbol that scans is written without
+    // one, as data the library refuses is, and named in its own words.
+    if (r.noRoom) {
+        printErr(u(cli_text::kProgramPrefix) + r.roomMessage);
+        return kRejected;
+    }
     if (r.encodeFailed) {
         printErr(u(cli_text::kProgramPrefix) + r.errorLine + QStringLiteral("：")
                  + zint_text::libraryRefused(r.libraryMessage));
