@@ -192,6 +192,7 @@ private:
         if (!r.noRoom)
             return;
         seen_.symbol = false;
+        seen_.room = false;
         add(BatchCheckProblem::Kind::NoRoom, r.roomMessage);
     }
 

@@ -52,7 +52,10 @@ struct CheckedRecord {
     int symbology = 0;       // libzint number the label is made with
     QString data;            // the data as placed and trimmed: what the label is made from
     QByteArray bytes;        // what the library is given
-    bool symbol = true;      // false: the label has no symbol (no data, or refused)
+    bool symbol = true;      // false: the label has no symbol (no data, refused, or no room)
+    // false: the label has no room for a symbol that scans; its picture is
+    // written without one and the record is not counted as made.
+    bool room = true;
     CarriedCode carried;     // for the types that make a check digit
     QString name;            // the picture name
     bool picture = true;     // a picture is saved under `name`
