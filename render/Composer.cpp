@@ -4,6 +4,7 @@
 #include "EncoderInput.h"
 #include "LabelFields.h"
 #include "LabelFonts.h"
+#include "SymbolRoom.h"
 #include "SymbologyTable.h"
 #include "TextUtil.h"
 
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace bc {
@@ -220,10 +222,21 @@ int labelColumn(int column, int left, int sourceWidth, int targetWidth)
     return left + int((scaled + sourceWidth - 1) / sourceWidth);
 }
 
-// Text keeps a pixel of white between itself and the label's edge. A digit
-// group may fill the white between two guard bars: the glyphs' own side
-// bearings keep them off the bars.
+// Text keeps a pixel of white between itself and the label's edge, and a
+// digit between itself and the bars beside it: side bearings alone vanish
+// at the small sizes a narrow label draws its digits at.
 constexpr int kTextClearance = 1;
+
+// The label's font; for a label printer without grey edges, which its
+// driver would dither into ragged strokes. Measured as it is drawn: a
+// one-bit glyph is hinted to the pixel grid and may be wider.
+QFont drawnFont(const QString& family, int points, bool oneBit)
+{
+    QFont font = labelFont(family, points);
+    if (oneBit)
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoAntialias));
+    return font;
+}
 
 // A line of text as it is drawn: the font it ended up with, its left edge
 // and its measured width and cell height.
@@ -257,12 +270,12 @@ int largestFittingSize(int points, double guess, Fits fits)
 // largest smaller size where it does. Text that is too wide even at 1 point
 // is pushed inside as far as it goes.
 template <typename XFor>
-PlacedText placeInside(const QString& family, int points, const QString& text, const QPaintDevice* device, int from,
+PlacedText placeInside(const QString& family, bool oneBit, int points, const QString& text, const QPaintDevice* device, int from,
                        int to, XFor xFor)
 {
     auto place = [&](int size) {
         PlacedText placed;
-        placed.font = labelFont(family, size);
+        placed.font = drawnFont(family, size, oneBit);
         const QFontMetrics fm(placed.font, device);
         placed.width = fm.horizontalAdvance(text);
         placed.height = fm.height();
@@ -303,7 +316,7 @@ struct DigitRowInput {
     int rasterWidth = 0;                   // the library's raster
 };
 
-DigitRow layoutDigitRow(const DigitRowInput& in, const QString& digits, int spaces, const QString& family, int points,
+DigitRow layoutDigitRow(const DigitRowInput& in, const QString& digits, int spaces, const QString& family, bool oneBit, int points,
                         const QPaintDevice* device)
 {
     DigitRow row;
@@ -323,11 +336,13 @@ DigitRow layoutDigitRow(const DigitRowInput& in, const QString& digits, int spac
     const int lastBarEnd = haveGuards
         ? labelColumn(in.guards->longBars.back().to, in.left, in.rasterWidth, in.symbolWidth)
         : in.fieldX[1][1];
+    // A digit keeps a pixel of white from every bar beside it, or the row
+    // reads as one with the bars.
     const int field[4][2] = {
-        {std::max(in.left, kTextClearance), firstBar},
-        {in.fieldX[0][0], in.fieldX[0][1]},
-        {in.fieldX[1][0], in.fieldX[1][1]},
-        {lastBarEnd, std::min(in.labelWidth - in.right, in.labelWidth - kTextClearance)},
+        {std::max(in.left, kTextClearance), firstBar - kTextClearance},
+        {in.fieldX[0][0] + kTextClearance, in.fieldX[0][1] - kTextClearance},
+        {in.fieldX[1][0] + kTextClearance, in.fieldX[1][1] - kTextClearance},
+        {lastBarEnd + kTextClearance, std::min(in.labelWidth - in.right, in.labelWidth - kTextClearance)},
     };
     // Where the layout puts a group of a given width: the lone digit ends at
     // 7 % of the symbol, the groups are centred in their fields, UPC-A's
@@ -342,7 +357,7 @@ DigitRow layoutDigitRow(const DigitRowInput& in, const QString& digits, int spac
 
     int widths[4] = {};
     auto measure = [&](int size) {
-        row.font = labelFont(family, size);
+        row.font = drawnFont(family, size, oneBit);
         const QFontMetrics fm(row.font, device);
         double room = 1.0;   // the field's width over the group's, the tightest of the row
         for (int i = 0; i < row.count; ++i) {
@@ -408,8 +423,9 @@ struct LabelDraft {
     const SymbolTraits& traits;
     int width = 0;
     int height = 0;
-    QImage& label;
-    QPainter& painter;
+    QImage& label;         // the label, or (judging) a device to measure text with
+    QPainter* painter;     // null while judging: nothing is drawn
+    bool oneBit = false;   // text without grey edges
     int titleHeight = 0;   // the title line with its leading; 0 without a title
     int dataHeight = 0;    // the text row under the symbol; 0 without one
 
@@ -429,12 +445,13 @@ void drawTitle(LabelDraft& d, const QString& title)
     if (s.cb_note) {
         // A title wider than the label at its size is drawn smaller.
         const PlacedText placed = placeInside(
-            s.cb_name, d.numbers.titleSize, title, &d.label, kTextClearance, d.width - kTextClearance,
+            s.cb_name, d.oneBit, d.numbers.titleSize, title, &d.label, kTextClearance, d.width - kTextClearance,
             [&](int textWidth) { return alignedX(s.cb_align, d.width, d.numbers.left, d.numbers.right, textWidth); });
-        d.painter.setFont(placed.font);
-        const QFontMetrics fm(placed.font, &d.label);
         height = placed.height;
-        drawCellText(d.painter, fm, placed.x, d.titleTop(), title);
+        if (d.painter) {
+            d.painter->setFont(placed.font);
+            drawCellText(*d.painter, QFontMetrics(placed.font, &d.label), placed.x, d.titleTop(), title);
+        }
     }
     d.titleHeight = roundEven(height * 1.1);   // the title line includes a tenth of leading
 }
@@ -464,14 +481,15 @@ DataText drawDataText(LabelDraft& d, const QString& labelled)
         text.libraryText = false;
         if (!d.traits.digitRow) {
             const PlacedText placed = placeInside(
-                s.cb_name1, d.numbers.dataSize, trimControl(shown), &d.label, kTextClearance,
+                s.cb_name1, d.oneBit, d.numbers.dataSize, trimControl(shown), &d.label, kTextClearance,
                 d.width - kTextClearance, [&](int textWidth) {
                     return alignedX(s.cb_align1, d.width, d.numbers.left, d.numbers.right, textWidth);
                 });
-            d.painter.setFont(placed.font);
-            const QFontMetrics fm(placed.font, &d.label);
             d.dataHeight = placed.height;
-            drawCellText(d.painter, fm, placed.x, d.dataRowTop(), shown);
+            if (d.painter) {
+                d.painter->setFont(placed.font);
+                drawCellText(*d.painter, QFontMetrics(placed.font, &d.label), placed.x, d.dataRowTop(), shown);
+            }
         }
         if (!hideGs1Brackets)
             text.digits = shown;
@@ -488,19 +506,114 @@ DataText drawDataText(LabelDraft& d, const QString& labelled)
 
 struct EncodedSymbol {
     bool failed = false;
-    GuardLayout guards;   // found only where the guard bars are kept long
+    bool stacked = false;   // rows of modules (PDF417): whole dots down the rows too
+    GuardLayout guards;     // found only where the guard bars are kept long
 };
 
-// Encodes into `symbol`. The EAN/UPC family without library text is
-// rendered with its text and stretched down so the digits fall off the
-// bottom, keeping the guard bars longer than the data bars.
+bool darkPixel(const uchar* p) { return p[0] < 128 && p[1] < 128 && p[2] < 128; }
+
+bool darkAcross(const QImage& raster, int y, int from, int to)
+{
+    const uchar* row = raster.constScanLine(y);
+    for (int x = from; x < to; ++x) {
+        if (!darkPixel(row + x * 3))
+            return false;
+    }
+    return true;
+}
+
+// ITF-14's raster without its bearer frame: `frame` columns off each side
+// and every row dark from side to side (the frame's top and bottom). A crop,
+// so the bars keep their width.
+QImage withoutFrame(const QImage& raster, int frame)
+{
+    const int from = frame, to = raster.width() - frame;
+    if (to <= from)
+        return raster;
+    std::vector<int> rows;
+    for (int y = 0; y < raster.height(); ++y) {
+        if (!darkAcross(raster, y, from, to))
+            rows.push_back(y);
+    }
+    QImage out(to - from, int(rows.size()), QImage::Format_RGB888);
+    for (size_t i = 0; i < rows.size(); ++i)
+        std::memcpy(out.scanLine(int(i)), raster.constScanLine(rows[i]) + from * 3, size_t(to - from) * 3);
+    return out;
+}
+
+// The columns the symbol's modules take in a raster of one pixel a module
+// drawn with the code's quiet zones.
+SymbolSpan spanOf(const QImage& raster)
+{
+    SymbolSpan span;
+    span.rasterWidth = raster.width();
+    int from = raster.width(), to = 0;
+    for (int y = 0; y < raster.height(); ++y) {
+        const uchar* row = raster.constScanLine(y);
+        for (int x = 0; x < raster.width(); ++x) {
+            if (darkPixel(row + x * 3)) {
+                from = std::min(from, x);
+                to = std::max(to, x + 1);
+            }
+        }
+    }
+    span.barsFrom = std::min(from, to);
+    span.barsTo = to;
+    return span;
+}
+
+// The rows [first, last] that hold a dark pixel.
+std::pair<int, int> darkRows(const QImage& raster)
+{
+    int first = -1, last = -1;
+    for (int y = 0; y < raster.height(); ++y) {
+        const uchar* row = raster.constScanLine(y);
+        for (int x = 0; x < raster.width(); ++x) {
+            if (darkPixel(row + x * 3)) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// The share of a raster's rows that are the bars (the rest: the library's
+// text, a frame, the guards' extra length): the rows like the one a third
+// of the way down.
+double barsShare(const QImage& raster)
+{
+    if (raster.height() <= 0)
+        return 1.0;
+    const int h = raster.height();
+    const size_t bytes = size_t(raster.width()) * 3;
+    const uchar* sample = raster.constScanLine(h / 3);
+    int same = 0;
+    for (int y = 0; y < h; ++y)
+        same += std::memcmp(raster.constScanLine(y), sample, bytes) == 0 ? 1 : 0;
+    return double(same) / h;
+}
+
+// Encodes into `symbol`. For a picture the library draws at its own scale:
+// the EAN/UPC family without library text is rendered with its text and
+// stretched down so the digits fall off the bottom, keeping the guard bars
+// longer than the data bars. On paper it draws one pixel a module with the
+// code's quiet zones, without text (the library's text, when shown, comes
+// once the module width is known): the composer multiplies that raster by
+// whole dots.
 EncodedSymbol encodeSymbol(zint_symbol* zs, const EncoderInput& input, const SymbolTraits& traits,
-                           const LabelSettings& s, bool libraryText, QImage& symbol)
+                           const LabelSettings& s, bool libraryText, bool onPaper, QImage& symbol)
 {
     EncodedSymbol encoded;
     zs->symbology = input.symbology;
     const bool keepGuardsLong = traits.longGuardBars && !libraryText;
-    zs->show_hrt = libraryText || keepGuardsLong ? 1 : 0;
+    zs->show_hrt = !onPaper && (libraryText || keepGuardsLong) ? 1 : 0;
+    if (onPaper) {
+        zs->scale = 0.5f;
+        zs->output_options |= BARCODE_QUIET_ZONES;
+    }
     const int ret = input.refusedAhead()
         ? ZINT_ERROR_INVALID_DATA
         : ZBarcode_Encode_and_Buffer(zs, reinterpret_cast<const unsigned char*>(input.bytes.constData()),
@@ -509,36 +622,65 @@ EncodedSymbol encodeSymbol(zint_symbol* zs, const EncoderInput& input, const Sym
     encoded.failed = ret >= ZINT_ERROR;
     if (encoded.failed)
         return encoded;
+    encoded.stacked = zs->rows > 1;
     copyRaster(zs, symbol);
+    const bool cutFrame = traits.itf14Border && s.cb_itf14_noborder;
+    if (onPaper) {
+        if (keepGuardsLong) {
+            // Every bar runs to the bottom of the long ones; the digit
+            // fields then cut the data bars short.
+            encoded.guards = guardLayout(zs);
+            symbol = symbol.copy(0, 0, symbol.width(), 1);
+        }
+        if (cutFrame)
+            symbol = withoutFrame(symbol, zs->border_width);
+        if (encoded.stacked) {
+            // The rows alone: the label's own white keeps them apart from the text.
+            const auto [first, last] = darkRows(symbol);
+            if (first >= 0)
+                symbol = symbol.copy(0, first, symbol.width(), last - first + 1);
+        }
+        return encoded;
+    }
     if (keepGuardsLong) {
         // Read before the stretch, which pushes the guards' extra length off
         // the image together with the library's text.
         encoded.guards = guardLayout(zs);
         restretchInPlace(symbol, QRect(QPoint(0, 0), QPoint(symbol.width() - 1, trunc(symbol.height() * 1.3) - 1)));
     }
-    if (traits.itf14Border && s.cb_itf14_noborder)
+    if (cutFrame)
         restretchInPlace(symbol, QRect(QPoint(-20, -25), QPoint(symbol.width() + 20 - 1, symbol.height() + 25 - 1)));
     return encoded;
 }
+
+// Where the symbol's raster goes across the label: its first column at `x`,
+// its `rasterWidth` columns spread over `width` label columns.
+struct Across {
+    int x = 0;
+    int width = 0;
+    int rasterWidth = 0;
+
+    int column(int rasterColumn) const { return labelColumn(rasterColumn, x, rasterWidth, width); }
+};
 
 // The two digit fields, [from, to) on the label: between the guards as the
 // raster shows them, so exactly the data bars are cut short and every guard
 // bar reaches into the text row. Without a symbol the fixed proportions of
 // the label stand in.
-DigitRowInput digitRowInput(const LabelDraft& d, const GuardLayout& guards, int rasterWidth)
+DigitRowInput digitRowInput(const LabelDraft& d, const GuardLayout& guards, const Across& across)
 {
     DigitRowInput in;
     in.layout = d.traits.digitRow;
-    in.left = d.numbers.left;
-    in.right = d.numbers.right;
+    in.left = across.x;
+    in.right = d.width - across.x - across.width;
     in.labelWidth = d.width;
-    in.symbolWidth = d.width - d.numbers.left - d.numbers.right;
-    in.rasterWidth = rasterWidth;
+    in.symbolWidth = across.width;
+    in.rasterWidth = across.rasterWidth;
     if (guards.fields.size() == 2) {
         in.guards = &guards;
         for (int i = 0; i < 2; ++i) {
-            in.fieldX[i][0] = labelColumn(guards.fields[size_t(i)].from, in.left, rasterWidth, in.symbolWidth);
-            in.fieldX[i][1] = labelColumn(guards.fields[size_t(i)].to, in.left, rasterWidth, in.symbolWidth);
+            in.fieldX[i][0] = across.column(guards.fields[size_t(i)].from);
+            in.fieldX[i][1] = across.column(guards.fields[size_t(i)].to);
         }
     } else {
         for (int i = 0; i < 2; ++i) {
@@ -549,34 +691,145 @@ DigitRowInput digitRowInput(const LabelDraft& d, const GuardLayout& guards, int 
     return in;
 }
 
+// The symbol's place on the label and whether it has room there.
+struct SymbolPlace {
+    bool drawn = false;    // false: refused, or nothing to draw
+    Across across;
+    int module = 0;        // on paper, dots a module
+    int barsModules = 0;   // on paper, the symbol's width in modules without its quiet zones
+    QString refusal;       // why there is no room; empty when there is
+    double barsShare = 1.0;   // library text: the share of the raster's rows that are bars
+};
+
+// Across a picture: the library's raster stretched between the borders, at
+// least one pixel a module.
+SymbolPlace placeInPicture(const LabelDraft& d, const QImage& symbol, const EncodedSymbol& encoded)
+{
+    SymbolPlace place;
+    place.across = {d.numbers.left, d.width - d.numbers.left - d.numbers.right, symbol.width()};
+    if (encoded.failed)
+        return place;
+    // The library draws two pixels a module at its own scale.
+    const int modules = (symbol.width() + 1) / 2;
+    if (place.across.width < modules) {
+        place.refusal = tooNarrowPicture(modules, place.across.width, modules + d.numbers.left + d.numbers.right);
+        return place;
+    }
+    place.drawn = true;
+    return place;
+}
+
+// Across paper: whole dots a module, the largest that fits with the quiet
+// zones, at least the narrowest a head prints reliably.
+SymbolPlace placeOnPaper(const LabelDraft& d, zint_symbol* zs, QImage& symbol, const EncodedSymbol& encoded,
+                         bool libraryText, int dpi)
+{
+    SymbolPlace place;
+    place.across = {d.numbers.left, d.width - d.numbers.left - d.numbers.right, std::max(symbol.width(), 1)};
+    if (encoded.failed)
+        return place;
+    const SymbolSpan span = spanOf(symbol);
+    const int smallest = minimumModuleDots(dpi);
+    const AcrossFit fit = fitAcross(span, d.width, d.numbers.left, d.numbers.right, smallest);
+    if (fit.module == 0) {
+        place.refusal = tooNarrowOnPaper(span, smallest, dpi,
+                                         smallestWidth(span, d.numbers.left, d.numbers.right, smallest));
+        return place;
+    }
+    place.module = fit.module;
+    place.barsModules = span.modules();
+    place.across = {fit.barsX - span.barsFrom * fit.module, span.rasterWidth * fit.module, span.rasterWidth};
+    if (libraryText && !encoded.stacked) {
+        // The library draws its text at this module: the raster is then
+        // the label's own size across.
+        zs->scale = float(fit.module) / 2.0f;
+        zs->show_hrt = 1;
+        if (ZBarcode_Buffer(zs, 0) < ZINT_ERROR) {
+            copyRaster(zs, symbol);
+            if (d.traits.itf14Border && d.settings.cb_itf14_noborder)
+                symbol = withoutFrame(symbol, zs->border_width * fit.module);
+            place.across.rasterWidth = symbol.width();
+            place.barsShare = barsShare(symbol);
+        }
+    }
+    place.drawn = true;
+    return place;
+}
+
+// Down the label: the bars between `top` and `bottom` must reach the least
+// height that scans; a refusal names the shortest label that would do.
+void checkHeight(const LabelDraft& d, int top, int bottom, int dpi, SymbolPlace& place)
+{
+    if (!place.drawn)
+        return;
+    const int room = bottom - top;
+    const int bars = int(room * place.barsShare);
+    const int least = dpi > 0 ? minimumBarHeight(place.module * place.barsModules, dpi) : kMinimumPictureBarHeight;
+    if (bars >= least)
+        return;
+    const int shortest = d.height + int(std::ceil((least - bars) / std::max(place.barsShare, 0.01)));
+    place.drawn = false;
+    place.refusal = dpi > 0 ? tooShortOnPaper(bars, least, shortest, dpi) : tooShortPicture(room, least, shortest);
+}
+
 // EAN-13, ISBN and UPC-A with custom text: the digits between the guard
 // bars. The long bars cover every pixel of the symbol's rectangle again.
-void drawSymbolAndDigitRow(LabelDraft& d, const EncodedSymbol& encoded, const QImage& symbol, const QString& data)
+void drawSymbolAndDigitRow(LabelDraft& d, const EncodedSymbol& encoded, const QImage& symbol, const QString& data,
+                           SymbolPlace& place, int dpi)
 {
     const LabelSettings& s = d.settings;
-    const DigitRowInput in = digitRowInput(d, encoded.guards, symbol.width());
+    static const GuardLayout noGuards;
+    const DigitRowInput in = digitRowInput(d, place.drawn ? encoded.guards : noGuards, place.across);
     const QString digits = gs1CheckCreate(data, in.layout->dataDigits);
     // The row's height follows the size its digits are drawn at.
-    const DigitRow row = layoutDigitRow(in, digits, s.cmb_space, s.cb_name1, d.numbers.dataSize, &d.label);
+    const DigitRow row = layoutDigitRow(in, digits, s.cmb_space, s.cb_name1, d.oneBit, d.numbers.dataSize, &d.label);
     d.dataHeight = row.height;
 
     const int rowTop = d.dataRowTop();
     const int cutTop = d.symbolBottom();               // the data bars end here
     const int cutBottom = d.height - d.belowDataRow();
-    const QRect longBars(QPoint(d.numbers.left, d.symbolTop()),
-                         QPoint(d.width - d.numbers.right - 1,
+    checkHeight(d, d.symbolTop(), cutTop, dpi, place);
+    if (!d.painter)
+        return;
+    const QRect longBars(QPoint(place.across.x, d.symbolTop()),
+                         QPoint(place.across.x + place.across.width - 1,
                                 d.height - d.numbers.symbolToText() - trunc(d.dataHeight / 2.0) - d.belowDataRow() - 1));
-    if (!encoded.failed)
+    if (place.drawn)
         stretchSymbol(symbol, d.label, longBars);
     for (const auto& field : in.fieldX) {
         if (field[1] > field[0] && cutBottom > cutTop)
-            d.painter.fillRect(QRect(field[0], cutTop, field[1] - field[0], cutBottom - cutTop), Qt::white);
+            d.painter->fillRect(QRect(field[0], cutTop, field[1] - field[0], cutBottom - cutTop), Qt::white);
     }
 
-    d.painter.setFont(row.font);
+    d.painter->setFont(row.font);
     const QFontMetrics fm(row.font, &d.label);
     for (int i = 0; i < row.count; ++i)
-        drawCellText(d.painter, fm, row.x[i], rowTop, row.text[i]);
+        drawCellText(*d.painter, fm, row.x[i], rowTop, row.text[i]);
+}
+
+// Every other code type: the symbol between the title and the text row. On
+// paper a stacked symbol's rows are whole dots too, as tall as fits and at
+// least a module wide each, centred in that space.
+void drawPlacedSymbol(LabelDraft& d, const EncodedSymbol& encoded, const QImage& symbol, SymbolPlace& place, int dpi)
+{
+    int top = d.symbolTop();
+    int bottom = d.symbolBottom();
+    if (dpi > 0 && encoded.stacked && place.drawn) {
+        const int rows = std::max(symbol.height(), 1);
+        const int dots = (bottom - top) / rows;
+        if (dots < place.module) {
+            const int shortest = d.height + rows * place.module - (bottom - top);
+            place.drawn = false;
+            place.refusal = tooShortOnPaper(bottom - top, rows * place.module, shortest, dpi);
+            return;
+        }
+        top += ((bottom - top) - rows * dots) / 2;
+        bottom = top + rows * dots;
+    } else {
+        checkHeight(d, top, bottom, dpi, place);
+    }
+    if (place.drawn && d.painter)
+        stretchSymbol(symbol, d.label, QRect(place.across.x, top, place.across.width, bottom - top));
 }
 
 QString hex2(int v)
@@ -627,14 +880,6 @@ Composer::Composer()
     installLabelFontSubstitutes();
 }
 
-ComposeResult Composer::judge(LabelSettings& s, int symbology, int width, int height, const QString& data,
-                              const QString& title)
-{
-    Composer scratch;
-    scratch.setTarget(target_);
-    return scratch.compose(s, symbology, width, height, data, title);
-}
-
 QImage Composer::preview(QSize area) const
 {
     const QSize size = previewSize(label_.size(), area);
@@ -647,6 +892,18 @@ QImage Composer::preview(QSize area) const
 
 ComposeResult Composer::compose(LabelSettings& s, int symbology, int width, int height, const QString& data,
                                 const QString& title)
+{
+    return run(s, symbology, width, height, data, title, true);
+}
+
+ComposeResult Composer::judge(LabelSettings& s, int symbology, int width, int height, const QString& data,
+                              const QString& title)
+{
+    return run(s, symbology, width, height, data, title, false);
+}
+
+ComposeResult Composer::run(LabelSettings& s, int symbology, int width, int height, const QString& data,
+                            const QString& title, bool paint)
 {
     ComposeResult result;
     result.symbology = symbology;
@@ -684,31 +941,47 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int width, int 
         return result;
     }
 
-    prepareCanvas(label_, width, height, QImage::Format_RGB32);
-    if (symbol_.isNull())
-        prepareCanvas(symbol_, 1, 1, QImage::Format_RGB888);
-    else
-        symbol_.fill(Qt::white);
+    // Judging draws nothing: text is measured on a device of the label's
+    // resolution, and the symbol goes to a raster of its own.
+    QImage measuringDevice;
+    QImage ownSymbol;
+    if (paint) {
+        prepareCanvas(label_, width, height, QImage::Format_RGB32);
+        if (symbol_.isNull())
+            prepareCanvas(symbol_, 1, 1, QImage::Format_RGB888);
+        else
+            symbol_.fill(Qt::white);
+    } else {
+        prepareCanvas(measuringDevice, 1, 1, QImage::Format_RGB32);
+    }
+    QImage& label = paint ? label_ : measuringDevice;
+    QImage& symbol = paint ? symbol_ : ownSymbol;
 
     const QColor barColour(clampByte(s.tb_red), clampByte(s.tb_green), clampByte(s.tb_blue));
-    QPainter painter(&label_);
-    painter.setPen(barColour);
-    LabelDraft draft{s, numbers, symbolTraits(input.symbology), width, height, label_, painter};
+    std::optional<QPainter> painter;
+    if (paint) {
+        painter.emplace(&label_);
+        painter->setPen(barColour);
+    }
+    LabelDraft draft{s, numbers, symbolTraits(input.symbology), width, height, label, painter ? &*painter : nullptr,
+                     target_.oneBit};
 
     drawTitle(draft, title);
     const DataText dataText = drawDataText(draft, dataAsLabelled(s, input.symbology, data));
-    const EncodedSymbol encoded = encodeSymbol(zs.get(), input, draft.traits, s, dataText.libraryText, symbol_);
-    if (s.cb_type == TextMode::Custom && draft.traits.digitRow) {
-        drawSymbolAndDigitRow(draft, encoded, symbol_, dataText.digits);
-    } else if (!encoded.failed) {
-        stretchSymbol(symbol_, label_,
-                      QRect(QPoint(numbers.left, draft.symbolTop()),
-                            QPoint(width - numbers.right - 1, draft.symbolBottom() - 1)));
-    }
-    painter.end();
+    const int dpi = target_.onPaper() ? target_.dpi : 0;
+    const EncodedSymbol encoded =
+        encodeSymbol(zs.get(), input, draft.traits, s, dataText.libraryText, dpi > 0, symbol);
+    SymbolPlace place = dpi > 0 ? placeOnPaper(draft, zs.get(), symbol, encoded, dataText.libraryText, dpi)
+                                : placeInPicture(draft, symbol, encoded);
+    if (s.cb_type == TextMode::Custom && draft.traits.digitRow)
+        drawSymbolAndDigitRow(draft, encoded, symbol, dataText.digits, place, dpi);
+    else
+        drawPlacedSymbol(draft, encoded, symbol, place, dpi);
+    if (painter)
+        painter->end();
 
     // A colour above 20 in any part replaces the pure black of the bars.
-    if (s.tb_red > 20 || s.tb_green > 20 || s.tb_blue > 20)
+    if (paint && (s.tb_red > 20 || s.tb_green > 20 || s.tb_blue > 20))
         recolourBlack(label_, barColour.red(), barColour.green(), barColour.blue());
 
     result.vector.barType = input.symbology;
@@ -727,6 +1000,15 @@ ComposeResult Composer::compose(LabelSettings& s, int symbology, int width, int 
         result.encodeFailed = true;
         result.errorLine = encodeFailureLine();
         result.previewHint = encodeFailureHint(s.cb_codetype);
+    } else if (!place.refusal.isEmpty()) {
+        result.encodeFailed = true;
+        result.noRoom = true;
+        result.roomMessage = place.refusal;
+        result.errorLine = place.refusal;
+        result.previewHint = place.refusal;
+        result.libraryMessage = place.refusal;
+    } else {
+        result.moduleDots = place.module;
     }
     return result;
 }

@@ -112,6 +112,9 @@ public:
     QImage preview(QSize area) const;
 
 private:
+    ComposeResult run(LabelSettings& settings, int symbology, int width, int height, const QString& data,
+                      const QString& title, bool paint);
+
     LabelTarget target_;
     QImage label_;
     QImage symbol_;

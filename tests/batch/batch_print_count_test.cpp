@@ -54,7 +54,7 @@ struct Job : PrintSinkHost {
         design.memo1 = QStringLiteral("COPY-1");
         BatchRunSetup setup;
         setup.widthText = QStringLiteral("200");
-        setup.heightText = QStringLiteral("100");
+        setup.heightText = QStringLiteral("140");
         setup.source.autoadd = true;
         setup.source.startCode = QStringLiteral("N1");
         setup.source.quantity = QStringLiteral("6");

@@ -402,8 +402,9 @@ TEST_F(CliBatch, VectorPicturesWithoutTheZintProgramExitThree)
 
 TEST_F(CliBatch, ProgressOnAPipeIsAFewLinesEndingWithTheLast)
 {
+    // Small labels, for speed, with room for the symbol under the title.
     design.edt_w = QStringLiteral("120");
-    design.edt_h = QStringLiteral("60");
+    design.edt_h = QStringLiteral("80");
     const CliRun r = batch({"--sequence", "P001", "--qty", "250"});
     ASSERT_EQ(r.code, 0) << describe(r).toStdString();
     EXPECT_EQ(files().size(), 250);
@@ -426,8 +427,9 @@ TEST_F(CliBatch, ProgressOnAPipeIsAFewLinesEndingWithTheLast)
 
 TEST_F(CliBatch, InterruptStopsBeforeTheNextRecordAndCountsWhatIsOnDisk)
 {
+    // Small labels, for speed, with room for the symbol under the title.
     design.edt_w = QStringLiteral("120");
-    design.edt_h = QStringLiteral("60");
+    design.edt_h = QStringLiteral("80");
 
     // A copy of the program beside a zint that takes its time, so the
     // interrupt lands while zint works on a record.

@@ -296,11 +296,16 @@ TEST_F(ComposerTest, OnlyTheGuardBarsReachIntoTheTextRow)
         ASSERT_FALSE(r.encodeFailed) << r.libraryMessage.toStdString();
         const QImage& img = composer.label();
         const int L = c.leftRight, R = c.leftRight;
-        const int dh = measureLabelText(labelFont("Arial", c.fontSize), "0").height();
-        const int y0 = c.height - dh - c.topBottom;   // the text row; every spacing is 0
-
-        const std::vector<Bar> bars = barsInRow(img, y0 - 3, L, c.width - R - 1);
+        // The digits may be drawn smaller than asked, to keep clear of the
+        // bars: the text row begins where the first bar ends.
+        const int middle = c.height / 2;
+        const std::vector<Bar> bars = barsInRow(img, middle, L, c.width - R - 1);
         ASSERT_EQ(bars.size(), c.barCount);
+        int y0 = middle;
+        while (y0 < c.height && barsInRow(img, y0, L, c.width - R - 1).size() == c.barCount)
+            ++y0;
+        const int dh = measureLabelText(labelFont("Arial", c.fontSize), "0").height();
+        EXPECT_GE(y0, c.height - dh - c.topBottom);   // every spacing is 0
         std::vector<Bar> expected;
         for (size_t i : c.reaching)
             expected.push_back(bars[i]);

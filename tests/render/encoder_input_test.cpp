@@ -56,7 +56,11 @@ TEST(EncoderInput, AgreesWithTheComposerForEveryCodeTypeAndDesign)
                 const EncoderInput in = encoderInput(s, e.symbology, value);
                 const EncodeVerdict v = encodeOnly(in, value);
                 LabelSettings composed = s;
-                const ComposeResult r = composer.compose(composed, e.symbology, 240, 120, value, QString());
+                const ComposeResult r = composer.compose(composed, e.symbology, 1200, 120, value, QString());
+                // Wide enough for every symbol of the table: a label without
+                // room for its symbol is refused too, which is not the
+                // encoder's verdict.
+                ASSERT_FALSE(r.noRoom) << r.roomMessage.toStdString();
                 ASSERT_TRUE(r.ok());
                 EXPECT_EQ(QString::fromUtf8(in.bytes), r.vector.data);
                 EXPECT_EQ(in.fellBackToCode128, r.fellBackToCode128);
