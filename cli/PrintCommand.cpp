@@ -538,6 +538,9 @@ struct JobEnd {
     int code = kOk;
     int handedOver = 0;
     std::function<QString(int)> doneText;
+    // The problems of a printing run that went to its end (a record refused
+    // for want of room, data the encoder refused), for the summary.
+    QString problems;
 };
 
 JobEnd printCopiesJob(int copies, CliBatchHost& host, LabelOutput& output, BatchRunState& state, bool a4Mode)
@@ -579,6 +582,8 @@ JobEnd printBatchJob(const QString& inputFile, CliBatchHost& host, LabelOutput& 
     end.doneText = [summary](int n) {
         return u(cli_text::kRecordsDone).arg(n).arg(summary.announced).arg(summary.labels);
     };
+    if (summary.end == BatchRun::End::Completed && !summary.problems.empty())
+        end.problems = runOutcomeText(summary);
     return end;
 }
 
@@ -706,7 +711,10 @@ int runPrint(const QStringList& args)
     const int documents = printer.pdf ? finishPdf(*printer.pdf, print.cb_printers, end) : sink.printedDocuments();
     if (printer.pdf && documents > 0 && (end.code == kOk || end.code == kRejected))
         host.line(u(cli_text::kPdfWritten).arg(printer.shown));
-    host.line(summaryLine(end, documents, printer, print, design));
+    QString summary = summaryLine(end, documents, printer, print, design);
+    if (!end.problems.isEmpty())
+        summary += u(cli_text::kOutcomeSeparator) + end.problems;
+    host.line(summary);
     return end.code;
 }
 

@@ -264,6 +264,10 @@ bool LabelOutput::placeForPrintOrSheet(const LabelRequest& request, LabelOutcome
     // name: the sheet step saves nothing without one, and a single preview
     // must not take a cell of the sheet the next job fills.
     const bool toSheet = !request.print && request.sheet && !request.basePath.isEmpty();
+    // A label without room for a symbol that scans takes no place: the next
+    // label takes its cell.
+    if (out.composed.noRoom)
+        return true;
     if (request.print || toSheet) {
         QString error;
         if (!printSink_) {
