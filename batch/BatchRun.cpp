@@ -411,6 +411,10 @@ bool BatchRun::RecordLoop::copiesOf(int j, const BatchRecord& record, const QStr
             tellProblem(j, name, nameFault.text);
         if (outcome.composed.fellBackToCode128)
             noteSwitchToCode128(j, name);
+        // Copies carry what the first does; once is enough.
+        const QString fit = c == 0 ? dataFitText(outcome.composed.carried) : QString();
+        if (!fit.isEmpty())
+            tellProblem(j, name, fit);
         // A label without room for a symbol that scans: the record is a
         // problem in the words that name the size that would hold it, and
         // its copies are the same label. Nothing took a place on a strip or
@@ -421,10 +425,6 @@ bool BatchRun::RecordLoop::copiesOf(int j, const BatchRecord& record, const QStr
             break;
         }
         ++summary.labels;
-        // Copies carry what the first does; once is enough.
-        const QString fit = c == 0 ? dataFitText(outcome.composed.carried) : QString();
-        if (!fit.isEmpty())
-            tellProblem(j, name, fit);
         if (!outcome.zintRefusal.isEmpty())
             noteProblem(j, name, zint_text::programRefused(outcome.zintRefusal));
         else if (outcome.composed.emptyData)
