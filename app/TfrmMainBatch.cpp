@@ -37,7 +37,8 @@ namespace {
 constexpr char kWorkbookQuestion[] =
     "只有按照模板制作的Excel才能成功导入，是否继续？\n【是】继续导入，【否】打开模板。";
 constexpr char kWorkbookChosen[] = "数据文件已选择好，可以批量制作了。";
-constexpr char kWorkbookFilter[] = "Excel文件(*.xls *.xlsx)|*.xls;*.xlsx";
+// Workbooks of Excel and LibreOffice, and CSV exports, under the one button.
+constexpr char kWorkbookFilter[] = "Excel文件(*.xls *.xlsx *.ods *.csv)|*.xls;*.xlsx;*.ods;*.csv";
 constexpr char kTextFilter[] = "文本文件 *.txt|*.txt";
 constexpr char kNameFromData[] = "Txt文件，每行生成一个条形码，源码内容作为条码图片名";
 constexpr char kNameNumbered[] = "Txt文件，每行生成一个条形码，，条码图片名从 1 开始自动编号";

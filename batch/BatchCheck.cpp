@@ -65,6 +65,10 @@ public:
         current_ = {};
         current_.record = j + 1;
         current_.row = traits_.rowOf(j);
+        if (!record.problem.isEmpty()) {
+            judgeUntrusted(record);
+            return;
+        }
 
         // The data as the data field holds it once placed.
         QString placed = record.data;
@@ -109,6 +113,23 @@ public:
     }
 
 private:
+    // The run skips the record before placing its data: it changes neither
+    // the code type nor the names seen, and nothing else about it matters.
+    void judgeUntrusted(const BatchRecord& record)
+    {
+        current_.data = trimControl(record.data);
+        current_.name = pictureName(record, record.data);
+        add(BatchCheckProblem::Kind::SourceCell, record.problem);
+        seen_ = {};
+        seen_.record = current_.record;
+        seen_.name = current_.name;
+        seen_.data = current_.data;
+        seen_.symbol = false;
+        seen_.picture = false;
+        if (options_.eachRecord)
+            options_.eachRecord(seen_);
+    }
+
     void add(BatchCheckProblem::Kind kind, const QString& text, int earlier = 0)
     {
         BatchCheckProblem p = current_;

@@ -35,6 +35,7 @@ struct BatchCheckProblem {
         CopiesCell,          // not a whole number in range (1 copy is made), or 0
         DataCutOrPadded,     // the label carries the data cut or padded: the code it carries is named
         NoRoom,              // the label has no room for a symbol that scans: the size that would do is named
+        SourceCell,          // a cell of the record cannot be trusted (its source says why): no label
     };
     Kind kind = Kind::BreaksRule;
     int record = 0;          // 1-based, in the source's order

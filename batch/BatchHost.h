@@ -85,8 +85,9 @@ public:
     virtual void letEventsRun() = 0;
 
     // A record's problem that neither a field nor the label shows: data the
-    // label carries cut or padded, a picture left out for its name. The run
-    // lists it in its summary too.
+    // label carries cut or padded, a picture left out for its name, a record
+    // left without a label for a cell it cannot trust. The run lists it in
+    // its summary too.
     virtual void recordProblem(int record, const QString& name, const QString& text)
     {
         (void)record; (void)name; (void)text;

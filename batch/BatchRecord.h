@@ -18,6 +18,10 @@ struct BatchRecord {
     // The copies cell as the workbook shows it (workbooks only), for the
     // batch check to say what is wrong with it.
     QString copiesCell;
+    // Why this record makes no label although its source holds it (a cell
+    // the workbook could not keep as it was typed); empty for a sound
+    // record. The check and the run name the record with it and go on.
+    QString problem;
 
     // How the image name is found once the data has been placed.
     enum class Naming {
@@ -27,6 +31,11 @@ struct BatchRecord {
     };
     Naming naming = Naming::Given;
     QString name;
+
+    // What the source knows makes the data wrong though it reads (a code
+    // the program that wrote the file had already changed): the check names
+    // it, and the run names it and makes no label of the record.
+    QString problem;
 };
 
 } // namespace bc

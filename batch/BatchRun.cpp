@@ -306,6 +306,24 @@ bool BatchRun::RecordLoop::oneRecord(int j)
         }
         return false;
     }
+    if (!record.problem.isEmpty()) {
+        // Its label would carry another code than the one the user typed:
+        // none is made, the field is left as it is, and the run goes on.
+        const QString name = pictureName(record, record.data);
+        tellProblem(j, name, record.problem);
+        if (j == 0)
+            state().job.a4_sheet_name = summary.folder + name + QStringLiteral("_A4");
+        if (queue_)
+            queue_->markSkipped();
+        // No label of it is made: not done, and no place on a strip or sheet.
+        ++refused_;
+        if (toSink) {
+            placedThrough_.push_back(output().labelsPlaced() - placedBefore_);
+            refusedThrough_.push_back(refused_);
+        }
+        reportWritten(j + 1);
+        return true;
+    }
     const int symbologyBefore = host().currentSymbology();
     const QString placed = host().placeData(record.data);
     if (placed != record.data)

@@ -14,11 +14,6 @@ bool isExistingFile(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
-bool isWorkbookPath(const QString& path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String("xlsx") || suffix == QLatin1String("xls");
-}
 } // namespace
 
 std::unique_ptr<BatchSource> chooseBatchSource(const SourceChoice& choice)
@@ -34,7 +29,7 @@ std::unique_ptr<BatchSource> chooseBatchSource(const SourceChoice& choice)
 
 std::unique_ptr<BatchSource> openBatchSource(const QString& path, const QString& titlePath, bool nameFromData)
 {
-    if (isWorkbookPath(path))
+    if (hasWorkbookSuffix(path))
         return std::make_unique<WorkbookSource>(path);
     return std::make_unique<TextLinesSource>(path, titlePath, nameFromData);
 }

@@ -88,8 +88,8 @@ struct SourceChoice {
 // The chosen source, or null when none is chosen (the run then says so).
 std::unique_ptr<BatchSource> chooseBatchSource(const SourceChoice& choice);
 
-// The workbook or text source for a file, by its suffix (.xls and .xlsx are
-// workbooks, anything else is text). Used where a front door names the file
+// The workbook or text source for a file, by its suffix (.xlsx, .xls, .ods
+// and .csv are workbooks, anything else is text). Used where a front door names the file
 // directly.
 std::unique_ptr<BatchSource> openBatchSource(const QString& path, const QString& titlePath = {},
                                              bool nameFromData = true);

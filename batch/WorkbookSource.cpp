@@ -34,7 +34,7 @@ SourceStart WorkbookSource::start()
     reader_ = injected_ ? std::move(injected_) : workbookReaderFor(path_);
     if (!reader_) {
         return SourceStart::refused(SourceStart::MessageKind::Error,
-                                    QStringLiteral("无法读取表格文件 %1：只支持 .xls 和 .xlsx 格式。")
+                                    QStringLiteral("无法读取表格文件 %1：只支持 .xlsx、.xls、.ods 和 .csv 格式。")
                                         .arg(QFileInfo(path_).fileName()));
     }
     QString error;
@@ -75,6 +75,15 @@ bool WorkbookSource::record(int j, BatchRecord* out, QString* error)
     } else {
         out->naming = BatchRecord::Naming::Given;
         out->name = t2;
+    }
+    // The first cell the label would take whose text cannot be trusted.
+    out->problem.clear();
+    for (int column : {1, 2, 3}) {
+        if (column == 2 && out->naming != BatchRecord::Naming::Given)
+            continue;
+        out->problem = reader_->problem(r, column);
+        if (!out->problem.isEmpty())
+            break;
     }
     return true;
 }

@@ -26,6 +26,8 @@
 #include <xlsxwriter.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -270,7 +272,31 @@ public:
     using HeadlessBatchHost::HeadlessBatchHost;
 };
 
-// Runs one batch of `records` through the core and returns the seconds it took.
+// Wall and processor seconds of one run: the processor time counts every
+// thread of this process (ours) or the child program and its children (zint).
+struct RunTimes {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+double childrenCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+RunTimes lastCoreRun;
+
+// Runs one batch of `records` through the core and returns the seconds it
+// took; lastCoreRun keeps its processor time too.
 double runCoreBatch(const bc::SourceChoice& source, const QString& folder)
 {
     bc::BatchRunSetup setup;
@@ -286,13 +312,17 @@ double runCoreBatch(const bc::SourceChoice& source, const QString& folder)
     bc::LabelOutput output(composer, state, {});
     bc::BatchRun run(host, output, state);
     QElapsedTimer timer;
+    const double cpuBefore = processCpuSeconds();
     timer.start();
     const bc::BatchRun::Summary summary = run.run();
     const double seconds = timer.nsecsElapsed() / 1e9;
+    lastCoreRun = {seconds, processCpuSeconds() - cpuBefore};
     if (summary.end != bc::BatchRun::End::Completed || summary.labels != summary.announced)
         std::fprintf(stderr, "batch ended early: %s\n", qPrintable(summary.message));
     return seconds;
 }
+
+RunTimes lastZintRun;
 
 double runZintBatch(int records, const QString& folder)
 {
@@ -306,6 +336,7 @@ double runZintBatch(int records, const QString& folder)
     QProcess zint;
     zint.setWorkingDirectory(folder);
     QElapsedTimer timer;
+    const double cpuBefore = childrenCpuSeconds();
     timer.start();
     // Scale 5 gives 1130 × 1080 pixels, close to the 1200 × 720 label.
     zint.start(QStringLiteral("zint"), {QStringLiteral("--batch"), QStringLiteral("-b"), QStringLiteral("13"),
@@ -313,7 +344,9 @@ double runZintBatch(int records, const QString& folder)
                                         QStringLiteral("-o"), folder + QStringLiteral("/z~~~~~.png"),
                                         QStringLiteral("-i"), input});
     zint.waitForFinished(-1);
-    return timer.nsecsElapsed() / 1e9;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    lastZintRun = {seconds, childrenCpuSeconds() - cpuBefore};
+    return seconds;
 }
 
 // Mean size of the pictures a batch left in `folder`.
@@ -345,11 +378,21 @@ static void BM_SequenceBatchPngAgainstZint(benchmark::State& state)
         state.counters["labels_per_s"] = n / ourSeconds;
         state.counters["zint_symbols_per_s"] = n / zintSeconds;
         state.counters["ratio_ours_to_zint"] = ourSeconds / zintSeconds;
+        state.counters["cpu_ratio_ours_to_zint"] = lastCoreRun.cpu / lastZintRun.cpu;
+        state.counters["cpu_s"] = lastCoreRun.cpu;
+        state.counters["zint_cpu_s"] = lastZintRun.cpu;
         state.counters["png_bytes"] = meanPngBytes(ourDir.path());
         state.counters["zint_png_bytes"] = meanPngBytes(zintDir.path());
     }
 }
-BENCHMARK(BM_SequenceBatchPngAgainstZint)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+// Five runs, reported as their median (and mean): a single run on a shared
+// machine swings by a tenth either way.
+BENCHMARK(BM_SequenceBatchPngAgainstZint)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kSecond);
 
 static void BM_TextBatchPng(benchmark::State& state)
 {

@@ -46,6 +46,26 @@ static void BM_ComposeEan13ShrunkDigits(benchmark::State& state)
 }
 BENCHMARK(BM_ComposeEan13ShrunkDigits)->Unit(benchmark::kMicrosecond);
 
+// The factory EAN-13 on a 50 x 30 mm label at 203 dpi (400 x 240 dots):
+// as a picture (0), for a sheet printer at whole-dot modules (1), and for a
+// one-bit label printer (2). Printing a batch composes one of these a label.
+static void BM_Compose50x30At203PaperVsPicture(benchmark::State& state)
+{
+    Composer composer;
+    switch (state.range(0)) {
+    case 0: composer.setTarget(LabelTarget::picture()); break;
+    case 1: composer.setTarget(LabelTarget::paper(203, false)); break;
+    default: composer.setTarget(LabelTarget::paper(203, true)); break;
+    }
+    LabelSettings s;
+    for (auto _ : state) {
+        LabelSettings copy = s;
+        auto r = composer.compose(copy, kSymEan13, 400, 240, "6971234567895", s.edt_note);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_Compose50x30At203PaperVsPicture)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 // The same label without its title line, and without any text: what the
 // text costs (large sizes are filled as outlines, not from a glyph cache).
 static void BM_ComposeEan13TextParts(benchmark::State& state)

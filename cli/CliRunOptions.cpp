@@ -6,6 +6,7 @@
 #include "LabelSettings.h"
 #include "SequenceSource.h"
 #include "TextUtil.h"
+#include "WorkbookReader.h"
 
 #include <QFileInfo>
 
@@ -55,6 +56,7 @@ SourceOptions::SourceOptions()
       qty(QStringLiteral("qty"), {}, QStringLiteral("N")),
       xlsx(QStringLiteral("xlsx"), {}, QStringLiteral("FILE")),
       xls(QStringLiteral("xls"), {}, QStringLiteral("FILE")),
+      workbook(QStringLiteral("workbook"), {}, QStringLiteral("FILE")),
       txt(QStringLiteral("txt"), {}, QStringLiteral("FILE")),
       titles(QStringLiteral("titles"), {}, QStringLiteral("FILE")),
       numbered(QStringLiteral("numbered"))
@@ -63,18 +65,20 @@ SourceOptions::SourceOptions()
 
 QList<QCommandLineOption> SourceOptions::options() const
 {
-    return {sequence, qty, xlsx, xls, txt, titles, numbered};
+    return {sequence, qty, xlsx, xls, workbook, txt, titles, numbered};
 }
 
 QStringList SourceOptions::valueOptionNames()
 {
     return {QStringLiteral("--sequence"), QStringLiteral("--qty"), QStringLiteral("--xlsx"),
-            QStringLiteral("--xls"),      QStringLiteral("--txt"), QStringLiteral("--titles")};
+            QStringLiteral("--xls"),      QStringLiteral("--workbook"), QStringLiteral("--txt"),
+            QStringLiteral("--titles")};
 }
 
 int SourceOptions::chosen(const QCommandLineParser& p) const
 {
-    return int(p.isSet(sequence)) + int(p.isSet(xlsx)) + int(p.isSet(xls)) + int(p.isSet(txt));
+    return int(p.isSet(sequence)) + int(p.isSet(xlsx)) + int(p.isSet(xls)) + int(p.isSet(workbook))
+        + int(p.isSet(txt));
 }
 
 std::optional<QString> SourceOptions::read(const QCommandLineParser& p, SourceChoice& source, QString& inputFile) const
@@ -109,6 +113,12 @@ std::optional<QString> SourceOptions::read(const QCommandLineParser& p, SourceCh
         const QString suffix = QFileInfo(inputFile).suffix().toLower();
         if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("xls"))
             return u(cli_text::kWorkbookSuffix);
+        source.workbookPath = inputFile;
+    } else if (p.isSet(workbook)) {
+        // Any of the four, told apart by content where it can be.
+        inputFile = p.value(workbook);
+        if (workbookKindOf(inputFile) == WorkbookKind::None)
+            return u(cli_text::kWorkbookAnyKind);
         source.workbookPath = inputFile;
     }
     return std::nullopt;

@@ -27,19 +27,20 @@ std::optional<QString> readEan13LongOption(const QCommandLineParser& p, const QC
                                            bool& switchToCode128);
 
 // The record sources a run can take, as options: --sequence START --qty N,
-// --xlsx FILE, --xls FILE, --txt FILE [--titles FILE] [--numbered].
+// --xlsx FILE, --xls FILE, --workbook FILE (.xlsx, .xls, .ods or .csv),
+// --txt FILE [--titles FILE] [--numbered].
 struct SourceOptions {
     SourceOptions();
     QList<QCommandLineOption> options() const;
     // The options above that take a value, as typed ("--sequence", ...).
     static QStringList valueOptionNames();
-    // How many of the four sources are given.
+    // How many of the five source options are given.
     int chosen(const QCommandLineParser& p) const;
     // The one source given, into `source`; `inputFile` is the workbook or
     // text file. A message when the options do not fit together.
     std::optional<QString> read(const QCommandLineParser& p, SourceChoice& source, QString& inputFile) const;
 
-    QCommandLineOption sequence, qty, xlsx, xls, txt, titles, numbered;
+    QCommandLineOption sequence, qty, xlsx, xls, workbook, txt, titles, numbered;
 };
 
 // The input files of a run exist as files; false after saying which does

@@ -48,7 +48,7 @@ inline constexpr char kDesignFieldNotANumber[] = "设计里的 %1 不是整数";
 
 // ---- The run options of batch, check and print -------------------------------
 
-inline constexpr char kChooseOneSource[] = "请只选一个数据来源：--sequence、--xlsx、--xls 或 --txt";
+inline constexpr char kChooseOneSource[] = "请只选一个数据来源：--sequence、--workbook、--xlsx、--xls 或 --txt";
 inline constexpr char kFormatValues[] = "--format 取 png、jpg、bmp、gif、eps、svg 或 pcx";
 inline constexpr char kEan13LongValues[] = "--ean13-long 取 cut 或 code128";
 inline constexpr char kSequenceNeedsQty[] = "--sequence 和 --qty 要一起用";
@@ -57,6 +57,7 @@ inline constexpr char kSequenceStartForm[] = "--sequence 的起始编码必须�
 inline constexpr char kQtyRange[] = "--qty 取 1 或更大的整数";
 inline constexpr char kTxtNeedsName[] = "--txt 和 --titles 后面需要文件名";
 inline constexpr char kWorkbookSuffix[] = "--xlsx 和 --xls 取以 .xlsx 或 .xls 结尾的工作簿";
+inline constexpr char kWorkbookAnyKind[] = "--workbook 取 .xlsx、.xls、.ods 或 .csv 文件";
 // %2 is one of the two below.
 inline constexpr char kCannotReadInput[] = "barcode-cli: 无法读取 %1：%2";
 inline constexpr char kNotAFile[] = "不是文件";
@@ -118,7 +119,7 @@ inline constexpr char kNoProblems[] = "没有问题";
 inline constexpr char kResolutionUnknownListed[] = "resolution unknown";
 inline constexpr char kResolutionUnknown[] = "分辨率未知";
 inline constexpr char kResolution[] = "%1x%2 dpi";
-inline constexpr char kChooseOnePrintSource[] = "请只选一个：--copies、--sequence、--xlsx、--xls 或 --txt";
+inline constexpr char kChooseOnePrintSource[] = "请只选一个：--copies、--sequence、--workbook、--xlsx、--xls 或 --txt";
 inline constexpr char kCopiesRange[] = "--copies 取 1 到 %1 的整数";
 inline constexpr char kDataNeedsCopies[] = "--data 只与 --copies 一起用；批量打印的数据来自记录";
 inline constexpr char kPrinterNeedsName[] = "--printer 后面需要打印机名";

@@ -427,10 +427,15 @@ struct LabelDraft {
     QPainter* painter;     // null while judging: nothing is drawn
     bool oneBit = false;   // text without grey edges
     int titleHeight = 0;   // the title line with its leading; 0 without a title
+    int titleCell = 0;     // the title's own cell, without the leading
     int dataHeight = 0;    // the text row under the symbol; 0 without one
 
     int titleTop() const { return numbers.top + numbers.aboveTitle(); }
     int symbolTop() const { return titleTop() + titleHeight + numbers.titleToSymbol(); }
+    // A text row that would begin inside the title's cell is not drawn: on a
+    // label too short for its lines the title stays legible, and the label,
+    // which then has no room for its symbol either, is refused.
+    bool rowClearOfTitle(int rowTop) const { return rowTop >= titleTop() + titleCell; }
     // What lies below the text row: its spacings and the bottom border.
     int belowDataRow() const { return numbers.belowText() + numbers.bottom; }
     int dataRowTop() const { return height - dataHeight - belowDataRow(); }
@@ -453,6 +458,7 @@ void drawTitle(LabelDraft& d, const QString& title)
             drawCellText(*d.painter, QFontMetrics(placed.font, &d.label), placed.x, d.titleTop(), title);
         }
     }
+    d.titleCell = height;
     d.titleHeight = roundEven(height * 1.1);   // the title line includes a tenth of leading
 }
 
@@ -486,7 +492,7 @@ DataText drawDataText(LabelDraft& d, const QString& labelled)
                     return alignedX(s.cb_align1, d.width, d.numbers.left, d.numbers.right, textWidth);
                 });
             d.dataHeight = placed.height;
-            if (d.painter) {
+            if (d.painter && d.rowClearOfTitle(d.dataRowTop())) {
                 d.painter->setFont(placed.font);
                 drawCellText(*d.painter, QFontMetrics(placed.font, &d.label), placed.x, d.dataRowTop(), shown);
             }
@@ -697,6 +703,7 @@ struct SymbolPlace {
     Across across;
     int module = 0;        // on paper, dots a module
     int barsModules = 0;   // on paper, the symbol's width in modules without its quiet zones
+    int quietModules = 0;  // on paper, the narrower of its quiet zones across
     QString refusal;       // why there is no room; empty when there is
     double barsShare = 1.0;   // library text: the share of the raster's rows that are bars
 };
@@ -738,6 +745,7 @@ SymbolPlace placeOnPaper(const LabelDraft& d, zint_symbol* zs, QImage& symbol, c
     }
     place.module = fit.module;
     place.barsModules = span.modules();
+    place.quietModules = std::min(span.quietLeft(), span.quietRight());
     place.across = {fit.barsX - span.barsFrom * fit.module, span.rasterWidth * fit.module, span.rasterWidth};
     if (libraryText && !encoded.stacked) {
         // The library draws its text at this module: the raster is then
@@ -801,6 +809,8 @@ void drawSymbolAndDigitRow(LabelDraft& d, const EncodedSymbol& encoded, const QI
             d.painter->fillRect(QRect(field[0], cutTop, field[1] - field[0], cutBottom - cutTop), Qt::white);
     }
 
+    if (!d.rowClearOfTitle(rowTop))
+        return;
     d.painter->setFont(row.font);
     const QFontMetrics fm(row.font, &d.label);
     for (int i = 0; i < row.count; ++i)
@@ -815,12 +825,15 @@ void drawPlacedSymbol(LabelDraft& d, const EncodedSymbol& encoded, const QImage&
     int top = d.symbolTop();
     int bottom = d.symbolBottom();
     if (dpi > 0 && encoded.stacked && place.drawn) {
+        // The rows keep the code's quiet zone (as wide as the one beside
+        // it) above and below, clear of the title and the text row.
         const int rows = std::max(symbol.height(), 1);
-        const int dots = (bottom - top) / rows;
+        const int quiet = 2 * place.quietModules * place.module;
+        const int dots = (bottom - top - quiet) / rows;
         if (dots < place.module) {
-            const int shortest = d.height + rows * place.module - (bottom - top);
+            const int shortest = d.height + rows * place.module + quiet - (bottom - top);
             place.drawn = false;
-            place.refusal = tooShortOnPaper(bottom - top, rows * place.module, shortest, dpi);
+            place.refusal = tooShortOnPaper(bottom - top, rows * place.module + quiet, shortest, dpi);
             return;
         }
         top += ((bottom - top) - rows * dots) / 2;

@@ -53,6 +53,8 @@ const char* const kMonthNames[] = {"January", "February", "March",     "April", 
                                    "July",    "August",   "September", "October", "November", "December"};
 const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 const char16_t* const kChineseWeekdays = u"日一二三四五六";
+const char16_t* const kChineseMonths[] = {u"一月", u"二月", u"三月", u"四月",   u"五月",   u"六月",
+                                          u"七月", u"八月", u"九月", u"十月", u"十一月", u"十二月"};
 
 QString twoDigits(qint64 v)
 {
@@ -121,8 +123,21 @@ bool appendChinese(const Section& s, const Token& t, const DateParts& p, QString
     return true;
 }
 
-QString monthText(int count, int month)
+// The names as the Chinese spreadsheet writes them: mmm 3月, mmmm 三月,
+// mmmmm the first character of the full name; ddd 二, dddd 星期二.
+QString chineseMonthText(int count, int month)
 {
+    switch (count) {
+    case 3: return QString::number(month) + QChar(u'月');
+    case 4: return QString::fromUtf16(kChineseMonths[month - 1]);
+    default: return QString(QChar(kChineseMonths[month - 1][0]));
+    }
+}
+
+QString monthText(int count, int month, bool english)
+{
+    if (count >= 3 && !english)
+        return chineseMonthText(count, month);
     switch (count) {
     case 1: return QString::number(month);
     case 2: return twoDigits(month);
@@ -132,20 +147,29 @@ QString monthText(int count, int month)
     }
 }
 
-QString dayText(int count, const DateParts& p)
+QString dayText(int count, const DateParts& p, bool english)
 {
     switch (count) {
     case 1: return QString::number(p.date.day);
     case 2: return twoDigits(p.date.day);
+    default:
+        break;
+    }
+    if (!english)
+        return (count == 3 ? QString() : QStringLiteral("星期")) + QChar(kChineseWeekdays[p.weekday]);
+    switch (count) {
     case 3: return QLatin1String(kDayNames[p.weekday], 3);
     default: return QLatin1String(kDayNames[p.weekday]);
     }
 }
 
-QString amPmText(char style, bool pm)
+QString amPmText(char style, bool pm, bool english)
 {
     switch (style) {
-    case 'A': return pm ? QStringLiteral("PM") : QStringLiteral("AM");
+    case 'A':
+        if (!english)
+            return pm ? QStringLiteral("下午") : QStringLiteral("上午");
+        return pm ? QStringLiteral("PM") : QStringLiteral("AM");
     case 'a': return pm ? QStringLiteral("p") : QStringLiteral("a");
     case 'P': return pm ? QStringLiteral("P") : QStringLiteral("A");
     default: return pm ? QStringLiteral("下午") : QStringLiteral("上午");
@@ -163,8 +187,8 @@ void appendDateToken(const Section& s, const Token& t, const DateParts& p, QStri
     switch (t.kind) {
     case Tok::Literal: *r += t.text; break;
     case Tok::Year: *r += t.count <= 2 ? twoDigits(p.date.year % 100) : QString::number(p.date.year); break;
-    case Tok::Month: *r += monthText(t.count, p.date.month); break;
-    case Tok::Day: *r += dayText(t.count, p); break;
+    case Tok::Month: *r += monthText(t.count, p.date.month, s.englishNames); break;
+    case Tok::Day: *r += dayText(t.count, p, s.englishNames); break;
     case Tok::WeekdayChinese:
         if (t.count >= 4)
             *r += QStringLiteral("星期");
@@ -177,7 +201,7 @@ void appendDateToken(const Section& s, const Token& t, const DateParts& p, QStri
         *r += QLatin1Char('.')
             + QString::number(p.fraction).rightJustified(s.fracSecondDigits, QLatin1Char('0')).left(t.count);
         break;
-    case Tok::AmPm: *r += amPmText(t.ch, p.hour >= 12); break;
+    case Tok::AmPm: *r += amPmText(t.ch, p.hour >= 12, s.englishNames); break;
     case Tok::ElapsedHours: *r += elapsedText(p.days * 24 + p.hour, t.count); break;
     case Tok::ElapsedMinutes: *r += elapsedText((p.days * 24 + p.hour) * 60 + p.minute, t.count); break;
     case Tok::ElapsedSeconds: *r += elapsedText(p.days * 86400 + p.seconds, t.count); break;

@@ -84,6 +84,10 @@ struct NumberFormat::Section {
 
     // Date sections
     bool twelveHour = false;
+    // Month and day names and AM/PM in English: the section names a locale
+    // of another language ([$-409]); without a locale, or with a Chinese
+    // one, they are Chinese, as the users' spreadsheet shows them.
+    bool englishNames = false;
     int fracSecondDigits = 0;
 
     bool matches(double v) const

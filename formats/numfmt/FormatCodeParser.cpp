@@ -2,6 +2,8 @@
 
 #include "ChineseNumerals.h"
 
+#include <QRegularExpression>
+
 namespace bc::numfmt {
 
 QStringList splitSections(const QString& code)
@@ -81,6 +83,11 @@ void parseBracket(const QString& content, Section* section)
             const uint32_t locale = dash < 0 ? 0 : content.mid(dash + 1).toUInt(&ok, 16);
             if (ok && numeralsOfLocaleCode(locale) != 0)
                 section->numerals = numeralsOfLocaleCode(locale);
+            // The language of the locale id is its low ten bits: 4 Chinese,
+            // 0 the system's (F800, F400), anything else a foreign one.
+            const uint32_t language = locale & 0x3FF;
+            if (ok && language != 0 && language != 4)
+                section->englishNames = true;
             return;
         }
         if (lower.startsWith(QLatin1String("dbnum")) && lower.size() == 6 && lower.at(5) >= QLatin1Char('1')
@@ -394,6 +401,16 @@ void analyseNumber(Section* s)
 
 Section compileSection(const QString& text)
 {
+    // [$-F800] and [$-F400] stand for the system's long date and long time,
+    // whatever the rest of the code says: those of a Chinese desktop.
+    static const QRegularExpression systemFormat(QStringLiteral("\\[\\$-F([48])00\\]"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch system = systemFormat.match(text);
+    if (system.hasMatch()) {
+        return compileSection(system.captured(1) == QLatin1String("8")
+                                  ? QStringLiteral("yyyy\"年\"m\"月\"d\"日\"\u3000dddd")
+                                  : QStringLiteral("hh:mm:ss"));
+    }
     Section s = parseSection(text);
     bool date = false, general = false, digits = false, at = false;
     for (const Token& t : s.tokens) {

@@ -7,7 +7,9 @@
 // The texts are those of a Chinese desktop spreadsheet in a column wide
 // enough for the whole text: no "####" for a narrow column, and the locale
 // dependent built-in formats take their zh-CN form (short date yyyy/m/d,
-// currency ¥, 上午/下午).
+// currency ¥, 上午/下午). Month and day names and AM/PM are Chinese (三月,
+// 3月, 星期二, 二, 下午) unless a section names a locale of another
+// language ([$-409]), as LibreOffice in a zh-CN profile writes them.
 
 #include <QString>
 

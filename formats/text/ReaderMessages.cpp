@@ -120,6 +120,14 @@ QString xlsxTooManyCells(const QString& path, const QString& limit)
     return QStringLiteral("Excel 文件“%1”前几列的内容超过 %2，超出本软件的读取上限。").arg(shown(path), limit);
 }
 
+QString numberTooLong(const QString& cell, int digits)
+{
+    return QStringLiteral("单元格 %1 是 %2 位的数字，表格只保留前 15 位有效数字，这个数可能已经变了："
+                          "请把这一列设为文本格式后重新输入")
+        .arg(cell)
+        .arg(digits);
+}
+
 QString xlsIsXlsx(const QString& path)
 {
     return QStringLiteral("Excel 文件“%1”实际是 .xlsx 格式，请把扩展名改为 .xlsx 后再选择。").arg(shown(path));

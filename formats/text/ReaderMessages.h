@@ -43,6 +43,10 @@ QString formulaTooDeep(const QString& path, const QString& sheet, const QString&
 QString formulaTooLong(const QString& path, const QString& sheet, const QString& cell);
 QString formulaTooMuchWork(const QString& path);
 
+// A cell that reads but cannot be trusted on a label: a number of 16 digits
+// or more before the point (the spreadsheet keeps 15 significant digits).
+QString numberTooLong(const QString& cell, int digits);
+
 // A size limit as the messages name it: "512 MB", "64 KB".
 QString sizeLimitText(qint64 bytes);
 

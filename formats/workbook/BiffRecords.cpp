@@ -290,7 +290,16 @@ private:
     {
         std::vector<std::string_view> parts{first};
         reader_.continuations(&parts);
-        if (!book_.biff8()) { // a count of bytes in the code page
+        if (!book_.biff8()) {
+            // A count of bytes in the code page; a text longer than a record
+            // goes on in CONTINUE records byte for byte (a double-byte
+            // character may break between two of them).
+            std::string joined;
+            if (parts.size() > 1) {
+                for (std::string_view p : parts)
+                    joined.append(p);
+                first = joined;
+            }
             if (first.size() < 2 || 2u + u16(first.data()) > first.size())
                 return false;
             c->text = book_.decode(first.substr(2, u16(first.data()))).toStdString();

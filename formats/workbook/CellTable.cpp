@@ -1,8 +1,23 @@
 #include "CellTable.h"
 
+#include "ReaderMessages.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace bc {
+
+namespace {
+
+QString cellReference(int row, int column)
+{
+    QString letters;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row);
+}
+
+} // namespace
 
 TextStore::Span TextStore::add(std::string_view s)
 {
@@ -70,6 +85,39 @@ void CellTable::addShared(int row, int column, uint32_t sharedIndex)
     push(Cell{row, column, span, span});
 }
 
+void CellTable::addNumber(int row, int column, double number, std::string_view value, std::string_view text)
+{
+    add(row, column, value, text);
+    if (std::fabs(number) >= 1e15 && std::isfinite(number) && column <= INT16_MAX) {
+        const int digits = int(std::floor(std::log10(std::fabs(number)))) + 1;
+        longNumbers_.push_back(LongNumber{row, int16_t(column), int16_t(std::max(digits, 16))});
+    }
+}
+
+const CellTable::LongNumber* CellTable::findLongNumber(int row, int column) const
+{
+    const auto it = std::lower_bound(longNumbers_.begin(), longNumbers_.end(), std::make_pair(row, column),
+                                     [](const LongNumber& n, const std::pair<int, int>& at) {
+                                         return std::make_pair(int(n.row), int(n.column)) < at;
+                                     });
+    return it != longNumbers_.end() && it->row == row && it->column == column ? &*it : nullptr;
+}
+
+void CellTable::addProblem(int row, int column, const QString& problem)
+{
+    problems_[{row, column}] = problem;
+}
+
+QString CellTable::problem(int row, int column) const
+{
+    const auto it = problems_.find({row, column});
+    if (it != problems_.end())
+        return it->second;
+    if (const LongNumber* n = findLongNumber(row, column))
+        return reader_text::numberTooLong(cellReference(row, column), n->digits);
+    return {};
+}
+
 void CellTable::finish()
 {
     if (!ordered_) {
@@ -96,6 +144,11 @@ void CellTable::finish()
         ordered_ = true;
     }
     blocks_.shrink_to_fit();
+    // A place written twice keeps its mark (as rare as it is harmless).
+    std::stable_sort(longNumbers_.begin(), longNumbers_.end(), [](const LongNumber& a, const LongNumber& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    longNumbers_.shrink_to_fit();
 
     lastRow_ = count_ == 0 ? 0 : at(count_ - 1).row;
     rowStart_.assign(size_t(lastRow_) + 2, 0);
@@ -111,6 +164,9 @@ void CellTable::clear()
 {
     own_.clear();
     shared_.clear();
+    problems_.clear();
+    longNumbers_.clear();
+    longNumbers_.shrink_to_fit();
     blocks_.clear();
     blocks_.shrink_to_fit();
     count_ = 0;

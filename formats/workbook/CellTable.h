@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,6 +72,17 @@ public:
     // earlier one. A cell whose value and text are both empty is not kept.
     void add(int row, int column, std::string_view value, std::string_view text);
     void addShared(int row, int column, uint32_t sharedIndex);
+    // A number cell, value and text as the reader wrote them: a number of 16
+    // digits or more before the point is also a problem of the cell, since
+    // the spreadsheet kept only its first 15 significant digits (a code
+    // typed into it has already changed).
+    void addNumber(int row, int column, double number, std::string_view value, std::string_view text);
+    // What makes a cell's text unfit for a label although it reads (the
+    // user's words, naming the cell); empty for most cells. Kept apart from
+    // the packed cells: a whole column of long numbers costs 8 bytes a cell,
+    // its message is written when asked for.
+    void addProblem(int row, int column, const QString& problem);
+    QString problem(int row, int column) const;
 
     // Orders the cells and builds the row index; afterwards the lookups work.
     void finish();
@@ -102,6 +114,14 @@ private:
 
     TextStore own_;
     SharedStrings shared_;
+    std::map<std::pair<int, int>, QString> problems_;
+    struct LongNumber {
+        int32_t row;
+        int16_t column;
+        int16_t digits;
+    };
+    std::vector<LongNumber> longNumbers_; // ordered by finish()
+    const LongNumber* findLongNumber(int row, int column) const;
     std::vector<std::unique_ptr<Cell[]>> blocks_;
     size_t count_ = 0;
     bool ordered_ = true; // each cell after the one before, none twice

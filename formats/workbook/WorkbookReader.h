@@ -30,6 +30,15 @@ public:
 
     // The highest row number holding a kept cell; 0 for an empty sheet.
     virtual int lastRow() const = 0;
+
+    // Why a cell's text, although read, must not go on a label (the user's
+    // words, naming the cell); empty for a cell without a problem.
+    virtual QString problem(int row, int column) const
+    {
+        (void)row;
+        (void)column;
+        return {};
+    }
 };
 
 // The reader for a workbook file by its suffix (.xlsx or .xls, any case);

@@ -205,8 +205,8 @@ void addStoredCell(CellTable* cells, const BiffRecords::Cell& c, const NumberFor
 {
     switch (c.kind) {
     case BiffRecords::Cell::Kind::Number:
-        cells->add(c.row, c.column, numberValueText(c.number).toStdString(),
-                   format.format(c.number, dates).toStdString());
+        cells->addNumber(c.row, c.column, c.number, numberValueText(c.number).toStdString(),
+                         format.format(c.number, dates).toStdString());
         break;
     case BiffRecords::Cell::Kind::Shared:
         if (format.changesText()) {
@@ -233,7 +233,8 @@ void addFormulaResult(CellTable* cells, const BiffRecords::Cell& c, const formul
                       const NumberFormat& format, DateSystem dates)
 {
     if (v.type == formula::Value::Type::Number) {
-        cells->add(c.row, c.column, numberValueText(v.number).toStdString(), format.format(v.number, dates).toStdString());
+        cells->addNumber(c.row, c.column, v.number, numberValueText(v.number).toStdString(),
+                         format.format(v.number, dates).toStdString());
         return;
     }
     const QString text = formula::valueText(v);

@@ -18,6 +18,7 @@ public:
     QString value(int row, int column) const override { return cells_.value(row, column); }
     QString text(int row, int column) const override { return cells_.text(row, column); }
     int lastRow() const override { return cells_.lastRow(); }
+    QString problem(int row, int column) const override { return cells_.problem(row, column); }
 
 private:
     CellTable cells_;

@@ -494,7 +494,7 @@ bool Load::addCell(const XlsxCell& cell)
 
 void Load::addNumber(int row, int column, double d, const NumberFormat& format)
 {
-    cells_->add(row, column, numberValueText(d).toStdString(), format.format(d, dates_).toStdString());
+    cells_->addNumber(row, column, d, numberValueText(d).toStdString(), format.format(d, dates_).toStdString());
 }
 
 bool Load::checkCellBytes()

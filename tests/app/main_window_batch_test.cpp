@@ -126,7 +126,8 @@ TEST_F(BatchWindow, WorkbookChooserAnswers)
     EXPECT_EQ(ui().lb_xfile->text(), book);
     EXPECT_EQ(ui().lb_tfile->text(), QString());
     EXPECT_EQ(prompts.callsOf(Kind::Plain).back().text, u("数据文件已选择好，可以批量制作了。"));
-    EXPECT_EQ(prompts.callsOf(Kind::OpenFile).back().request.filter, u("Excel文件(*.xls *.xlsx)|*.xls;*.xlsx"));
+    EXPECT_EQ(prompts.callsOf(Kind::OpenFile).back().request.filter,
+              u("Excel文件(*.xls *.xlsx *.ods *.csv)|*.xls;*.xlsx;*.ods;*.csv"));
     EXPECT_TRUE(ui().Memo2->isHidden());
 
     ui().btn_clearx->click();

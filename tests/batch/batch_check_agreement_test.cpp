@@ -441,3 +441,46 @@ TEST(BatchCheckAgreement, VectorPicturesZintRefusesAreNotCountedAsDone)
     }
     EXPECT_EQ(tally.records, 48);
 }
+
+// A number of 16 digits or more lost its last digits before the file was
+// saved (the spreadsheet keeps 15 significant ones): the check and the run
+// both name its record and the cell, neither makes its label, and the other
+// records go on. Fifteen digits stay whole.
+TEST(BatchCheckAgreement, NumbersOfSixteenDigitsAreNamedAndMakeNoLabel)
+{
+    const auto said = [](const char* cell, int digits) {
+        return QStringLiteral("单元格 %1 是 %2 位的数字，表格只保留前 15 位有效数字，这个数可能已经变了："
+                              "请把这一列设为文本格式后重新输入")
+            .arg(QString::fromUtf8(cell))
+            .arg(digits);
+    };
+    // Record (1-based) and what is said of it: data, a "0" format, title, name.
+    const std::vector<std::pair<int, QString>> expected = {
+        {2, said("A3", 16)}, {4, said("A5", 17)}, {5, said("C6", 16)}, {6, said("B7", 16)}};
+    for (const char* path : {BATCH_GENERATED_FIXTURE_DIR "/check_long_numbers.xlsx",
+                             BATCH_FIXTURE_DIR "/check_long_numbers.xls"}) {
+        SCOPED_TRACE(path);
+        SourceChoice source;
+        source.workbookPath = QString::fromUtf8(path);
+        const BatchCheckResult check = checkBatch(designFor(kCode128), source);
+        ASSERT_EQ(check.end, BatchCheckResult::End::Checked) << check.message.toStdString();
+        std::vector<std::pair<int, QString>> checked;
+        for (const BatchCheckProblem& p : check.problems) {
+            EXPECT_EQ(p.kind, Kind::SourceCell) << p.text.toStdString();
+            checked.emplace_back(p.record, p.text);
+        }
+        EXPECT_EQ(checked, expected);
+        EXPECT_EQ(checkSummary(check), QStringLiteral("检查了 7 条记录，发现 4 个问题"));
+
+        RealRun run(designFor(kCode128), source);
+        ASSERT_EQ(run.summary.end, BatchRun::End::Completed) << run.summary.message.toStdString();
+        EXPECT_EQ(run.files(), (QStringList{"last.png", "n15.png", "ok.png"}));
+        EXPECT_EQ(run.decoded(QStringLiteral("n15")), QStringLiteral("123456789012345"));
+        std::vector<std::pair<int, QString>> ran;
+        for (const BatchRun::Problem& p : run.summary.problems)
+            ran.emplace_back(p.record + 1, p.reason);
+        EXPECT_EQ(ran, expected);
+        // The field never held what those records carry.
+        EXPECT_EQ(run.host->record, 2);
+    }
+}

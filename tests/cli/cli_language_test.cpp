@@ -31,7 +31,8 @@ const QSet<QString> kNames = {
     QStringLiteral("zint"), QStringLiteral("dpi"),  QStringLiteral("mm"),      QStringLiteral("png"),
     QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("bmp"),     QStringLiteral("gif"),
     QStringLiteral("eps"),  QStringLiteral("svg"),  QStringLiteral("pcx"),     QStringLiteral("pdf"),
-    QStringLiteral("xlsx"), QStringLiteral("xls"),  QStringLiteral("txt"),     QStringLiteral("cut"),   // --ean13-long's values
+    QStringLiteral("xlsx"), QStringLiteral("xls"),  QStringLiteral("ods"),     QStringLiteral("csv"),
+    QStringLiteral("txt"),  QStringLiteral("cut"),   // --ean13-long's values
     QStringLiteral("code128"), QStringLiteral("null"),  // JSON's
     QStringLiteral("Ctrl"),
     QStringLiteral("Excel"), QStringLiteral("Windows"),   // in the window's own words
@@ -57,7 +58,7 @@ QStringList englishWords(QString text)
         QRegularExpression(QStringLiteral("[A-Za-z0-9]+_[A-Za-z0-9_]+")),
         QRegularExpression(QStringLiteral("(?<![A-Za-z0-9])--?[A-Za-z][A-Za-z0-9-]*")),
         QRegularExpression(QStringLiteral("[\\x21-\\x7e]*/[\\x21-\\x7e]*")),
-        QRegularExpression(QStringLiteral("[A-Za-z0-9_-]*\\.(png|jpe?g|bmp|gif|eps|svg|pcx|pdf|xlsx?|txt|mdb|dll)\\b")),
+        QRegularExpression(QStringLiteral("[A-Za-z0-9_-]*\\.(png|jpe?g|bmp|gif|eps|svg|pcx|pdf|xlsx?|ods|csv|txt|mdb|dll)\\b")),
     };
     for (const QRegularExpression& re : removed)
         text.remove(re);
@@ -141,6 +142,7 @@ const Template kTemplates[] = {
     TEXT(cli_text, kQtyRange),
     TEXT(cli_text, kTxtNeedsName),
     TEXT(cli_text, kWorkbookSuffix),
+    TEXT(cli_text, kWorkbookAnyKind),
     TEXT(cli_text, kCannotReadInput),
     TEXT(cli_text, kNotAFile),
     TEXT(cli_text, kNoSuchFile),

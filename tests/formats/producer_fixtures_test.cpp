@@ -134,7 +134,7 @@ const char* const kFixtures[] = {
     "openpyxl_numerals.xlsx",   "xlwt_formulas.xls",         "libreoffice_formulas.xlsx",
     "libreoffice_numerals.xlsx", "libreoffice_today.xlsx",   "libreoffice_formulas.xls",
     "libreoffice_fill_down.xls", "libreoffice_lost_rows.xls", "gnumeric_formulas.xlsx",
-    "gnumeric_biff5.xls",
+    "gnumeric_biff5.xls",       "openpyxl_chinese_names.xlsx",
 };
 
 } // namespace
@@ -147,6 +147,55 @@ TEST(ProducerWorkbooks, EveryCellShowsWhatTheSpreadsheetShows)
         ASSERT_TRUE(reader);
         expectShownAsTheSpreadsheet(fixture, *reader);
     }
+}
+
+// Excel 95 texts longer than a record (2080 bytes, gnumeric's BIFF7): the
+// bytes go on in CONTINUE records, a GBK character broken between two of
+// them. LibreOffice reads only a text's first record, so the texts expected
+// are those written (make_producer_fixtures.py).
+TEST(ProducerWorkbooks, Excel95TextsGoOnOverRecords)
+{
+    const QString fixture = producerFixture(QStringLiteral("gnumeric_biff5_long.xls"));
+    std::unique_ptr<WorkbookReader> reader = workbookReaderFor(fixture);
+    ASSERT_TRUE(reader);
+    QString error;
+    ASSERT_TRUE(reader->open(fixture, 4, &error)) << error.toStdString();
+    QString letters;
+    for (int i = 0; i < 3000; ++i)
+        letters += QChar(u'a' + i % 26);
+    const std::vector<std::pair<QString, QString>> rows = {
+        {QStringLiteral("条码"), QStringLiteral("名称")},
+        {QString(300, u'A'), QStringLiteral("三百个字母")},
+        {letters, QStringLiteral("三千个字母")},
+        {QStringLiteral("a") + QStringLiteral("中文").repeated(1000), QStringLiteral("一个字母和两千个汉字")},
+        {QStringLiteral("6901234567892"), QStringLiteral("短")},
+        {QStringLiteral("xy").repeated(200), QStringLiteral("公式")},
+    };
+    ASSERT_EQ(reader->lastRow(), int(rows.size()));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const int row = int(r) + 1;
+        EXPECT_EQ(reader->text(row, 1), rows[r].first) << "row " << row;
+        EXPECT_EQ(reader->text(row, 2), rows[r].second) << "row " << row;
+    }
+
+    // A text that claims one byte more than its records hold is damage,
+    // never a read past them.
+    QFile in(fixture);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    // The LABEL of A3: 2080 bytes, row 2, column 0, XF 23, 3000 bytes of text.
+    const QByteArray label = QByteArray::fromHex("04022008020000001700b80b");
+    const qsizetype at = bytes.indexOf(label);
+    ASSERT_GE(at, 0);
+    bytes[at + 10] = char(0xb9);
+    QTemporaryDir dir;
+    QFile out(dir.filePath(QStringLiteral("longer.xls")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    std::unique_ptr<WorkbookReader> damaged = workbookReaderFor(out.fileName());
+    EXPECT_FALSE(damaged->open(out.fileName(), 4, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("损坏"))) << error.toStdString();
 }
 
 namespace {

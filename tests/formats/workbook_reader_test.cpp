@@ -5,7 +5,9 @@
 // "secret"), and damaged or hand-made packages that the tests write
 // themselves.
 
+#include "CsvReader.h"
 #include "FileBytes.h"
+#include "OdsReader.h"
 #include "WorkbookReader.h"
 #include "XlsReader.h"
 #include "XlsxReader.h"
@@ -250,14 +252,63 @@ TEST(XlsReader, GivesTheSameCellsAsTheXlsxTheyWereMadeFrom)
     EXPECT_EQ(longStrings.reader->text(1, 1).size(), 4400);
 }
 
+// By suffix where the content does not tell (here: no such file).
 TEST(WorkbookReaders, ChosenBySuffix)
 {
     EXPECT_NE(dynamic_cast<XlsxReader*>(workbookReaderFor(QStringLiteral("/a/b.xlsx")).get()), nullptr);
     EXPECT_NE(dynamic_cast<XlsxReader*>(workbookReaderFor(QStringLiteral("B.XLSX")).get()), nullptr);
     EXPECT_NE(dynamic_cast<XlsReader*>(workbookReaderFor(QStringLiteral("c.xls")).get()), nullptr);
     EXPECT_NE(dynamic_cast<XlsReader*>(workbookReaderFor(QStringLiteral("数据.Xls")).get()), nullptr);
-    for (const char* other : {"a.csv", "a.xlsm", "a.xls.txt", "xlsx", ""})
+    EXPECT_NE(dynamic_cast<OdsReader*>(workbookReaderFor(QStringLiteral("d.ODS")).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CsvReader*>(workbookReaderFor(QStringLiteral("订单.csv")).get()), nullptr);
+    for (const char* other : {"a.xlsm", "a.xls.txt", "a.txt", "xlsx", ""})
         EXPECT_EQ(workbookReaderFor(QString::fromUtf8(other)), nullptr) << other;
+}
+
+// A file whose suffix does not fit its content is read by its content; an
+// encrypted .xlsx (a compound file too) still gets the .xlsx reader's words.
+TEST(WorkbookReaders, ChosenByContent)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* file;
+        QString from;
+        WorkbookKind kind;
+    } cases[] = {
+        {"was_xls.xlsx", committed("records.xls"), WorkbookKind::Xls},
+        {"was_xlsx.xls", generated("records.xlsx"), WorkbookKind::Xlsx},
+        {"was_ods.xlsx", committed("ods/libreoffice_sheet.ods"), WorkbookKind::Ods},
+        {"was_xlsx.csv", generated("records.xlsx"), WorkbookKind::Xlsx},
+        {"was_xls.ods", committed("records.xls"), WorkbookKind::Xls},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromUtf8(c.file));
+        bctest::writeAll(path, bctest::readAll(c.from));
+        EXPECT_EQ(workbookKindOf(path), c.kind) << c.file;
+        if (c.kind == WorkbookKind::Ods)
+            continue;
+        const Opened o = openFile(path);
+        EXPECT_TRUE(o.ok) << c.file << ": " << o.error.toStdString();
+        EXPECT_EQ(o.reader->lastRow(), openFile(c.from).reader->lastRow()) << c.file;
+        EXPECT_EQ(o.reader->text(2, 1), openFile(c.from).reader->text(2, 1)) << c.file;
+    }
+    QByteArray encrypted("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    encrypted.append(QByteArray(504, '\0'));
+    for (const char* stream : {"Root Entry", "EncryptionInfo", "EncryptedPackage"}) {
+        QByteArray entry(128, '\0');
+        for (int k = 0; stream[k]; ++k)
+            entry[2 * k] = stream[k];
+        encrypted.append(entry);
+    }
+    const QString locked = dir.filePath(QStringLiteral("locked.xls"));
+    bctest::writeAll(locked, encrypted);
+    EXPECT_EQ(workbookKindOf(locked), WorkbookKind::Xlsx);
+    EXPECT_TRUE(openFile(locked).error.contains(QStringLiteral("设置了密码")));
+
+    const QString text = dir.filePath(QStringLiteral("text.xlsx"));
+    bctest::writeAll(text, "条码\n1\n");
+    EXPECT_EQ(workbookKindOf(text), WorkbookKind::Xlsx);
+    EXPECT_TRUE(openFile(text).error.contains(QStringLiteral("不是 Excel 工作簿")));
 }
 
 // ----- hand-made packages: what writers other than Excel do -------------------
@@ -461,10 +512,11 @@ TEST(XlsxReader, RefusesFilesThatAreNoWorkbook)
         {"password.xlsx", encrypted, "设置了密码"},
         {"old.xlsx", ole, "Excel 97-2003"},
     };
+    // The reader's own words; which reader a file gets is ChosenByContent's.
     for (const auto& c : cases) {
         const QString path = dir.filePath(QString::fromUtf8(c.file));
         bctest::writeAll(path, c.bytes);
-        const Opened o = openFile(path);
+        const Opened o = openWith(std::make_unique<XlsxReader>(), path);
         EXPECT_FALSE(o.ok) << c.file;
         EXPECT_TRUE(o.error.contains(QString::fromUtf8(c.says))) << c.file << "\n" << o.error.toStdString();
         EXPECT_TRUE(o.error.contains(QDir::toNativeSeparators(path))) << o.error.toStdString();
@@ -573,7 +625,7 @@ TEST(XlsReader, RefusesFilesThatAreNoWorkbook)
     for (const auto& c : cases) {
         const QString path = dir.filePath(QString::fromUtf8(c.file));
         bctest::writeAll(path, c.bytes);
-        const Opened o = openFile(path);
+        const Opened o = openWith(std::make_unique<XlsReader>(), path);
         EXPECT_FALSE(o.ok) << c.file;
         EXPECT_TRUE(o.error.contains(QString::fromUtf8(c.says))) << c.file << "\n" << o.error.toStdString();
     }
@@ -585,16 +637,21 @@ TEST(XlsReader, RefusesFilesThatAreNoWorkbook)
 TEST(XlsReader, DamageAnywhereIsRefusedOrRead)
 {
     QTemporaryDir dir;
-    const QByteArray good = bctest::readAll(committed("records.xls"));
     const QString path = dir.filePath(QStringLiteral("flip.xls"));
-    for (qsizetype at = 0; at < good.size(); at += 61) {
-        QByteArray bad = good;
-        bad[at] = char(bad[at] ^ 0x5A);
-        bctest::writeAll(path, bad);
-        XlsReader reader;
-        QString error;
-        if (!reader.open(path, 4, &error)) {
-            EXPECT_FALSE(error.isEmpty()) << at;
+    // An Excel 97 workbook, and an Excel 95 one whose texts go on in
+    // CONTINUE records.
+    for (const char* name : {"records.xls", "producers/gnumeric_biff5_long.xls"}) {
+        const QByteArray good = bctest::readAll(committed(name));
+        ASSERT_FALSE(good.isEmpty()) << name;
+        for (qsizetype at = 0; at < good.size(); at += 61) {
+            QByteArray bad = good;
+            bad[at] = char(bad[at] ^ 0x5A);
+            bctest::writeAll(path, bad);
+            XlsReader reader;
+            QString error;
+            if (!reader.open(path, 4, &error)) {
+                EXPECT_FALSE(error.isEmpty()) << name << " " << at;
+            }
         }
     }
 }
