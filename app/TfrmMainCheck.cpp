@@ -6,12 +6,16 @@
 #include "TfrmMain.h"
 
 #include "BatchCheck.h"
+#include "PrintDerivation.h"
+#include "ProgramFolder.h"
 #include "TextUtil.h"
 #include "TfrmBatchCheck.h"
+#include "Tfrm_Print_config.h"
 #include "UserPrompts.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProgressDialog>
 
 #include <memory>
@@ -30,6 +34,8 @@ QString sourceCaption(const SourceChoice& choice)
         return QFileInfo(choice.workbookPath).fileName();
     return QFileInfo(choice.textPath).fileName();
 }
+
+constexpr char kJudgedOnPaper[] = "（按打印判断：%1 × %2 点，%3 dpi）";
 
 } // namespace
 
@@ -60,6 +66,27 @@ void TfrmMain::M_checkClick()
         progress->setValue(done);
         return !progress->wasCanceled();
     };
+    // Once printing is set up, the check judges the labels as a batch print
+    // makes them: for the printer's dots, the size following the paper
+    // (what the print commands switch the image size to). Otherwise as the
+    // pictures of the image size fields.
+    QString judgedAs;
+    if (print_config_ && QFileInfo::exists(ProgramFolder(session_.programDir).printMarkerFile())) {
+        const PrintSettings paper = print_config_->settings();
+        const LabelImageGeometry geometry = labelImageGeometry(paper);
+        options.target = LabelTarget::paper(paper.dpi_x, !paper.a4_mode);
+        options.width = geometry.width;
+        options.height = geometry.height;
+        judgedAs = u(kJudgedOnPaper).arg(geometry.width).arg(geometry.height).arg(paper.dpi_x);
+    } else {
+        // The sizes an empty field gets once a run starts, without filling it.
+        BatchRunSetup size;
+        if (!ui_.edt_w->text().trimmed().isEmpty())
+            size.widthText = ui_.edt_w->text();
+        if (!ui_.edt_h->text().trimmed().isEmpty())
+            size.heightText = ui_.edt_h->text();
+        readLabelSize(size, &options.width, &options.height, nullptr);
+    }
     const BatchCheckResult result = checkBatch(readLabelSettings(), choice, options);
     progress.reset();
 
@@ -77,7 +104,7 @@ void TfrmMain::M_checkClick()
         break;
     }
     TfrmBatchCheck dialog(this);
-    dialog.showResult(result, sourceCaption(choice));
+    dialog.showResult(result, sourceCaption(choice) + judgedAs);
     dialog.exec();
 }
 

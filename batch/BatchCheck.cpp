@@ -54,8 +54,9 @@ class Judge {
 public:
     Judge(const LabelSettings& design, const BatchCheckOptions& options, int codeIndex, SourceTraits traits,
           std::vector<BatchCheckProblem>& out)
-        : design_(design), options_(options), codeIndex_(codeIndex), traits_(traits), out_(out)
+        : design_(design), options_(options), codeIndex_(codeIndex), traits_(traits), out_(out), layout_(design)
     {
+        composer_.setTarget(options.target);
     }
 
     void record(int j, const BatchRecord& record)
@@ -94,6 +95,10 @@ public:
         seen_.record = current_.record;
         seen_.name = current_.name;
         judgeData(trimControl(placed));
+        // The title the run places with the record, else the design's.
+        if (record.title)
+            title_ = *record.title;
+        judgeRoom();
         judgeName(record, placed);
         // zint writes vector pictures, and writes none for data it refuses.
         if (!seen_.symbol && isVectorPicType(design_.cb_pic_type))
@@ -197,6 +202,21 @@ private:
         }
     }
 
+    // Whether the label has room for a symbol that scans, asked of the
+    // composer for data the encoder takes, as the run's label would be made.
+    void judgeRoom()
+    {
+        if (options_.width <= 0 || options_.height <= 0 || !seen_.symbol || seen_.data.isEmpty())
+            return;
+        const ComposeResult r =
+            composer_.judge(layout_, seen_.symbology, options_.width, options_.height, seen_.data, title_);
+        if (!r.noRoom)
+            return;
+        seen_.symbol = false;
+        seen_.room = false;
+        add(BatchCheckProblem::Kind::NoRoom, r.roomMessage);
+    }
+
     const LabelSettings& design_;
     const BatchCheckOptions& options_;
     int codeIndex_;   // EAN-13 turns into CODE-128 for the rest of the run
@@ -205,6 +225,12 @@ private:
     BatchCheckProblem current_;
     CheckedRecord seen_;
     QHash<QString, int> lastWithName_;   // the latest record of each name
+    // One composer for the whole check; the design as the run's label
+    // settings hold it (the composer writes normalised fields back), and
+    // the title the records have come to.
+    Composer composer_;
+    LabelSettings layout_;
+    QString title_ = design_.edt_note;
 };
 
 struct Release {

@@ -10,6 +10,7 @@
 // after it are judged as CODE-128, as the run makes them.
 
 #include "BatchSource.h"
+#include "Composer.h"
 #include "EncoderInput.h"
 #include "LabelSettings.h"
 
@@ -33,6 +34,7 @@ struct BatchCheckProblem {
         RepeatedName,        // an earlier record has this name: its picture would be replaced
         CopiesCell,          // not a whole number in range (1 copy is made), or 0
         DataCutOrPadded,     // the label carries the data cut or padded: the code it carries is named
+        NoRoom,              // the label has no room for a symbol that scans: the size that would do is named
         SourceCell,          // a cell of the record cannot be trusted (its source says why): no label
     };
     Kind kind = Kind::BreaksRule;
@@ -51,7 +53,10 @@ struct CheckedRecord {
     int symbology = 0;       // libzint number the label is made with
     QString data;            // the data as placed and trimmed: what the label is made from
     QByteArray bytes;        // what the library is given
-    bool symbol = true;      // false: the label has no symbol (no data, or refused)
+    bool symbol = true;      // false: the label has no symbol (no data, refused, or no room)
+    // false: the label has no room for a symbol that scans; its picture is
+    // written without one and the record is not counted as made.
+    bool room = true;
     CarriedCode carried;     // for the types that make a check digit
     QString name;            // the picture name
     bool picture = true;     // a picture is saved under `name`
@@ -68,6 +73,13 @@ struct BatchCheckOptions {
     std::function<bool(int done, int total)> progress;
     // Hears of every record judged.
     std::function<void(const CheckedRecord&)> eachRecord;
+    // Where the labels go and their size in pixels, as the run makes them:
+    // every record whose data is sound is then judged as the composer
+    // would make it, and one without room for a symbol that scans is
+    // named (NoRoom). No size: the room is not judged.
+    LabelTarget target = LabelTarget::picture();
+    int width = 0;
+    int height = 0;
 };
 
 struct BatchCheckResult {

@@ -155,6 +155,11 @@ private:
     int placedBefore_ = 0;
     int handedOverBefore_ = 0;
     std::vector<int> placedThrough_;   // labels placed up to and including each record
+    // Records refused for want of room for their symbol: never done, though
+    // they leave no gap on the strip or sheet.
+    int refused_ = 0;
+    std::vector<int> refusedThrough_;  // refused records up to and including each record
+    bool recordRefused_ = false;
     std::optional<LabelFileQueue> queue_;
 };
 
@@ -178,8 +183,9 @@ void BatchRun::RecordLoop::countHandedOver()
         return;
     const int handedOver = output().labelsHandedOver() - handedOverBefore_;
     summary.labels = handedOver;
-    const int done =
+    const int through =
         int(std::upper_bound(placedThrough_.begin(), placedThrough_.end(), handedOver) - placedThrough_.begin());
+    const int done = through - (through > 0 ? refusedThrough_[size_t(through - 1)] : 0);
     if (done != summary.done) {
         summary.done = done;
         host().progress(done, run.progressText(done, n(), traits.countsRows));
@@ -189,7 +195,7 @@ void BatchRun::RecordLoop::countHandedOver()
 // Only labels whose files are on disk count as done.
 void BatchRun::RecordLoop::reportWritten(int composedRecords)
 {
-    summary.done = queue_ ? queue_->written() : composedRecords;
+    summary.done = queue_ ? queue_->written() : std::max(0, composedRecords - refused_);
     host().progress(summary.done, run.progressText(summary.done, n(), traits.countsRows));
 }
 
@@ -309,8 +315,12 @@ bool BatchRun::RecordLoop::oneRecord(int j)
             state().job.a4_sheet_name = summary.folder + name + QStringLiteral("_A4");
         if (queue_)
             queue_->markSkipped();
-        if (toSink)
+        // No label of it is made: not done, and no place on a strip or sheet.
+        ++refused_;
+        if (toSink) {
             placedThrough_.push_back(output().labelsPlaced() - placedBefore_);
+            refusedThrough_.push_back(refused_);
+        }
         reportWritten(j + 1);
         return true;
     }
@@ -347,13 +357,18 @@ bool BatchRun::RecordLoop::oneRecord(int j)
         summary.stoppedAt = j;
         return false;
     }
+    recordRefused_ = false;
     if (!copiesOf(j, record, name, fullPath, data))
         return false;
     if (cancelled)
         return true;
 
-    if (toSink)
+    if (recordRefused_)
+        ++refused_;
+    if (toSink) {
         placedThrough_.push_back(output().labelsPlaced() - placedBefore_);
+        refusedThrough_.push_back(refused_);
+    }
     reportWritten(j + 1);
     return true;
 }
@@ -405,12 +420,11 @@ bool BatchRun::RecordLoop::copiesOf(int j, const BatchRecord& record, const QStr
         // A record without a file (zint refused its vector picture, or its
         // name was refused) is not done, but leaves no gap in the count.
         if (queue_ && !outcome.queued) {
-            if (nameFault || !outcome.zintRefusal.isEmpty())
+            if (nameFault || !outcome.zintRefusal.isEmpty() || outcome.refusedForRoom())
                 queue_->markSkipped();
             else
                 queue_->markDone();
         }
-        ++summary.labels;
         if (nameFault)
             tellProblem(j, name, nameFault.text);
         if (outcome.composed.fellBackToCode128)
@@ -419,6 +433,16 @@ bool BatchRun::RecordLoop::copiesOf(int j, const BatchRecord& record, const QStr
         const QString fit = c == 0 ? dataFitText(outcome.composed.carried) : QString();
         if (!fit.isEmpty())
             tellProblem(j, name, fit);
+        // A label without room for a symbol that scans: the record is a
+        // problem in the words that name the size that would hold it, and
+        // its copies are the same label. Nothing took a place on a strip or
+        // sheet, so the next record takes this one's.
+        if (outcome.refusedForRoom()) {
+            recordRefused_ = true;
+            noteProblem(j, name, outcome.composed.roomMessage);
+            break;
+        }
+        ++summary.labels;
         if (!outcome.zintRefusal.isEmpty())
             noteProblem(j, name, zint_text::programRefused(outcome.zintRefusal));
         else if (outcome.composed.emptyData)

@@ -69,6 +69,15 @@ bool composeOne(BatchHost& host, LabelOutput& output, int width, int height, boo
         host.prompts().error(result.message);
         return false;
     }
+    // A label that would not scan is not printed, and neither are its
+    // copies (they are the same label): the job ends before anything
+    // reaches the strip or sheet, with the size that would hold it.
+    if (print && outcome.composed.noRoom) {
+        result.end = PrintJobResult::End::NoRoom;
+        result.message = outcome.composed.roomMessage;
+        host.prompts().error(result.message);
+        return false;
+    }
     ++result.composed;
     host.validate(request.data);
     if (outcome.composed.encodeFailed) {

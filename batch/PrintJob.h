@@ -18,6 +18,7 @@ struct PrintJobResult {
         Done,          // every copy went to the print step
         Cancelled,     // "取消打印" (or the batch's cancel) between copies
         EncodeFailed,  // the library refused the data; the job stops after that copy
+        NoRoom,        // the label has no room for a symbol that scans on paper: nothing printed, `message` shown
         Failed,        // a field, the printer or a file failed; `message` says why (shown)
     };
     End end = End::Done;

@@ -7,6 +7,7 @@
 #include "CliCommands.h"
 #include "CliExitCodes.h"
 #include "CliOutput.h"
+#include "CliPrintDesign.h"
 #include "CliRunOptions.h"
 #include "CliSettings.h"
 #include "CliTexts.h"
@@ -37,9 +38,11 @@ const char* const kCheckUsage =
     "  （没有条码的标签）、含有 \\ / : * ? \" < > | 中字符的图片名（批次会在\n"
     "  那里停止）、空图片名或文件系统放不下的过长图片名（那张图片不写，批次\n"
     "  继续）、与前面记录相同的图片名（那张图片会被覆盖），以及工作簿里不是\n"
-    "  0 到 2147483647 之间整数（按 1 份制作）或为 0 的份数单元格，以及 CSV 里\n"
+    "  0 到 2147483647 之间整数（按 1 份制作）或为 0 的份数单元格，CSV 里\n"
     "  已被 Excel 改成科学计数法（如 6.97123E+12）、原来的数字已经丢失的数据\n"
-    "  （那条记录不制作标签）。\n"
+    "  （那条记录不制作标签），以及放不下能扫描的条码的标签（说明标签要多宽或\n"
+    "  多高才放得下）：默认按批量生成的图片判断（设计的图片尺寸，每个模块至少\n"
+    "  1 像素、条码至少 10 像素高），用 --print 时按打印判断。\n"
     "\n"
     "记录（只选一个来源），与 barcode-cli batch 相同：\n"
     "  --sequence START  从 START 起递增的编码\n"
@@ -63,6 +66,14 @@ const char* const kCheckUsage =
     "                    \"data\": \"...\", \"name\": \"...\", \"problem\": \"...\"}]}\n"
     "                    每个问题一项（一条记录可能有几个问题）；\"row\" 是工作簿\n"
     "                    的行号或文本的行号，序列时为 null\n"
+    "  --print           按 barcode-cli print 的批量打印判断：标签尺寸是打印设置\n"
+    "                    的纸张乘以打印机的分辨率；条码按打印机的点制作，每个模块\n"
+    "                    是整数个点，至少 2 个点且至少 0.17 毫米（203 dpi 时 2 点，\n"
+    "                    300 dpi 时 3 点，600 dpi 时 5 点），两边留出条码类型的\n"
+    "                    静区，条码至少 5 毫米高且至少是条码宽度的 15%。打印机与\n"
+    "                    barcode-cli print 选的相同：保存的那台；没有保存或没有\n"
+    "                    安装时，打印服务列出的最后一台\n"
+    "  --dpi N[xM]       与 --print 一起用：按这个分辨率判断，不问打印服务\n"
     "\n"
     "标准输出：每个问题一行中文，与窗口显示的一样（第几条、第几行、数据、\n"
     "图片名、问题），最后一行总结。\n"
@@ -71,7 +82,9 @@ const char* const kCheckUsage =
     "  0    没有发现问题\n"
     "  1    发现了问题\n"
     "  2    参数有误，或设置数据库无法使用\n"
-    "  4    输入文件无法读取或没有记录\n";
+    "  4    输入文件无法读取或没有记录\n"
+    "  6    用 --print 而没有 --dpi 时：没有安装打印机\n"
+    "  7    用 --print 而没有 --dpi 时：无法连接打印服务或打印服务没有应答\n";
 
 namespace {
 
@@ -84,6 +97,8 @@ struct CheckArgs {
     std::optional<int> picType;
     BatchCheckOptions::LongEan13 longEan13 = BatchCheckOptions::LongEan13::Cut;
     bool json = false;
+    bool print = false;                    // judge the labels as printed
+    std::optional<PrinterResolution> dpi;  // at this resolution instead of the printer's
 };
 
 std::optional<QString> parseCheck(const QStringList& args, CheckArgs& out)
@@ -94,10 +109,12 @@ std::optional<QString> parseCheck(const QStringList& args, CheckArgs& out)
     const QCommandLineOption settings(QStringLiteral("settings"), {}, QStringLiteral("DB"));
     const QCommandLineOption ean13Long(QStringLiteral("ean13-long"), {}, QStringLiteral("cut|code128"));
     const QCommandLineOption json(QStringLiteral("json"));
+    const QCommandLineOption print(QStringLiteral("print"));
+    const QCommandLineOption dpi(QStringLiteral("dpi"), {}, QStringLiteral("N[xM]"));
     p.addOptions(sources.options());
-    p.addOptions({format, settings, ean13Long, json});
-    const QStringList valueOptions =
-        SourceOptions::valueOptionNames() + QStringList{QStringLiteral("--format"), QStringLiteral("--ean13-long")};
+    p.addOptions({format, settings, ean13Long, json, print, dpi});
+    const QStringList valueOptions = SourceOptions::valueOptionNames()
+        + QStringList{QStringLiteral("--format"), QStringLiteral("--ean13-long"), QStringLiteral("--dpi")};
     if (!p.parse(QStringList{QStringLiteral("barcode-cli check")} + withSettingsDatabase(args, valueOptions)))
         return parserError(p);
     if (!p.positionalArguments().isEmpty())
@@ -114,6 +131,14 @@ std::optional<QString> parseCheck(const QStringList& args, CheckArgs& out)
         return err;
     out.longEan13 = switchToCode128 ? BatchCheckOptions::LongEan13::SwitchToCode128 : BatchCheckOptions::LongEan13::Cut;
     out.json = p.isSet(json);
+    out.print = p.isSet(print);
+    if (p.isSet(dpi)) {
+        if (!out.print)
+            return u(cli_text::kCheckDpiNeedsPrint);
+        out.dpi = parseDpiOption(p.value(dpi));
+        if (!out.dpi)
+            return u(cli_text::kDpiRange).arg(kMaxDpi);
+    }
     return std::nullopt;
 }
 
@@ -167,13 +192,29 @@ int runCheck(const QStringList& args)
     if (const auto err = parseCheck(args, ca))
         return usage(*err);
 
-    // The design, as barcode-cli batch would run it.
+    // The design, as barcode-cli batch would run it, or print with --print.
     LabelSettings design;
     BatchRunSetup setup;
-    if (const auto refusal = prepareBatchDesign(ca.database, ca.picType, ca.source, ca.inputFile, design, setup))
-        return refusal->inputUnreadable ? kInputUnreadable : usage(refusal->usage);
-
     BatchCheckOptions options;
+    if (ca.print) {
+        PrintedBatch printed;
+        if (const auto code = preparePrintedBatch(ca.database, ca.dpi, ca.source, ca.inputFile, printed))
+            return *code;
+        design = printed.design;
+        setup = printed.setup;
+        options.target = printed.target;
+        options.width = printed.width;
+        options.height = printed.height;
+        if (ca.picType)
+            design.cb_pic_type = *ca.picType;
+    } else {
+        if (const auto refusal = prepareBatchDesign(ca.database, ca.picType, ca.source, ca.inputFile, design, setup))
+            return refusal->inputUnreadable ? kInputUnreadable : usage(refusal->usage);
+        // Pictures of the design's size.
+        QString sizeError;
+        if (!readLabelSize(setup, &options.width, &options.height, &sizeError))
+            return usage(sizeError);
+    }
     options.longEan13 = ca.longEan13;
     const BatchCheckResult result = checkBatch(design, setup.source, options);
     if (!result.codeTypeNotice.isEmpty())

@@ -96,11 +96,16 @@ void CliBatchHost::reflect(const LabelOutcome& outcome, const LabelSettings& set
     }
     if (state_.stop_run)
         stopped = true;
-    else if (outcome.status == LabelOutcome::Status::Done && outcome.zintRefusal.isEmpty())
+    else if (outcome.status == LabelOutcome::Status::Done && outcome.zintRefusal.isEmpty() && !outcome.composed.noRoom)
         ++written;
     if (outcome.composed.fellBackToCode128)
         line(u(cli_text::kLabelFellBackToCode128).arg(which(data), u(batch_text::kSwitchedToCode128)));
-    if (!outcome.zintRefusal.isEmpty()) {
+    if (outcome.composed.noRoom) {
+        // A single print says it once, as the job's refusal; a run names
+        // the record.
+        if (record_ >= 0)
+            line(u(cli_text::kLabelProblem).arg(which(data), outcome.composed.roomMessage));
+    } else if (!outcome.zintRefusal.isEmpty()) {
         line(u(cli_text::kLabelZintRefused).arg(which(data), zint_text::programRefused(outcome.zintRefusal)));
     } else if (outcome.composed.encodeFailed) {
         line(u(cli_text::kLabelProblem).arg(which(data), zint_text::libraryRefused(outcome.composed.libraryMessage)));

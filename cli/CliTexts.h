@@ -127,6 +127,7 @@ inline constexpr char kPdfNeedsName[] = "--pdf 后面需要文件名，例如 ou
 inline constexpr char kPdfPerJobNeedsPdf[] = "--pdf-per-job 只与 --pdf 一起用";
 inline constexpr char kDpiNeedsPdf[] = "--dpi 只与 --pdf 一起用；打印机自己会告知分辨率";
 inline constexpr char kDpiRange[] = "--dpi 取每英寸点数 N 或 NxM，1 到 %1";
+inline constexpr char kCheckDpiNeedsPrint[] = "--dpi 只与 --print 一起用：按这个分辨率判断打印出的标签";
 // %1 is start-row or start-col.
 inline constexpr char kStartCellRange[] = "--%1 取 1 到 %2 的整数";
 // The field's caption, its name in the database, its text.

@@ -11,6 +11,7 @@
 #include "CliExitCodes.h"
 #include "CliInterrupt.h"
 #include "CliOutput.h"
+#include "CliPrintDesign.h"
 #include "CliRunOptions.h"
 #include "CliSettings.h"
 #include "CliTexts.h"
@@ -57,6 +58,13 @@ const char* const kPrintUsage =
     "标签排满一张纸，每张一个打印任务。标签图片总是跟随纸张：尺寸是标签的毫米数\n"
     "乘以打印机的分辨率（打印机不告知时按 200 dpi）。\n"
     "\n"
+    "打印的标签按打印机的点制作：条码的每个模块是整数个点，至少 2 个点且至少\n"
+    "0.17 毫米（203 dpi 时 2 点，300 dpi 时 3 点，600 dpi 时 5 点），两边留出\n"
+    "条码类型的静区；条码至少 5 毫米高且至少是条码宽度的 15%。标签打印机上的\n"
+    "文字按点黑白绘制，A4 纸上的保持平滑。放不下这样的条码的标签不打印：单份\n"
+    "打印什么也不打印，标准错误输出说明标签要多宽（或多高）才放得下，退出状态 1；\n"
+    "批量打印把这条记录报告为问题，下一条记录接着占用它的位置。\n"
+    "\n"
     "打印什么（只选一个）：\n"
     "  --copies N        保存的标签打印 N 份（1 到 1000000）\n"
     "  --data TEXT       与 --copies 一起用：用这个数据代替保存的数据\n"
@@ -85,7 +93,8 @@ const char* const kPrintUsage =
     "  --pdf-per-job     与 --pdf 一起用：改为每个打印任务一个单页 PDF，\n"
     "                    FILE-0001.pdf、FILE-0002.pdf ……（FILE 去掉 .pdf）\n"
     "  --dpi N[xM]       与 --pdf 一起用：页面的分辨率（默认：打印服务知道时取\n"
-    "                    打印机的，否则 203）\n"
+    "                    要打印的那台打印机的：--printer 的，否则按 --printer\n"
+    "                    一项说的规则选的那台；否则 203）\n"
     "\n"
     "标准错误输出显示批量生成自己的消息（中文，与窗口显示的一样）、被条码类型\n"
     "规则或编码器拒绝的数据、批量打印的进度，以及一行总结；写入 PDF 时最后\n"
@@ -95,8 +104,9 @@ const char* const kPrintUsage =
     "\n"
     "退出状态：\n"
     "  0    每张标签都已打印\n"
-    "  1    有数据被编码器拒绝或违反条码类型的规则；用 --copies 时，编码器拒绝\n"
-    "       某一份后停止\n"
+    "  1    有数据被编码器拒绝或违反条码类型的规则，或有标签放不下能扫描的条码\n"
+    "       （那张标签没有打印）；用 --copies 时，编码器拒绝某一份后停止，放不下\n"
+    "       时一份也不打印\n"
     "  2    参数有误，或设置无法使用（数据库无法读取、打印设置里有不是数字的\n"
     "       字段、标签尺寸超出范围）\n"
     "  3    有标签无法生成，或批量生成失败\n"
@@ -110,13 +120,15 @@ const char* const kPrintUsage =
 
 namespace {
 
-int usage(const QString& why) { return usageError(why, kPrintUsage); }
+// The usage a refusal shows: print's, or check's when check --print sets up
+// its batch through here.
+const char* usageText = kPrintUsage;
+int usage(const QString& why) { return usageError(why, usageText); }
 
 // The resolution a PDF takes when neither --dpi nor the spooler tells: the
 // usual label printer's.
 constexpr PrinterResolution kPdfFallbackDpi{203, 203};
 constexpr int kMaxCopies = 1'000'000;   // what the print job accepts
-constexpr int kMaxDpi = 10'000;
 
 // ---- options ----------------------------------------------------------------
 
@@ -143,7 +155,9 @@ bool positiveNumber(const QString& text, int max, int* out)
     return true;
 }
 
-std::optional<PrinterResolution> parseDpi(const QString& text)
+} // namespace
+
+std::optional<PrinterResolution> parseDpiOption(const QString& text)
 {
     static const QRegularExpression form(QStringLiteral("^(\\d{1,5})(?:x(\\d{1,5}))?$"));
     const QRegularExpressionMatch m = form.match(text);
@@ -155,6 +169,8 @@ std::optional<PrinterResolution> parseDpi(const QString& text)
         return std::nullopt;
     return PrinterResolution{x, y};
 }
+
+namespace {
 
 // --pdf out/label.pdf: every print job a page of out/label.pdf; with
 // --pdf-per-job a file each, out/label-0001.pdf, -0002.pdf, ...
@@ -230,7 +246,7 @@ std::optional<QString> parsePrint(const QStringList& args, PrintArgs& out)
     if (p.isSet(dpi)) {
         if (!p.isSet(pdf))
             return u(cli_text::kDpiNeedsPdf);
-        out.dpi = parseDpi(p.value(dpi));
+        out.dpi = parseDpiOption(p.value(dpi));
         if (!out.dpi)
             return u(cli_text::kDpiRange).arg(kMaxDpi);
     }
@@ -418,10 +434,13 @@ struct ChosenPrinter {
 std::optional<int> choosePdfPrinter(const PrintArgs& pa, PrintSettings& print, ChosenPrinter& chosen)
 {
     PrinterResolution dpi = pa.dpi.value_or(PrinterResolution{});
-    if (!pa.dpi && !print.cb_printers.isEmpty()) {
-        // The PDF shows what that printer would get, when the spooler knows it.
+    if (!pa.dpi) {
+        // The PDF shows what the printer a print would choose gets, when the
+        // spooler knows it: --printer's, else the one the window's list
+        // selects for the stored name.
         CupsPrinterBackend spooler;
-        if (spooler.selectPrinter(print.cb_printers))
+        const QString meant = pa.printer ? print.cb_printers : printerFor(spooler.printers(), print.cb_printers);
+        if (!meant.isEmpty() && spooler.selectPrinter(meant))
             dpi = spooler.resolution();
     }
     if (dpi.x <= 0 || dpi.y <= 0)
@@ -522,6 +541,9 @@ struct JobEnd {
     int code = kOk;
     int handedOver = 0;
     std::function<QString(int)> doneText;
+    // The problems of a printing run that went to its end (a record refused
+    // for want of room, data the encoder refused), for the summary.
+    QString problems;
 };
 
 JobEnd printCopiesJob(int copies, CliBatchHost& host, LabelOutput& output, BatchRunState& state, bool a4Mode)
@@ -534,6 +556,7 @@ JobEnd printCopiesJob(int copies, CliBatchHost& host, LabelOutput& output, Batch
         end.code = host.errorLines.isEmpty() ? kOk : kRejected;
         break;
     case PrintJobResult::End::EncodeFailed:
+    case PrintJobResult::End::NoRoom:
         end.code = kRejected;
         break;
     case PrintJobResult::End::Cancelled:
@@ -562,6 +585,8 @@ JobEnd printBatchJob(const QString& inputFile, CliBatchHost& host, LabelOutput& 
     end.doneText = [summary](int n) {
         return u(cli_text::kRecordsDone).arg(n).arg(summary.announced).arg(summary.labels);
     };
+    if (summary.end == BatchRun::End::Completed && !summary.problems.empty())
+        end.problems = runOutcomeText(summary);
     return end;
 }
 
@@ -593,6 +618,48 @@ QString summaryLine(const JobEnd& end, int documents, const ChosenPrinter& chose
 }
 
 } // namespace
+
+std::optional<int> preparePrintedBatch(const QString& database, std::optional<PrinterResolution> dpi,
+                                       const SourceChoice& source, const QString& inputFile, PrintedBatch& out)
+{
+    usageText = kCheckUsage;
+    PrintArgs pa;
+    pa.database = database;
+    pa.dpi = dpi;
+    pa.source = source;
+    pa.inputFile = inputFile;
+    PrintSettings print;
+    if (const auto code = loadPrintSettings(pa, out.design, print))
+        return *code;
+    ChosenPrinter printer;
+    if (dpi) {
+        // A PDF printer at that resolution that is never printed on: the
+        // confirmation asks it as print --pdf --dpi does.
+        auto backend = std::make_unique<PdfPrinterBackend>(QDir::tempPath(), *dpi, QStringLiteral("check"));
+        print.cb_printers = QStringLiteral("check");
+        printer.backend = std::move(backend);
+        switch (followPaper(out.design, print, *printer.backend)) {
+        case PrinterAnswer::Answered:
+            break;
+        case PrinterAnswer::NoPrinters:
+        case PrinterAnswer::NotInstalled:
+            printErr(u(print_text::kNoPrinter));
+            return kNoPrinter;
+        }
+    } else if (const auto code = choosePrinter(pa, out.design, print, printer)) {
+        return *code;
+    }
+    out.setup.source = source;
+    out.setup.a4Mode = print.a4_mode;
+    if (const auto code = prepareJob(pa, out.design, out.setup))
+        return *code;
+    QString error;
+    if (!readLabelSize(out.setup, &out.width, &out.height, &error))
+        return usage(error);
+    // What PrintSink makes the printed labels for.
+    out.target = LabelTarget::paper(print.dpi_x > 0 ? print.dpi_x : PrintSettings{}.dpi_x, !print.a4_mode);
+    return std::nullopt;
+}
 
 int runPrint(const QStringList& args)
 {
@@ -647,7 +714,10 @@ int runPrint(const QStringList& args)
     const int documents = printer.pdf ? finishPdf(*printer.pdf, print.cb_printers, end) : sink.printedDocuments();
     if (printer.pdf && documents > 0 && (end.code == kOk || end.code == kRejected))
         host.line(u(cli_text::kPdfWritten).arg(printer.shown));
-    host.line(summaryLine(end, documents, printer, print, design));
+    QString summary = summaryLine(end, documents, printer, print, design);
+    if (!end.problems.isEmpty())
+        summary += u(cli_text::kOutcomeSeparator) + end.problems;
+    host.line(summary);
     return end.code;
 }
 

@@ -39,7 +39,11 @@ const char* const kRenderUsage =
     "                 barcode-cli 旁边的 config.mdb）；条码颜色取自 DB 旁边的\n"
     "                 color.dll（如有）；上面的选项仍然优先\n"
     "\n"
-    "退出状态：0 已写入，1 编码器拒绝了数据，2 参数有误，3 文件无法写入\n";
+    "图片里条码的每个模块至少 1 像素、条码至少 10 像素高；放不下这样的条码时，\n"
+    "写出没有条码的标签，消息说明标签要多宽（或多高）才放得下。\n"
+    "\n"
+    "退出状态：0 已写入，1 编码器拒绝了数据或标签放不下能扫描的条码（标签仍写出，\n"
+    "没有条码），2 参数有误，3 文件无法写入\n";
 
 namespace {
 
@@ -201,6 +205,12 @@ int runRender(const QStringList& args)
 
     if (!writeLabel(composer.label(), ra.output))
         return kWriteFailed;
+    // A picture without room for a symbol that scans is written without
+    // one, as data the library refuses is, and named in its own words.
+    if (r.noRoom) {
+        printErr(u(cli_text::kProgramPrefix) + r.roomMessage);
+        return kRejected;
+    }
     if (r.encodeFailed) {
         printErr(u(cli_text::kProgramPrefix) + r.errorLine + QStringLiteral("：")
                  + zint_text::libraryRefused(r.libraryMessage));

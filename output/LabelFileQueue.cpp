@@ -38,12 +38,12 @@ LabelFileQueue::~LabelFileQueue()
         t.join();
 }
 
-void LabelFileQueue::submit(const QImage& image, const QString& basePath, int picType)
+void LabelFileQueue::submit(const QImage& image, const QString& basePath, int picType, bool counted)
 {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return inFlight_ < depth_; });
     ++inFlight_;
-    jobs_.push_back(Job{submitted_++, image, basePath, picType});
+    jobs_.push_back(Job{submitted_++, image, basePath, picType, counted});
     lock.unlock();
     changed_.notify_all();
 }
@@ -113,7 +113,7 @@ void LabelFileQueue::work()
         }
 
         lock.lock();
-        Ending ending = ok ? Ending::Written : Ending::Failed;
+        Ending ending = ok ? (job.counted ? Ending::Written : Ending::Skipped) : Ending::Failed;
         if (drop || (!ok && behindFailure(job.index))) {
             ending = Ending::Dropped;
         } else if (!ok && (!failure_ || job.index < failureIndex_)) {

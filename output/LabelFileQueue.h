@@ -47,7 +47,9 @@ public:
     // queue is full. The queue shares the picture; whoever painted it paints
     // the next one elsewhere (spare()), or the shared picture is copied on
     // its next change.
-    void submit(const QImage& image, const QString& basePath, int picType);
+    // A picture that is not `counted` (a label without room for its symbol)
+    // is written all the same, but counts as markSkipped() does.
+    void submit(const QImage& image, const QString& basePath, int picType, bool counted = true);
 
     // A picture buffer of that size and format that a finished write gave
     // back, or a null image: fresh multi-megabyte buffers cost a page fault
@@ -76,6 +78,7 @@ private:
         QImage image;
         QString basePath;
         int picType;
+        bool counted;
     };
     enum class Ending { Written, Skipped, Failed, Dropped };
 

@@ -99,9 +99,11 @@ LabelOutcome LabelOutput::produce(LabelSettings& settings, const LabelRequest& r
     LabelOutcome out;
     if (!composeLabel(settings, request, out))
         return out;
-    if (state_.save_files && !request.basePath.isEmpty()) {
-        const bool written = isVectorPicType(settings.cb_pic_type) ? writeVectorFile(settings, request, out)
-                                                                   : writeRasterFile(settings, request, out);
+    // zint would draw the vector symbol the label has no room for: such a
+    // record gets no vector file, as data zint refuses gets none.
+    const bool vector = isVectorPicType(settings.cb_pic_type);
+    if (state_.save_files && !request.basePath.isEmpty() && !(vector && out.composed.noRoom)) {
+        const bool written = vector ? writeVectorFile(settings, request, out) : writeRasterFile(settings, request, out);
         if (!written)
             return out;
     }
@@ -122,6 +124,10 @@ bool LabelOutput::composeLabel(LabelSettings& settings, const LabelRequest& requ
         if (!spare.isNull())
             composer_.provideCanvas(std::move(spare));
     }
+    // A label that is printed is made for the printer's dots; previews,
+    // pictures and sheet pictures that are only saved as designed.
+    const bool onPaper = request.print && printSink_;
+    composer_.setTarget(onPaper ? printSink_->target() : LabelTarget::picture());
     out.composed = composer_.compose(settings, request.symbology, request.width, request.height,
                                      request.data, request.title);
     const ComposeResult& r = out.composed;
@@ -242,7 +248,7 @@ bool LabelOutput::writeRasterFile(const LabelSettings& settings, const LabelRequ
     const QString file = request.basePath + picTypeExtension(picType);
     QString reason;
     if (fileQueue_) {
-        fileQueue_->submit(composer_.label(), request.basePath, picType);
+        fileQueue_->submit(composer_.label(), request.basePath, picType, !out.composed.noRoom);
         out.queued = true;
     } else if (!pictures_->writeRaster(composer_.label(), request.basePath, picType, &reason)) {
         out.status = LabelOutcome::Status::WriteFailed;
@@ -258,6 +264,10 @@ bool LabelOutput::placeForPrintOrSheet(const LabelRequest& request, LabelOutcome
     // name: the sheet step saves nothing without one, and a single preview
     // must not take a cell of the sheet the next job fills.
     const bool toSheet = !request.print && request.sheet && !request.basePath.isEmpty();
+    // A label without room for a symbol that scans takes no place: the next
+    // label takes its cell.
+    if (out.composed.noRoom)
+        return true;
     if (request.print || toSheet) {
         QString error;
         if (!printSink_) {

@@ -67,6 +67,10 @@ public:
     // by the sink, or a null image. A sink that keeps labels after place()
     // returns gives them back here, so the composer need not copy them.
     virtual QImage spareCanvas(QSize /*size*/, QImage::Format /*format*/) { return {}; }
+
+    // What the labels it prints are made for: the printer's dots (a label
+    // printer's text one-bit), or pictures for a sink that only saves.
+    virtual LabelTarget target() const { return LabelTarget::picture(); }
 };
 
 struct LabelOutcome {
@@ -79,6 +83,11 @@ struct LabelOutcome {
     };
     Status status = Status::Done;
     ComposeResult composed;
+    // The label has no room for a symbol that scans (composed.noRoom): a
+    // label on its way to paper was not placed on a strip or sheet; a
+    // picture was written without a symbol, as one the encoder refused,
+    // and is not counted as made.
+    bool refusedForRoom() const { return composed.noRoom; }
     // The picture was handed to the file queue rather than written here.
     bool queued = false;
     // zint refused the data of a vector picture: its own message. No file

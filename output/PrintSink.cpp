@@ -239,6 +239,12 @@ QStringList PrintSink::savedSheets() const
     return saved_;
 }
 
+LabelTarget PrintSink::target() const
+{
+    const PrintSettings settings = host_.printSettings();
+    return LabelTarget::paper(settings.dpi_x > 0 ? settings.dpi_x : PrintSettings{}.dpi_x, !settings.a4_mode);
+}
+
 QImage PrintSink::spareCanvas(QSize size, QImage::Format format)
 {
     return worker_ ? worker_->spare(size, format) : QImage();

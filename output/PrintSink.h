@@ -63,6 +63,9 @@ public:
     int labelsPlaced() const override { return placed_; }
     int labelsHandedOver() const override;
     QImage spareCanvas(QSize size, QImage::Format format) override;
+    // The printer's dots across the label; text one-bit on a roll label
+    // printer, smooth on A4 sheets (office printers render grey well).
+    LabelTarget target() const override;
 
     // Strips and sheets that went to the printer, and sheets saved.
     int printedDocuments() const;

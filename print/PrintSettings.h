@@ -66,6 +66,10 @@ struct PrintSettings {
     // A quotient of two resolutions: kept real, since an integer ratio would
     // turn 300/600 into 0 and the image width derived from it into garbage.
     double dpi_ratio = 1.0;
+    // cb_printers is the stored name, not yet matched against the installed
+    // printers (the window's list still waits for the spooler): the print
+    // steps take the printer printerFor() chooses for it.
+    bool printerNameIsStored = false;
 };
 
 // Entries of the dialog's fixed lists, in list order.

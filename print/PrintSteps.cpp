@@ -1,5 +1,7 @@
 #include "PrintSteps.h"
 
+#include "PrinterChoice.h"
+
 #include "ImageWriter.h"
 #include "LabelSettings.h"
 #include "PngWriter.h"
@@ -322,10 +324,18 @@ QString unreachableSpoolerMessage(PrinterBackend& printer, const QString& printe
     return problem.isEmpty() ? QString() : text(print_text::kSpoolerUnreachable).arg(printerName, problem);
 }
 
-PrintStep PrintLabel(PrintJobState& job, const PrintSettings& settings, PrinterBackend& printer, const QImage& label,
+PrintStep PrintLabel(PrintJobState& job, const PrintSettings& given, PrinterBackend& printer, const QImage& label,
                      const QString& fileName, bool lastLabel)
 {
-    if (printer.printers().isEmpty()) {
+    const QStringList installed = printer.printers();
+    // A print before the window's list came in names the stored printer:
+    // the printer meant is the one the list will select for it.
+    PrintSettings settings = given;
+    if (settings.printerNameIsStored && !installed.isEmpty()) {
+        settings.cb_printers = printerFor(installed, settings.cb_printers);
+        settings.printerNameIsStored = false;
+    }
+    if (installed.isEmpty()) {
         // A spooler that stopped answering is a failure of the job, not a
         // printer that was never there: the labels must not be passed over
         // with a warning each while the run goes on to say it printed.

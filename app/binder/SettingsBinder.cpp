@@ -1,5 +1,7 @@
 #include "SettingsBinder.h"
 
+#include "PrinterChoice.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
@@ -168,6 +170,18 @@ bool writeText(QObject* control, const QString& text)
     return true;
 }
 
+// The printer list selects what the one printer rule chooses for the
+// stored name, as barcode-cli does for the same database.
+void selectPrinter(QComboBox* list, const QString& stored)
+{
+    if (list->count() == 0)
+        return;
+    QStringList installed;
+    for (int i = 0; i < list->count(); ++i)
+        installed << list->itemText(i);
+    list->setCurrentIndex(printerIndexFor(installed, stored));
+}
+
 bool awaitsEntries(const QComboBox* list) { return list->property(kAwaitingEntries).toBool(); }
 
 std::optional<QVariant> readPick(QObject* control)
@@ -229,6 +243,8 @@ bool writeValue(QObject* control, ColumnForm form, const QVariant& value)
         if (auto* list = qobject_cast<QComboBox*>(control)) {
             if (awaitsEntries(list))
                 list->setProperty(kAwaitedPick, value.toString());
+            else if (list->objectName() == QLatin1String("cb_printers"))
+                selectPrinter(list, value.toString());
             else
                 SelectItemByText(list, value.toString());
             return true;

@@ -595,6 +595,7 @@ PrintSettings Tfrm_Print_config::settings() const
 {
     PrintSettings s = derived_;
     s.cb_printers = chosenPrinter();
+    s.printerNameIsStored = printerListPending();
     s.cb_a4 = cb_a4->isChecked();
     s.edt_page_w = edt_page_w->text();
     s.edt_page_h = edt_page_h->text();

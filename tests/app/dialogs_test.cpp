@@ -971,6 +971,8 @@ TEST(PrinterListTest, TheDialogOpensBeforeTheSpoolerAnswersAndFillsItsListThen)
     binder.apply(row, true);
     EXPECT_EQ(binder.read().value(QStringLiteral("cb_printers")).toString(), "Office A4");
     EXPECT_EQ(dialog.settings().cb_printers, "Office A4");
+    // A print meanwhile takes the printer the list will select for it.
+    EXPECT_TRUE(dialog.settings().printerNameIsStored);
     EXPECT_EQ(dialog.chosenPrinter(), "Office A4");
 
     QSignalSpy listed(&dialog, &Tfrm_Print_config::printersListed);
@@ -982,6 +984,7 @@ TEST(PrinterListTest, TheDialogOpensBeforeTheSpoolerAnswersAndFillsItsListThen)
         names << dialog.cb_printers->itemText(i);
     EXPECT_EQ(names, kPrinters);
     EXPECT_EQ(dialog.cb_printers->currentText(), "Office A4");
+    EXPECT_FALSE(dialog.settings().printerNameIsStored);
     EXPECT_EQ(binder.read().value(QStringLiteral("cb_printers")).toString(), "Office A4");
     // Now the binder selects in the list itself.
     row.insert(QStringLiteral("cb_printers"), QStringLiteral("PDF"));

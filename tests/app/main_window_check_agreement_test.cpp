@@ -40,6 +40,8 @@ protected:
 
         bc::BatchCheckOptions options;   // the window asks the EAN-13 length question
         const bc::LabelSettings design = window->readLabelSettings();
+        options.width = design.edt_w.toInt();   // pictures of the window's size
+        options.height = design.edt_h.toInt();
         const agreement::Foretold check = agreement::foretell(design, window->batchSetup().source, options);
 
         const QString out = work.filePath(QStringLiteral("out%1").arg(++runs));

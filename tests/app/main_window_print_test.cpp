@@ -3,13 +3,16 @@
 // a start cell, the sheet preview and a missing printer. The private spooler
 // tests of the printing core show the same documents reach CUPS.
 
+#include "Decoders.h"
 #include "FileBytes.h"
 #include "MainWindowFixture.h"
 #include "RecordingPrinterBackend.h"
 #include "SymbologyTable.h"
+#include "TfrmBatchCheck.h"
 #include "Tfrm_a4_position.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -224,3 +227,96 @@ TEST_F(PrintWindow, AVectorPictureTypeIsWarnedOfBeforeASheetPictureBatch)
 }
 
 } // namespace
+
+namespace {
+
+// 40 letters of CODE-128: more than a 40 mm label holds at 2 dots a module.
+const QString kTooLong = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN");
+
+class PrintWindowRoom : public PrintWindow {
+protected:
+    void SetUp() override
+    {
+        PrintWindow::SetUp();
+        config()->edt_print_w->setText(QStringLiteral("40"));
+        confirm();
+    }
+    // What the composer says of `data` on the window's label, for the
+    // printer's dots at 203 dpi.
+    QString roomFor(const QString& data)
+    {
+        bc::LabelSettings d = window->readLabelSettings();
+        bc::Composer composer;
+        composer.setTarget(bc::LabelTarget::paper(203, true));
+        const bc::ComposeResult r = composer.judge(d, bc::symbologyAt(bc::kCode128).symbology,
+                                                   ui().edt_w->text().toInt(), ui().edt_h->text().toInt(), data,
+                                                   ui().edt_note->text());
+        EXPECT_TRUE(r.noRoom);
+        return r.roomMessage;
+    }
+};
+
+} // namespace
+
+// The single print of a label without room prints nothing: the error line
+// and a box name the width that would hold it, as other refusals of the
+// print are shown.
+TEST_F(PrintWindowRoom, ASingleLabelWithoutRoomPrintsNothingAndSaysWhy)
+{
+    ui().memo1->setText(kTooLong);
+    const QString words = roomFor(kTooLong);
+    ASSERT_FALSE(words.isEmpty());
+    ui().edt_copys->setText(QStringLiteral("3"));
+    prompts.clear();
+    ui().btn_print_v->click();
+    EXPECT_TRUE(printers.documents.isEmpty());
+    ASSERT_EQ(prompts.callsOf(Kind::Error).size(), 1) << prompts.texts().join(u" | ").toStdString();
+    EXPECT_EQ(prompts.callsOf(Kind::Error)[0].text, words);
+    EXPECT_EQ(ui().lb_error->text(), words);
+    EXPECT_TRUE(ui().btn_print_v->isEnabled());
+}
+
+// A batch print where record 2 has no room: records 1 and 3 share the one
+// strip; and the window's check, with printing set up, judges on paper and
+// names record 2 alone, in the same words.
+TEST_F(PrintWindowRoom, ABatchPrintSkipsTheRecordAndTheCheckForetellsIt)
+{
+    QTemporaryDir dir;
+    const QString txt = dir.filePath(QStringLiteral("records.txt"));
+    bctest::writeAll(txt, (QStringLiteral("R-1\n") + kTooLong + QStringLiteral("\nR-3\n")).toUtf8());
+    ui().cb_autoadd->setChecked(false);
+    ui().lb_xfile->clear();
+    ui().lb_tfile->setText(txt);
+    const QString words = roomFor(kTooLong);
+
+    bool looked = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<bc::TfrmBatchCheck*>(QApplication::activeModalWidget());
+        if (!dialog || looked)
+            return;
+        looked = true;
+        poll.stop();
+        const QString table = dialog->tableText();
+        // The header and one row: record 2, line 2.
+        EXPECT_EQ(table.count(QLatin1Char('\n')), 2) << table.toStdString();
+        EXPECT_TRUE(table.contains(QStringLiteral("\n2\t2\t")) && table.contains(QString(words).replace(QLatin1Char('\n'), QLatin1Char(' '))))
+            << table.toStdString();
+        EXPECT_TRUE(dialog->lb_summary->text().contains(QStringLiteral("203 dpi"))) << dialog->lb_summary->text().toStdString();
+        dialog->btn_close->click();
+    });
+    poll.start();
+    ui().M_check->trigger();
+    ASSERT_TRUE(looked);
+
+    prompts.clear();
+    ui().btn_print_batch->click();
+    ASSERT_EQ(printers.documents.size(), 1);
+    const QImage strip = printers.documents[0].image;
+    const int w = ui().edt_w->text().toInt(), h = ui().edt_h->text().toInt();
+    EXPECT_EQ(bctest::zxingDecode(strip.copy(0, 0, w, h)).text, QStringLiteral("R-1"));
+    EXPECT_EQ(bctest::zxingDecode(strip.copy(w, 0, w, h)).text, QStringLiteral("R-3"));
+    EXPECT_EQ(prompts.callsOf(Kind::Plain).back().text, u("打印完成，已经发送到默认打印机。"));
+}
+

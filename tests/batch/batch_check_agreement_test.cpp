@@ -330,6 +330,9 @@ void checkAndRun(QTemporaryDir& dir, const LabelSettings& design, const SourceCh
 {
     BatchCheckOptions options;
     options.longEan13 = switchLong ? BatchCheckOptions::LongEan13::SwitchToCode128 : BatchCheckOptions::LongEan13::Cut;
+    // Pictures of the run's size: the room for the symbol is judged too.
+    options.width = design.edt_w.toInt();
+    options.height = design.edt_h.toInt();
     const agreement::Foretold check = agreement::foretell(design, source, options);
 
     static int runs = 0;

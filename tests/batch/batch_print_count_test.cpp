@@ -51,10 +51,13 @@ struct Job : PrintSinkHost {
         sink = std::make_unique<PrintSink>(*this, &printer);
         LabelSettings design;
         design.cb_codetype = kCode128;
-        design.memo1 = QStringLiteral("COPY-1");
+        // Printed labels are made for the printer's dots (200 dpi here): data
+        // short enough for 2-dot modules across 200 dots, and a label tall
+        // enough for 5 mm bars under the texts.
+        design.memo1 = QStringLiteral("C-1");
         BatchRunSetup setup;
         setup.widthText = QStringLiteral("200");
-        setup.heightText = QStringLiteral("140");
+        setup.heightText = QStringLiteral("180");
         setup.source.autoadd = true;
         setup.source.startCode = QStringLiteral("N1");
         setup.source.quantity = QStringLiteral("6");

@@ -56,7 +56,9 @@ struct PrintFixture : PrintSinkHost {
 
         LabelSettings design;
         design.cb_codetype = kCode128;
-        design.memo1 = QStringLiteral("COPY-1");
+        // Printed labels are made for the printer's dots: data short enough
+        // for 2-dot modules with quiet zones on a 200-dot label.
+        design.memo1 = QStringLiteral("C-1");
         design.cb_size = design.cb_size1 = QStringLiteral("12");
         BatchRunSetup setup;
         setup.widthText = QStringLiteral("200");

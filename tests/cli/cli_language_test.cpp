@@ -186,6 +186,7 @@ const Template kTemplates[] = {
     TEXT(cli_text, kPdfPerJobNeedsPdf),
     TEXT(cli_text, kDpiNeedsPdf),
     TEXT(cli_text, kDpiRange),
+    TEXT(cli_text, kCheckDpiNeedsPrint),
     TEXT(cli_text, kStartCellRange),
     TEXT(cli_text, kPrintFieldNotANumber),
     TEXT(cli_text, kNoLabelOnPaper),

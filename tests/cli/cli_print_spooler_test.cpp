@@ -119,6 +119,29 @@ TEST_F(CliSpooler, APdfTakesTheResolutionOfThePrinterItStandsFor)
     EXPECT_EQ(decodedAt(printtest::rasterise(pdf, 300), {0, 0, 591, 355}), QStringLiteral("STORED-1"));
 }
 
+// With no printer stored and no --dpi, a PDF stands for the printer a print
+// would choose (the last one listed), not for none at 203 dpi.
+TEST_F(CliSpooler, APdfWithoutDpiTakesTheResolutionOfThePrinterThePrintWouldChoose)
+{
+    auto lastListed = [this] {
+        const CliResult r = clitest::runCli({"printers"}, env);
+        EXPECT_EQ(r.code, 0) << r.describe();
+        const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return lines.isEmpty() ? QString() : lines.constLast();
+    };
+    const QString before = lastListed();
+    print.cb_printers.clear();
+    const QString pdf = tmp.filePath(QStringLiteral("chosen.pdf"));
+    const CliResult r = printCommand({"--copies", "1", "--pdf", pdf});
+    // Another test's queue may have come or gone meanwhile.
+    if (lastListed() != before)
+        GTEST_SKIP() << "the spooler's list changed during the run";
+    ASSERT_EQ(r.code, 0) << r.describe();
+    const QString resolution = before.section(QLatin1Char('\t'), 1);
+    ASSERT_FALSE(resolution.isEmpty()) << before.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("像素，") + resolution)) << r.describe();
+}
+
 // A stored printer that is not installed is not refused: it means the
 // printer the window's list selects for it (main_window_printer_choice_spooler_test).
 TEST_F(CliSpooler, AMissingPrinterExitsSixWithTheReason)

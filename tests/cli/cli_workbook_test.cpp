@@ -64,7 +64,10 @@ TEST_F(CliWorkbookTest, BatchReadsEveryKindByContentAndLeavesOutTheLostCode)
     r = cli({QStringLiteral("check"), QStringLiteral("--workbook"), file("sheet.xlsx", bctest::readAll(ods)),
              QStringLiteral("--settings"), settings()});
     EXPECT_TRUE(r.out.contains(QStringLiteral("第 3 条（第 4 行） 数据“2024年3月5日”"))) << r.out.toStdString();
-    EXPECT_TRUE(r.out.endsWith(QStringLiteral("检查了 9 条记录，发现 3 个问题\n"))) << r.out.toStdString() << r.err.toStdString();
+    // The date's CODE-128 is wider than the design's picture holds at one
+    // pixel a module: the check names that too, as the run would.
+    EXPECT_TRUE(r.out.contains(QStringLiteral("数据“2024年3月5日” 图片名“2024年3月5日”：图片太窄"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral("检查了 9 条记录，发现 4 个问题\n"))) << r.out.toStdString() << r.err.toStdString();
 }
 
 TEST_F(CliWorkbookTest, WorkbookTakesOnlyTheFourKinds)

@@ -40,6 +40,8 @@ struct RunRecord {
     bool labelled = false;     // the label was composed
     int symbology = 0;
     bool symbolRefused = false;
+    // No room for a symbol that scans: the composer's words for it.
+    QString roomMessage;
     QString bytes;
     bc::CarriedCode carried;
 };
@@ -71,6 +73,7 @@ public:
             r.labelled = true;
             r.symbology = outcome.composed.symbology;
             r.symbolRefused = outcome.composed.encodeFailed;
+            r.roomMessage = outcome.composed.noRoom ? outcome.composed.roomMessage : QString();
             r.bytes = outcome.composed.vector.data;
             r.carried = outcome.composed.carried;
         }
@@ -294,7 +297,7 @@ inline Tally compare(const Foretold& check, const std::vector<RunRecord>& run, c
     std::map<int, QStringList> runWords;
     std::map<int, int> runSwitches;
     for (const bc::BatchRun::Problem& p : summary.problems) {
-        if (sharedWords(p.reason))
+        if (sharedWords(p.reason) || (size_t(p.record) < run.size() && p.reason == run[size_t(p.record)].roomMessage))
             runWords[p.record] << p.reason;
         if (p.reason == u8(bc::batch_text::kSwitchedToCode128))
             ++runSwitches[p.record];
@@ -315,6 +318,8 @@ inline Tally compare(const Foretold& check, const std::vector<RunRecord>& run, c
         EXPECT_EQ(c.symbol, !r.symbolRefused);
         EXPECT_EQ(c.carried.code, r.carried.code);
         EXPECT_EQ(c.carried.fit, r.carried.fit);
+        // Without room, in the same words, and not counted as made.
+        EXPECT_EQ(c.room, r.roomMessage.isEmpty());
 
         QStringList checkWords;
         bool ruleBroken = false;
@@ -322,7 +327,7 @@ inline Tally compare(const Foretold& check, const std::vector<RunRecord>& run, c
         const auto found = check.problems.find(int(j));
         if (found != check.problems.end()) {
             for (const bc::BatchCheckProblem* p : found->second) {
-                if (sharedWords(p->text))
+                if (sharedWords(p->text) || p->kind == K::NoRoom)
                     checkWords << p->text;
                 ruleBroken = ruleBroken || p->kind == K::BreaksRule || p->kind == K::CheckDigitReplaced;
                 switched = switched || p->kind == K::FallsBackToCode128
@@ -354,7 +359,7 @@ inline Tally compare(const Foretold& check, const std::vector<RunRecord>& run, c
             firstRuleFlagged = int(j);
         EXPECT_EQ(switched, runSwitches[int(j)] == 1);
         if (c.picture) {
-            ++pictures;
+            pictures += c.room ? 1 : 0;
             lastWithName[c.name] = int(j);
         }
     }

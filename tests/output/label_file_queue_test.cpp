@@ -192,3 +192,18 @@ TEST(LabelFileQueue, ASkippedRecordIsNotCountedAndLeavesNoGap)
     EXPECT_FALSE(queue.failure().has_value());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"a.png", "b.png"}));
 }
+
+// A picture of a label without room for its symbol is written, but counts
+// as a skipped record does: not done, and no gap for those after it.
+TEST(LabelFileQueue, AnUncountedPictureIsWrittenButNotCounted)
+{
+    QTemporaryDir dir;
+    LabelFileQueue queue(2, 4);
+    queue.submit(filled(1), dir.filePath(QStringLiteral("a")), 0);
+    queue.submit(filled(2), dir.filePath(QStringLiteral("refused")), 0, false);
+    queue.submit(filled(3), dir.filePath(QStringLiteral("c")), 0);
+    queue.drain();
+    EXPECT_EQ(queue.written(), 2);
+    EXPECT_FALSE(queue.failure().has_value());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"a.png", "c.png", "refused.png"}));
+}

@@ -3,6 +3,7 @@
 // installed, else the last one the spooler lists, none without printers.
 
 #include "PrintDerivation.h"
+#include "PrintSteps.h"
 #include "PrinterChoice.h"
 #include "RecordingPrinterBackend.h"
 
@@ -77,6 +78,47 @@ TEST(PrinterChoice, AConfirmationWithTheStoredNameAsksThePrinterItMeans)
     bc::RecordingPrinterBackend none;
     const bc::PrintConfirmation nothing = bc::confirmPrintSettings(s, none, QString(), stored);
     EXPECT_EQ(nothing.printer, bc::PrinterAnswer::NoPrinters);
+}
+
+// A print from the window before the spooler's list came in carries the
+// stored name: the strip goes to the printer the list will select for it,
+// not to a printer named "" (which is no printer at all).
+TEST(PrinterChoice, APrintBeforeTheListCameInPrintsOnThePrinterTheListWillSelect)
+{
+    bc::RecordingPrinterBackend printers;
+    printers.installed = {QStringLiteral("Alpha300"), QStringLiteral("Label203"), QStringLiteral("Zeta203")};
+    const struct {
+        const char* what;
+        QString stored;
+        bool stillStored;
+        QString printedOn;   // empty: the print failed
+    } cases[] = {
+        {"empty name", QString(), true, QStringLiteral("Zeta203")},
+        {"unknown name", QStringLiteral("Gone"), true, QStringLiteral("Zeta203")},
+        {"installed name", QStringLiteral("Label203"), true, QStringLiteral("Label203")},
+        {"a chosen name no longer installed", QStringLiteral("Gone"), false, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        printers.documents.clear();
+        bc::PrintSettings s;
+        s.cb_printers = c.stored;
+        s.printerNameIsStored = c.stillStored;
+        s.strip_columns = 1;
+        bc::PrintJobState job;
+        bc::beginStripJob(job, s, QSize(400, 240));
+        QImage label(400, 240, QImage::Format_RGB32);
+        label.fill(Qt::white);
+        const bc::PrintStep step = bc::PrintLabel(job, s, printers, label, {}, true);
+        if (c.printedOn.isEmpty()) {
+            EXPECT_EQ(step.outcome, bc::PrintStep::Failed);
+            EXPECT_TRUE(printers.documents.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(step.outcome, bc::PrintStep::Printed) << step.message.toStdString();
+        ASSERT_EQ(printers.documents.size(), 1);
+        EXPECT_EQ(printers.documents[0].printer, c.printedOn);
+    }
 }
 
 } // namespace
