@@ -28,7 +28,8 @@ protected:
         MainWindowFixture::SetUp();
         out = work.filePath(QStringLiteral("out"));
         QDir().mkpath(out);
-        customSize(QStringLiteral("300"), QStringLiteral("150"));
+        // Room for the symbol under the title and above the text row.
+        customSize(QStringLiteral("300"), QStringLiteral("200"));
         ui().cb_codetype->setCurrentIndex(bc::kCode128);
     }
     QString file(const char* name, const QByteArray& bytes)

@@ -104,7 +104,7 @@ TEST(BatchWriteFailure, AStopRightAfterAFailedPictureStillReportsIt)
     design.cb_codetype = kCode128;
     BatchRunSetup setup;
     setup.widthText = QStringLiteral("300");
-    setup.heightText = QStringLiteral("150");
+    setup.heightText = QStringLiteral("200");
     setup.source.textPath = textPath;
     BatchRunState state;
     state.save_files = true;

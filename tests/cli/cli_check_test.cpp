@@ -82,6 +82,9 @@ TEST_F(CliCheckTest, JsonHasOneEntryPerProblemInTheGivenShape)
 TEST_F(CliCheckTest, AFormulaWithoutAValueIsAProblemOfItsRecordOnly)
 {
     const QString xls = QStringLiteral(WORKBOOK_FIXTURE_DIR "/poi/poi_formulas.xls");
+    // Pictures wide enough for the workbook's longest code.
+    design.edt_w = QStringLiteral("1200");
+    design.edt_h = QStringLiteral("720");
     const Output r = check({QStringLiteral("--xls"), xls, QStringLiteral("--settings"), settings(),
                             QStringLiteral("--json")});
     EXPECT_EQ(r.code, 1) << r.err.toStdString() << r.out.toStdString();
