@@ -20,9 +20,9 @@ bool isOdsPackage(const QByteArray& head)
     return head.size() >= 30 + mark.size() && head.mid(30, mark.size()) == mark;
 }
 
-// An .xlsx with an opening password is a compound file too, holding an
-// "EncryptedPackage" stream: the .xlsx reader says what it is.
-bool holdsEncryptedPackage(QFile* file)
+} // namespace
+
+bool compoundFileHoldsEncryptedPackage(QFile* file)
 {
     static const QByteArray name = QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
     file->seek(0);
@@ -38,15 +38,13 @@ bool holdsEncryptedPackage(QFile* file)
     }
 }
 
-} // namespace
-
 WorkbookKind workbookKindOf(const QString& path)
 {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray head = file.read(128);
         if (head.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")))
-            return holdsEncryptedPackage(&file) ? WorkbookKind::Xlsx : WorkbookKind::Xls;
+            return compoundFileHoldsEncryptedPackage(&file) ? WorkbookKind::Xlsx : WorkbookKind::Xls;
         if (head.startsWith(QByteArrayLiteral("PK\x03\x04")))
             return isOdsPackage(head) ? WorkbookKind::Ods : WorkbookKind::Xlsx;
     }

@@ -10,6 +10,8 @@
 #include <QString>
 #include <memory>
 
+class QFile;
+
 namespace bc {
 
 class WorkbookReader {
@@ -43,6 +45,10 @@ public:
         return {};
     }
 };
+
+// An .xlsx with an opening password is an OLE compound file holding an
+// "EncryptedPackage" stream; a compound file without one is an .xls.
+bool compoundFileHoldsEncryptedPackage(QFile* file);
 
 enum class WorkbookKind { None, Xlsx, Xls, Ods, Csv };
 

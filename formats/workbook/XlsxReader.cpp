@@ -137,24 +137,6 @@ void makeUtf8(std::string* xml)
     // The declaration still says UTF-16; the scanner does not read it.
 }
 
-// An encrypted .xlsx is an OLE compound file holding an "EncryptedPackage"
-// stream; an OLE file without one is an old .xls under the wrong suffix.
-bool oleFileHoldsEncryptedPackage(QFile* file)
-{
-    static const QByteArray name = QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
-    file->seek(0);
-    QByteArray carry;
-    for (;;) {
-        const QByteArray block = file->read(1024 * 1024);
-        if (block.isEmpty())
-            return false;
-        const QByteArray window = carry + block;
-        if (window.contains(name))
-            return true;
-        carry = window.right(name.size() - 1);
-    }
-}
-
 // ---------------------------------------------------------------------------
 
 struct Relationship {
@@ -225,7 +207,7 @@ bool Load::checkFileKind()
         return fail(reader_text::workbookUnreadable(path_));
     const QByteArray head = file.read(8);
     if (head == QByteArray(kOleMagic, 8)) {
-        if (oleFileHoldsEncryptedPackage(&file))
+        if (compoundFileHoldsEncryptedPackage(&file))
             return fail(reader_text::workbookPasswordProtected(path_));
         return fail(reader_text::xlsxIsLegacyWorkbook(path_));
     }
