@@ -199,4 +199,102 @@ QString formulaTooMuchWork(const QString& path)
         + QString::fromUtf16(kOpenAndSave);
 }
 
+// ---- CSV ----
+
+QString csvMissing(const QString& path)
+{
+    return QStringLiteral("找不到 CSV 文件“%1”。").arg(shown(path));
+}
+
+QString csvUnreadable(const QString& path)
+{
+    return QStringLiteral("无法读取 CSV 文件“%1”，请检查文件是否有读取权限，或是否正被其他程序独占。").arg(shown(path));
+}
+
+QString csvTooLarge(const QString& path, const QString& limit)
+{
+    return QStringLiteral("CSV 文件“%1”超过 %2，超出本软件的读取上限，请把它拆分成几个较小的文件。")
+        .arg(shown(path), limit);
+}
+
+QString csvBadBytes(const QString& path, qint64 line)
+{
+    return QStringLiteral("CSV 文件“%1”第 %2 行有无法识别的字符：它不是 UTF-8、GB18030（GBK）或带字节顺序标记的 "
+                          "UTF-16 编码的文字，文件可能已损坏。请在 Excel 或 WPS 中打开它，另存为“CSV UTF-8”后再选择。")
+        .arg(shown(path))
+        .arg(line);
+}
+
+QString csvOpenQuote(const QString& path, qint64 line)
+{
+    return QStringLiteral("CSV 文件“%1”第 %2 行的引号到文件末尾都没有结束，文件可能不完整。").arg(shown(path)).arg(line);
+}
+
+QString csvTooManyRows(const QString& path, int limit)
+{
+    return QStringLiteral("CSV 文件“%1”超过 %2 行，超出本软件的读取上限，请把它拆分成几个较小的文件。")
+        .arg(shown(path))
+        .arg(limit);
+}
+
+QString csvScientific(const QString& text)
+{
+    return QStringLiteral("数据“%1”是科学计数法：导出这个文件的程序已经把编码改写，原来的数字已经丢失。"
+                          "请把这一列设为文本格式后重新输入，再导出 CSV。")
+        .arg(text);
+}
+
+// ---- .ods ----
+
+QString odsNotASpreadsheet(const QString& path)
+{
+    return QStringLiteral("文件“%1”不是 OpenDocument 电子表格（.ods），可能已损坏，或只是改了扩展名。").arg(shown(path));
+}
+
+QString odsMissing(const QString& path)
+{
+    return QStringLiteral("找不到表格文件“%1”。").arg(shown(path));
+}
+
+QString odsUnreadable(const QString& path)
+{
+    return QStringLiteral("无法读取表格文件“%1”，请检查文件是否有读取权限，或是否正被其他程序独占。").arg(shown(path));
+}
+
+QString odsDamaged(const QString& path)
+{
+    return QStringLiteral("表格文件“%1”已损坏或不完整，无法读取。请在 LibreOffice 或 WPS 中打开并重新保存后再选择。")
+        .arg(shown(path));
+}
+
+QString odsPassword(const QString& path)
+{
+    return QStringLiteral("表格文件“%1”设置了密码，无法读取。请在 LibreOffice 中取消密码、另存为不带密码的文件后再选择。")
+        .arg(shown(path));
+}
+
+QString odsPartTooLarge(const QString& path, const char* part, const QString& limit)
+{
+    return QStringLiteral("表格文件“%1”中的 %2 解压后超过 %3，超出本软件的读取上限。")
+        .arg(shown(path), QString::fromLatin1(part), limit);
+}
+
+QString odsMalformed(const QString& path, const char* part, qint64 offset, const QString& what)
+{
+    return QStringLiteral("表格文件“%1”中的 %2 格式有误（第 %3 字节处：%4），文件已损坏，无法读取。")
+        .arg(shown(path), QString::fromLatin1(part))
+        .arg(offset)
+        .arg(what);
+}
+
+QString odsTooManyRows(const QString& path)
+{
+    return QStringLiteral("表格文件“%1”的工作表超过 1048576 行，文件已损坏，无法读取。").arg(shown(path));
+}
+
+QString odsTooMuchText(const QString& path, const QString& limit)
+{
+    return QStringLiteral("表格文件“%1”前几列的内容超过 %2，超出本软件的读取上限。").arg(shown(path), limit);
+}
+
 } // namespace bc::reader_text

@@ -52,4 +52,24 @@ QString numberTooLong(const QString& cell, int digits);
 // A size limit as the messages name it: "512 MB", "64 KB".
 QString sizeLimitText(qint64 bytes);
 
+// CSV files.
+QString csvMissing(const QString& path);
+QString csvUnreadable(const QString& path);
+QString csvTooLarge(const QString& path, const QString& limit);
+QString csvBadBytes(const QString& path, qint64 line);
+QString csvOpenQuote(const QString& path, qint64 line);
+QString csvTooManyRows(const QString& path, int limit);
+QString csvScientific(const QString& text);
+
+// LibreOffice .ods files.
+QString odsNotASpreadsheet(const QString& path);
+QString odsMissing(const QString& path);
+QString odsUnreadable(const QString& path);
+QString odsDamaged(const QString& path);
+QString odsPassword(const QString& path);
+QString odsPartTooLarge(const QString& path, const char* part, const QString& limit);
+QString odsMalformed(const QString& path, const char* part, qint64 offset, const QString& what);
+QString odsTooManyRows(const QString& path);
+QString odsTooMuchText(const QString& path, const QString& limit);
+
 } // namespace bc::reader_text

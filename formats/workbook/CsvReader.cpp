@@ -13,55 +13,15 @@
 
 namespace bc {
 
+using reader_text::csvMissing;
+using reader_text::csvUnreadable;
+using reader_text::csvTooLarge;
+using reader_text::csvBadBytes;
+using reader_text::csvOpenQuote;
+using reader_text::csvTooManyRows;
+using reader_text::csvScientific;
+
 namespace {
-
-QString shown(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
-QString csvMissing(const QString& path)
-{
-    return QStringLiteral("找不到 CSV 文件“%1”。").arg(shown(path));
-}
-
-QString csvUnreadable(const QString& path)
-{
-    return QStringLiteral("无法读取 CSV 文件“%1”，请检查文件是否有读取权限，或是否正被其他程序独占。").arg(shown(path));
-}
-
-QString csvTooLarge(const QString& path, const QString& limit)
-{
-    return QStringLiteral("CSV 文件“%1”超过 %2，超出本软件的读取上限，请把它拆分成几个较小的文件。")
-        .arg(shown(path), limit);
-}
-
-QString csvBadBytes(const QString& path, qint64 line)
-{
-    return QStringLiteral("CSV 文件“%1”第 %2 行有无法识别的字符：它不是 UTF-8、GB18030（GBK）或带字节顺序标记的 "
-                          "UTF-16 编码的文字，文件可能已损坏。请在 Excel 或 WPS 中打开它，另存为“CSV UTF-8”后再选择。")
-        .arg(shown(path))
-        .arg(line);
-}
-
-QString csvOpenQuote(const QString& path, qint64 line)
-{
-    return QStringLiteral("CSV 文件“%1”第 %2 行的引号到文件末尾都没有结束，文件可能不完整。").arg(shown(path)).arg(line);
-}
-
-QString csvTooManyRows(const QString& path, int limit)
-{
-    return QStringLiteral("CSV 文件“%1”超过 %2 行，超出本软件的读取上限，请把它拆分成几个较小的文件。")
-        .arg(shown(path))
-        .arg(limit);
-}
-
-QString csvScientific(const QString& text)
-{
-    return QStringLiteral("数据“%1”是科学计数法：导出这个文件的程序已经把编码改写，原来的数字已经丢失。"
-                          "请把这一列设为文本格式后重新输入，再导出 CSV。")
-        .arg(text);
-}
 
 constexpr size_t kNoError = size_t(-1);
 

@@ -15,67 +15,21 @@
 
 namespace bc {
 
+using reader_text::odsNotASpreadsheet;
+using reader_text::odsMissing;
+using reader_text::odsUnreadable;
+using reader_text::odsDamaged;
+using reader_text::odsPassword;
+using reader_text::odsPartTooLarge;
+using reader_text::odsMalformed;
+using reader_text::odsTooManyRows;
+using reader_text::odsTooMuchText;
+
 namespace {
 
 constexpr int kMaxRow = 1048576;
 constexpr long long kMaxColumn = 16384;
 constexpr char kOdsMimetype[] = "application/vnd.oasis.opendocument.spreadsheet";
-
-QString shown(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
-QString odsNotASpreadsheet(const QString& path)
-{
-    return QStringLiteral("文件“%1”不是 OpenDocument 电子表格（.ods），可能已损坏，或只是改了扩展名。").arg(shown(path));
-}
-
-QString odsMissing(const QString& path)
-{
-    return QStringLiteral("找不到表格文件“%1”。").arg(shown(path));
-}
-
-QString odsUnreadable(const QString& path)
-{
-    return QStringLiteral("无法读取表格文件“%1”，请检查文件是否有读取权限，或是否正被其他程序独占。").arg(shown(path));
-}
-
-QString odsDamaged(const QString& path)
-{
-    return QStringLiteral("表格文件“%1”已损坏或不完整，无法读取。请在 LibreOffice 或 WPS 中打开并重新保存后再选择。")
-        .arg(shown(path));
-}
-
-QString odsPassword(const QString& path)
-{
-    return QStringLiteral("表格文件“%1”设置了密码，无法读取。请在 LibreOffice 中取消密码、另存为不带密码的文件后再选择。")
-        .arg(shown(path));
-}
-
-QString odsPartTooLarge(const QString& path, const char* part, const QString& limit)
-{
-    return QStringLiteral("表格文件“%1”中的 %2 解压后超过 %3，超出本软件的读取上限。")
-        .arg(shown(path), QString::fromLatin1(part), limit);
-}
-
-QString odsMalformed(const QString& path, const char* part, qint64 offset, const QString& what)
-{
-    return QStringLiteral("表格文件“%1”中的 %2 格式有误（第 %3 字节处：%4），文件已损坏，无法读取。")
-        .arg(shown(path), QString::fromLatin1(part))
-        .arg(offset)
-        .arg(what);
-}
-
-QString odsTooManyRows(const QString& path)
-{
-    return QStringLiteral("表格文件“%1”的工作表超过 1048576 行，文件已损坏，无法读取。").arg(shown(path));
-}
-
-QString odsTooMuchText(const QString& path, const QString& limit)
-{
-    return QStringLiteral("表格文件“%1”前几列的内容超过 %2，超出本软件的读取上限。").arg(shown(path), limit);
-}
 
 // A repeat count as written: a positive whole number; anything else counts
 // once, as LibreOffice reads it.
